@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Set-up, build, run and test in one place. Usage: ./build.sh [run|test|build|bench|fuzz] [--sanitize] [-- args]
+set -euo pipefail
+cd "$(dirname "$0")"
+
+cmd=${1:-build}
+[ $# -gt 0 ] && shift
+sanitize=0
+extra=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --sanitize) sanitize=1 ;;
+        --) shift; extra+=("$@"); break ;;
+        *) extra+=("$1") ;;
+    esac
+    shift
+done
+
+packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+          nlohmann-json3-dev libboost-dev libfmt-dev libspdlog-dev libcli11-dev libgtest-dev libgmock-dev
+          libbenchmark-dev libgmp-dev fonts-comfortaa xvfb xauth)
+[ "$cmd" = fuzz ] && packages+=(clang libclang-rt-dev)
+
+install_missing() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing missing packages: ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null; then sudo=(sudo); else
+            echo "Need root (or sudo) to install: ${missing[*]}" >&2; exit 1
+        fi
+    fi
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+configure_and_build() {
+    local dir=$1; shift
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$dir" --parallel
+}
+
+jobs=$(nproc)
+install_missing
+case "$cmd" in
+    build)
+        configure_and_build build
+        ;;
+    run)
+        configure_and_build build
+        if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+            echo "No display found. Run headless instead, for example:"
+            echo "  build/wrenchworks --headless --frames 600 --screenshot shot.png"
+            echo "or under a virtual display: xvfb-run -a build/wrenchworks"
+            exit 0
+        fi
+        exec build/wrenchworks "${extra[@]}"
+        ;;
+    test)
+        if [ $sanitize -eq 1 ]; then
+            dir=build-sanitize
+            configure_and_build "$dir" -DWW_SANITIZE=ON -DWW_BENCH=OFF
+            export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+        else
+            dir=build
+            configure_and_build "$dir"
+        fi
+        export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+        ctest --test-dir "$dir" --output-on-failure -j "$jobs" "${extra[@]}"
+        ;;
+    bench)
+        configure_and_build build -DCMAKE_BUILD_TYPE=Release
+        export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+        for b in build/bench_*; do [ -x "$b" ] && "$b" "${extra[@]}"; done
+        ;;
+    fuzz)
+        CC=clang CXX=clang++ configure_and_build build-fuzz -DWW_FUZZ=ON -DWW_BENCH=OFF
+        ;;
+    *)
+        echo "usage: ./build.sh [run|test|build|bench|fuzz] [--sanitize] [-- args]" >&2
+        exit 2
+        ;;
+esac

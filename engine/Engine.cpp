@@ -1,0 +1,142 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/Animator.h"
+#include "engine/Application.h"
+#include "engine/Audio.h"
+#include "engine/Graphics.h"
+#include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/Tween.h"
+#include "engine/ui/UISystem.h"
+
+namespace eng {
+
+namespace {
+Engine* gCurrent = nullptr;
+}
+
+Engine* Engine::current() { return gCurrent; }
+
+Engine::Engine(IPlatform& platform, EngineConfig config)
+    : platform_(platform), config_(std::move(config)), random_(config_.seed) {
+    if (config_.dataDir.empty()) config_.dataDir = platform_.DefaultDataDir();
+    std::error_code ec;
+    std::filesystem::create_directories(config_.dataDir, ec);
+    if (ec) log::errorf("cannot create the data directory {}: {}", config_.dataDir, ec.message());
+    gCurrent = this;
+    resources_ = std::make_unique<Resources>(config_.assetRoots, platform_.headless());
+    tweens_ = std::make_unique<TweenSystem>();
+    animators_ = std::make_unique<AnimatorSystem>();
+    audio_ = std::make_unique<AudioSystem>(platform_.audio(), *resources_);
+    prefs_ = std::make_unique<Preferences>((std::filesystem::path(config_.dataDir) / "prefs.json").string());
+    app_ = std::make_unique<Application>(*this, config_.dataDir);
+    ui_ = std::make_unique<UISystem>(*this);
+    graphics_ = std::make_unique<Graphics>(platform_.renderer(), *resources_);
+    graphics_->SetFont(config_.fontFile);
+    scene_ = std::make_unique<Scene>(*this, "");
+}
+
+Engine::~Engine() {
+    scene_.reset();
+    graphics_.reset();
+    ui_.reset();
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+void Engine::RegisterScene(const std::string& name, std::function<void(Scene&)> builder) {
+    sceneBuilders_[name] = std::move(builder);
+}
+
+bool Engine::LoadScene(const std::string& name) {
+    if (!sceneBuilders_.count(name)) {
+        log::errorf("no scene named \"{}\"", name);
+        return false;
+    }
+    pendingScene_ = name;
+    return true;
+}
+
+bool Engine::LoadSceneNow(const std::string& name) {
+    if (!LoadScene(name)) return false;
+    switchSceneIfRequested();
+    return true;
+}
+
+void Engine::switchSceneIfRequested() {
+    if (pendingScene_.empty()) return;
+    std::string name = std::move(pendingScene_);
+    pendingScene_.clear();
+    scene_.reset();  // the old scene's objects are destroyed first, as on a real scene change
+    scene_ = std::make_unique<Scene>(*this, name);
+    Scene::BuildScope scope(*scene_);
+    sceneBuilders_[name](*scene_);
+}
+
+void Engine::advanceTime() {
+    double dt = platform_.FrameDeltaSeconds();
+    time_.unscaledDeltaTime = float(dt);
+    time_.deltaTime = std::min(float(dt), time_.maximumDeltaTime);
+    time_.time += time_.deltaTime;
+    time_.frameCount += 1;
+}
+
+void Engine::runFixedSteps() {
+    // Fixed steps catch up with game time; a long frame is already cut by maximumDeltaTime.
+    fixedAccumulator_ += time_.deltaTime;
+    const float realDelta = time_.deltaTime;
+    time_.inFixedStep = true;
+    time_.deltaTime = time_.fixedDeltaTime;
+    while (fixedAccumulator_ + 1e-9 >= time_.fixedDeltaTime) {
+        fixedAccumulator_ -= time_.fixedDeltaTime;
+        time_.fixedTime += time_.fixedDeltaTime;
+        scene_->FixedUpdate();
+    }
+    time_.inFixedStep = false;
+    time_.deltaTime = realDelta;
+}
+
+void Engine::Frame() {
+    input_.BeginFrame();
+    PlatformEvents events;
+    platform_.PollEvents(input_, events);
+    afterInput(input_);
+
+    if (events.focusChanged) scene_->BroadcastFocus(*events.focusChanged);
+    if (events.pauseChanged) scene_->BroadcastPause(*events.pauseChanged);
+    if (events.quitRequested) RequestQuit();
+
+    advanceTime();
+    resources_->Advance(time_.frameCount);
+    scene_->RunPendingStarts();
+    runFixedSteps();
+    ui_->ProcessInput(*scene_, input_);
+    scene_->Update();
+    scene_->ResumeRoutines();
+    scene_->LateUpdate();
+    scene_->FlushDestroyed();
+    tweens_->Advance(time_.deltaTime);
+    animators_->Advance(time_.deltaTime);
+    graphics_->BeginFrame(Color::rgb(0x2b3a42));
+    graphics_->RenderWorld(*scene_);
+    ui_->Draw(*scene_, *graphics_);
+    scene_->Overlay();
+    beforePresent();
+    graphics_->EndFrame();
+
+    switchSceneIfRequested();
+    platform_.PaceFrame(time_.targetFrameRate);
+}
+
+void Engine::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    scene_->BroadcastQuit();
+    scene_->DestroyAll();
+}
+
+}  // namespace eng

@@ -1,0 +1,107 @@
+#pragma once
+// The engine: one frame function and the services every component reaches through engine().
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Event.h"
+#include "engine/Input.h"
+#include "engine/Platform.h"
+#include "engine/Random.h"
+#include "engine/Time.h"
+
+namespace eng {
+
+class Scene;
+class Resources;
+class TweenSystem;
+class AnimatorSystem;
+class AudioSystem;
+class Preferences;
+class Application;
+class UISystem;
+class Graphics;
+
+struct EngineConfig {
+    uint64_t seed = 1;
+    std::string dataDir;                  // where saves and preferences live (created if missing)
+    std::vector<std::string> assetRoots;  // folders searched in order for packaged resources
+    std::string fontFile;                 // the interface font
+};
+
+class Engine {
+public:
+    Engine(IPlatform& platform, EngineConfig config);
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine();
+
+    // The engine of this run; set while one exists.
+    static Engine* current();
+
+    IPlatform& platform() { return platform_; }
+    const EngineConfig& config() const { return config_; }
+    Time& time() { return time_; }
+    Random& random() { return random_; }
+    Input& input() { return input_; }
+    Resources& resources() { return *resources_; }
+    TweenSystem& tweens() { return *tweens_; }
+    AnimatorSystem& animators() { return *animators_; }
+    AudioSystem& audio() { return *audio_; }
+    Preferences& prefs() { return *prefs_; }
+    Application& app() { return *app_; }
+    UISystem& ui() { return *ui_; }
+    Graphics& graphics() { return *graphics_; }
+
+    Scene& scene() { return *scene_; }
+    bool hasScene() const { return bool(scene_); }
+
+    // Scenes are built by name; loading replaces the current scene at the end of the frame.
+    void RegisterScene(const std::string& name, std::function<void(Scene&)> builder);
+    bool LoadScene(const std::string& name);
+    // Loads a scene at once (before the first frame).
+    bool LoadSceneNow(const std::string& name);
+
+    // One whole frame.
+    void Frame();
+
+    // Quit as the application would: quit notifications, then the loop ends.
+    void RequestQuit() { quitRequested_ = true; }
+    bool quitting() const { return quitRequested_; }
+    // Sends the quit notifications once (the loop calls it when it ends).
+    void Shutdown();
+
+    // Called after the frame has drawn and before it is shown (screenshots, automation).
+    Event<> beforePresent;
+    // Called at the start of a frame after the platform's input has been read (automation input).
+    Event<Input&> afterInput;
+
+private:
+    void advanceTime();
+    void runFixedSteps();
+    void switchSceneIfRequested();
+
+    IPlatform& platform_;
+    EngineConfig config_;
+    Time time_;
+    Random random_;
+    Input input_;
+    std::unique_ptr<Resources> resources_;
+    std::unique_ptr<TweenSystem> tweens_;
+    std::unique_ptr<AnimatorSystem> animators_;
+    std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<Preferences> prefs_;
+    std::unique_ptr<Application> app_;
+    std::unique_ptr<UISystem> ui_;
+    std::unique_ptr<Graphics> graphics_;
+    std::unique_ptr<Scene> scene_;
+    std::map<std::string, std::function<void(Scene&)>> sceneBuilders_;
+    std::string pendingScene_;
+    double fixedAccumulator_ = 0;
+    bool quitRequested_ = false;
+    bool shutDown_ = false;
+};
+
+}  // namespace eng

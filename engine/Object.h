@@ -1,0 +1,245 @@
+#pragma once
+// Scene objects and components.
+//
+// Objects form a tree owned by their Scene. Destroy() is deferred to the end of the frame; code that
+// keeps an object or component across frames holds a Ref, which reads as empty once it is gone.
+#include <any>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Routine.h"
+
+namespace eng {
+
+class Scene;
+class GameObject;
+class Component;
+class Engine;
+
+// A weak reference to an object or component that is empty once its target is destroyed.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) {
+        if (p) ptr_ = std::static_pointer_cast<T>(p->selfShared());
+    }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& o) : ptr_(o.weak()) {}
+
+    T* get() const {
+        auto s = ptr_.lock();
+        if (!s || s->isDestroyed()) return nullptr;
+        return s.get();
+    }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const Ref& o) const { return get() == o.get(); }
+    bool operator==(const T* p) const { return get() == p; }
+    const std::weak_ptr<T>& weak() const { return ptr_; }
+
+private:
+    std::weak_ptr<T> ptr_;
+};
+
+// Local position, Euler angles (degrees) and scale relative to the parent.
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(owner) {}
+
+    Vec3 localPosition() const { return localPosition_; }
+    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    Vec3 localEulerAngles() const { return localEuler_; }
+    void setLocalEulerAngles(Vec3 e) { localEuler_ = e; }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s) { localScale_ = s; }
+
+    Mat4 localMatrix() const;
+    Mat4 worldMatrix() const;
+    Mat4 worldRotationMatrix() const;
+
+    Vec3 position() const;
+    void setPosition(Vec3 world);
+    Vec3 eulerAngles() const;
+    void setEulerAngles(Vec3 worldDegrees);
+    Vec3 forward() const { return worldRotationMatrix().transformDir({0, 0, 1}).normalized(); }
+    Vec3 right() const { return worldRotationMatrix().transformDir({1, 0, 0}).normalized(); }
+    Vec3 up() const { return worldRotationMatrix().transformDir({0, 1, 0}).normalized(); }
+    void translate(Vec3 worldDelta) { setPosition(position() + worldDelta); }
+
+    GameObject& gameObject() const { return owner_; }
+
+private:
+    GameObject& owner_;
+    Vec3 localPosition_{};
+    Vec3 localEuler_{};
+    Vec3 localScale_{1, 1, 1};
+};
+
+// Euler angles (z, then x, then y, degrees) of a rotation matrix.
+Vec3 eulerFromMatrix(const Mat4& r);
+Mat4 inverseAffine(const Mat4& m);
+
+class Component : public std::enable_shared_from_this<Component> {
+public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    Scene& scene() const;
+    Engine& engine() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    bool isActiveAndEnabled() const;
+    bool isDestroyed() const { return destroyed_; }
+
+    // Routines run on this component's object: the first step runs inside the call.
+    uint64_t StartCoroutine(Routine routine, std::string name = {});
+    void StopCoroutine(std::string_view name);
+    void StopCoroutineById(uint64_t id);
+    void StopAllCoroutines();
+    bool IsRoutineRunning(std::string_view name) const;
+
+    // Lifecycle hooks.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationFocus(bool /*focused*/) {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationQuit() {}
+    // Diagnostics drawn above everything (frame-rate counter and the like).
+    virtual void OnOverlay() {}
+
+    std::shared_ptr<Component> selfShared() { return shared_from_this(); }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    friend void Destroy(Component*);
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
+    bool destroyed_ = false;
+    bool destroyPending_ = false;
+    bool startQueued_ = false;
+};
+
+class GameObject : public std::enable_shared_from_this<GameObject> {
+public:
+    GameObject(Scene& scene, std::string name);
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+    ~GameObject();
+
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    std::string path() const;  // "Root/Child/Grandchild"
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void SetActive(bool on);
+    bool isDestroyed() const { return destroyed_; }
+    bool isDestroyPending() const { return destroyPending_; }
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    Scene& scene() const { return scene_; }
+
+    GameObject* parent() const { return parent_; }
+    // Moves this object under a new parent (nullptr: the scene root), at the end of its siblings.
+    // With keepWorld the world position and rotation stay where they are.
+    void SetParent(GameObject* newParent, bool keepWorld = false);
+    const std::vector<std::shared_ptr<GameObject>>& children() const { return children_; }
+    size_t childCount() const { return children_.size(); }
+    GameObject* child(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
+    int siblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+    // A child by name or by a "a/b/c" path below this object; nullptr when absent.
+    GameObject* Find(std::string_view path) const;
+    // The first object of that name anywhere below (depth first).
+    GameObject* FindDeep(std::string_view name) const;
+
+    template <class T, class... A>
+    T* AddComponent(A&&... args) {
+        auto c = std::make_shared<T>(std::forward<A>(args)...);
+        T* raw = c.get();
+        attach(std::move(c));
+        return raw;
+    }
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (!c->destroyed_)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (auto* t = GetComponent<T>()) return t;
+        for (auto& ch : children_)
+            if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        for (auto& c : components_)
+            if (!c->destroyed_)
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (auto& ch : children_) ch->GetComponentsInChildren<T>(out, includeInactive);
+    }
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const GameObject* o = this; o; o = o->parent_)
+            if (auto* t = o->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+
+    // Free-form data that scene builders and tools attach (a tag, a layer name).
+    std::string tag;
+
+    std::shared_ptr<GameObject> selfShared() { return shared_from_this(); }
+
+private:
+    friend class Scene;
+    friend class Component;
+    void attach(std::shared_ptr<Component> c);
+    void detachFromParent();
+
+    Scene& scene_;
+    std::string name_;
+    Transform transform_;
+    bool activeSelf_ = true;
+    bool destroyed_ = false;
+    bool destroyPending_ = false;
+    GameObject* parent_ = nullptr;
+    std::vector<std::shared_ptr<GameObject>> children_;
+    std::vector<std::shared_ptr<Component>> components_;
+};
+
+// Destroys an object (with everything below it) or a component at the end of this frame.
+void Destroy(GameObject* obj);
+void Destroy(Component* c);
+
+}  // namespace eng

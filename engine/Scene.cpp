@@ -1,0 +1,392 @@
+#include "engine/Scene.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+
+namespace eng {
+
+namespace {
+// A failing hook is logged and the frame goes on, so one broken component cannot stop the game.
+template <class F>
+void guarded(F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        log::error(e.what());
+    } catch (...) {
+        log::error("unknown exception in a component hook");
+    }
+}
+
+template <class F>
+void forEachInTree(GameObject& obj, F&& f) {
+    f(obj);
+    auto children = obj.children();  // hooks may reshape the tree
+    for (auto& ch : children) forEachInTree(*ch, f);
+}
+}  // namespace
+
+Scene::Scene(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)) {}
+
+Scene::~Scene() { DestroyAll(); }
+
+GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
+    auto obj = std::make_shared<GameObject>(*this, std::move(name));
+    GameObject* raw = obj.get();
+    if (parent && !parent->isDestroyed()) {
+        obj->parent_ = parent;
+        parent->children_.push_back(std::move(obj));
+    } else {
+        roots_.push_back(std::move(obj));
+    }
+    return raw;
+}
+
+GameObject* Scene::Instantiate(const Template& t, GameObject* parent) {
+    GameObject* root;
+    {
+        BuildScope scope(*this);
+        root = CreateObject(t.name, parent);
+        if (t.build) t.build(*root);
+    }
+    return root;
+}
+
+void Scene::endBuild() {
+    if (--buildDepth_ > 0) return;
+    auto pending = std::move(pendingWake_);
+    pendingWake_.clear();
+    std::vector<std::shared_ptr<GameObject>> keep;
+    for (auto* o : pending) keep.push_back(o->selfShared());
+    for (auto& o : keep)
+        if (!o->isDestroyed() && o->activeInHierarchy()) wake(*o);
+}
+
+void Scene::registerComponent(Component* c) {
+    components_.push_back(c);
+    GameObject& owner = c->gameObject();
+    if (buildDepth_ > 0) {
+        pendingWake_.push_back(&owner);
+        return;
+    }
+    if (!owner.activeInHierarchy()) return;
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        guarded([&] { c->Awake(); });
+    }
+    if (c->enabled_ && !c->destroyed_ && owner.activeInHierarchy() && !c->enabledCalled_) enableComponent(*c);
+}
+
+void Scene::wake(GameObject& obj) {
+    if (obj.isDestroyed() || !obj.activeSelf()) return;
+    auto comps = obj.components_;
+    for (auto& c : comps) {
+        if (c->destroyed_ || !obj.activeInHierarchy()) continue;
+        if (!c->awoken_) {
+            c->awoken_ = true;
+            guarded([&] { c->Awake(); });
+        }
+        if (c->enabled_ && !c->destroyed_ && !c->enabledCalled_ && obj.activeInHierarchy()) enableComponent(*c);
+    }
+    auto children = obj.children_;
+    for (auto& ch : children)
+        if (ch->activeSelf()) wake(*ch);
+}
+
+void Scene::activate(GameObject& obj) {
+    if (buildDepth_ > 0) {
+        pendingWake_.push_back(&obj);
+        return;
+    }
+    wake(obj);
+}
+
+void Scene::deactivate(GameObject& obj) {
+    forEachInTree(obj, [&](GameObject& o) {
+        auto comps = o.components_;
+        for (auto& c : comps) {
+            disableComponent(*c);
+            stopRoutines(*c, {}, true);
+        }
+    });
+}
+
+void Scene::enableComponent(Component& c) {
+    c.enabledCalled_ = true;
+    guarded([&] { c.OnEnable(); });
+    if (!c.started_) queueStart(c);
+}
+
+void Scene::disableComponent(Component& c) {
+    if (!c.enabledCalled_) return;
+    c.enabledCalled_ = false;
+    guarded([&] { c.OnDisable(); });
+}
+
+void Scene::queueStart(Component& c) {
+    if (c.startQueued_ || c.started_) return;
+    c.startQueued_ = true;
+    pendingStart_.push_back(&c);
+}
+
+void Scene::RunPendingStarts() {
+    // Components made by a Start are started in the same pass; the cap stops a runaway chain.
+    for (int round = 0; round < 16 && !pendingStart_.empty(); ++round) {
+        auto batch = std::move(pendingStart_);
+        pendingStart_.clear();
+        for (auto* c : batch) {
+            c->startQueued_ = false;
+            if (c->destroyed_ || c->started_ || !c->isActiveAndEnabled()) continue;
+            c->started_ = true;
+            guarded([&] { c->Start(); });
+        }
+    }
+}
+
+void Scene::FixedUpdate() {
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->isActiveAndEnabled()) guarded([&] { c->FixedUpdate(); });
+    }
+}
+
+void Scene::Update() {
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->isActiveAndEnabled()) guarded([&] { c->Update(); });
+    }
+}
+
+void Scene::LateUpdate() {
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->isActiveAndEnabled()) guarded([&] { c->LateUpdate(); });
+    }
+}
+
+void Scene::Overlay() {
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->isActiveAndEnabled()) guarded([&] { c->OnOverlay(); });
+    }
+}
+
+void Scene::BroadcastFocus(bool focused) {
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i)
+        if (components_[i]->isActiveAndEnabled()) guarded([&] { components_[i]->OnApplicationFocus(focused); });
+}
+
+void Scene::BroadcastPause(bool paused) {
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i)
+        if (components_[i]->isActiveAndEnabled()) guarded([&] { components_[i]->OnApplicationPause(paused); });
+}
+
+void Scene::BroadcastQuit() {
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i)
+        if (components_[i]->isActiveAndEnabled()) guarded([&] { components_[i]->OnApplicationQuit(); });
+}
+
+// ---- destruction ----
+
+void Scene::queueDestroy(GameObject* obj) {
+    if (obj->destroyed_ || obj->destroyPending_) return;
+    obj->destroyPending_ = true;
+    destroyObjects_.push_back(obj->selfShared());
+}
+
+void Scene::queueDestroy(Component* c) {
+    if (c->destroyed_ || c->destroyPending_) return;
+    c->destroyPending_ = true;
+    destroyComponents_.push_back(c->selfShared());
+}
+
+void Scene::destroyComponentNow(Component& c) {
+    if (c.destroyed_) return;
+    disableComponent(c);
+    stopRoutines(c, {}, true);
+    if (c.awoken_) guarded([&] { c.OnDestroy(); });
+    stopRoutines(c, {}, true);  // OnDestroy may have started one
+    c.destroyed_ = true;
+    componentsDirty_ = true;
+}
+
+void Scene::destroyNow(GameObject& obj) {
+    if (obj.destroyed_) return;
+    auto keep = obj.selfShared();
+    forEachInTree(obj, [&](GameObject& o) {
+        auto comps = o.components_;
+        for (auto& c : comps) disableComponent(*c);
+    });
+    forEachInTree(obj, [&](GameObject& o) {
+        auto comps = o.components_;
+        for (auto& c : comps) destroyComponentNow(*c);
+        o.destroyed_ = true;
+    });
+    obj.detachFromParent();
+    graveyard_.push_back(std::move(keep));
+}
+
+void Scene::FlushDestroyed() {
+    for (int round = 0; round < 16 && (!destroyObjects_.empty() || !destroyComponents_.empty()); ++round) {
+        auto comps = std::move(destroyComponents_);
+        destroyComponents_.clear();
+        for (auto& w : comps)
+            if (auto c = w.lock()) {
+                destroyComponentNow(*c);
+                auto& list = c->owner_->components_;
+                std::erase_if(list, [&](auto& p) { return p.get() == c.get(); });
+                componentGraveyard_.push_back(std::move(c));
+            }
+        auto objs = std::move(destroyObjects_);
+        destroyObjects_.clear();
+        for (auto& w : objs)
+            if (auto o = w.lock()) destroyNow(*o);
+    }
+    if (componentsDirty_) {
+        std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+        std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
+        componentsDirty_ = false;
+    }
+    // Memory goes only now that no list of ours points at it.
+    graveyard_.clear();
+    componentGraveyard_.clear();
+    sweepRoutines();
+}
+
+void Scene::DestroyAll() {
+    auto roots = roots_;
+    for (auto& r : roots) queueDestroy(r.get());
+    FlushDestroyed();
+}
+
+// ---- routines ----
+
+size_t Scene::routineCount() const {
+    size_t n = 0;
+    for (auto& s : routines_)
+        if (!s->stopped) ++n;
+    return n;
+}
+
+uint64_t Scene::startRoutine(Component& owner, Routine routine, std::string name) {
+    if (!routine.valid()) return 0;
+    if (owner.destroyed_ || !owner.gameObject().activeInHierarchy()) {
+        log::warnf("routine \"{}\" not started: its object \"{}\" is inactive", name, owner.gameObject().name());
+        return 0;
+    }
+    auto slot = std::make_unique<RoutineSlot>();
+    RoutineSlot* s = slot.get();
+    s->id = ++nextRoutineId_;
+    s->owner = &owner;
+    s->name = std::move(name);
+    s->handle = routine.release();
+    routines_.push_back(std::move(slot));
+    uint64_t id = s->id;
+    if (!step(*s)) killSlot(*s);
+    return id;
+}
+
+bool Scene::step(RoutineSlot& slot) {
+    slot.running = true;
+    ++routinePassDepth_;
+    slot.handle.resume();
+    --routinePassDepth_;
+    slot.running = false;
+    auto& promise = slot.handle.promise();
+    if (promise.error) {
+        try {
+            std::rethrow_exception(promise.error);
+        } catch (const std::exception& e) {
+            log::error(e.what());
+        } catch (...) {
+            log::errorf("routine \"{}\" failed", slot.name);
+        }
+        promise.error = nullptr;
+        return false;
+    }
+    if (slot.stopped || slot.handle.done()) return false;
+    slot.suspendedFrame = engine_.time().frameCount;
+    slot.waitSeconds = promise.wait == Routine::promise_type::Wait::Seconds;
+    slot.resumeAt = engine_.time().time + promise.seconds;
+    return true;
+}
+
+void Scene::killSlot(RoutineSlot& slot) {
+    slot.stopped = true;
+    if (!slot.running && slot.handle) {
+        // Destroying the frame runs its locals' destructors, which may stop further routines.
+        auto h = slot.handle;
+        slot.handle = {};
+        h.destroy();
+    }
+}
+
+void Scene::ResumeRoutines() {
+    ++routinePassDepth_;
+    const int64_t frame = engine_.time().frameCount;
+    const double now = engine_.time().time;
+    size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineSlot* s = routines_[i].get();
+        if (s->stopped || s->running || frame <= s->suspendedFrame) continue;
+        if (s->waitSeconds && now < s->resumeAt) continue;
+        if (!step(*s)) killSlot(*s);
+    }
+    --routinePassDepth_;
+    sweepRoutines();
+}
+
+void Scene::stopRoutines(Component& owner, std::string_view name, bool all) {
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        RoutineSlot* s = routines_[i].get();
+        if (s->owner == &owner && !s->stopped && (all || s->name == name)) killSlot(*s);
+    }
+}
+
+void Scene::stopRoutineId(Component& owner, uint64_t id) {
+    for (auto& s : routines_)
+        if (s->owner == &owner && s->id == id && !s->stopped) killSlot(*s);
+}
+
+bool Scene::routineRunning(const Component& owner, std::string_view name) const {
+    for (auto& s : routines_)
+        if (s->owner == &owner && !s->stopped && s->name == name) return true;
+    return false;
+}
+
+void Scene::sweepRoutines() {
+    if (routinePassDepth_ > 0) return;
+    std::erase_if(routines_, [](auto& s) { return s->stopped && !s->running && !s->handle; });
+}
+
+GameObject* Scene::Find(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (auto& r : roots_) {
+        if (r->isDestroyed() || r->name() != first) continue;
+        if (slash == std::string_view::npos) return r.get();
+        if (auto* f = r->Find(path.substr(slash + 1))) return f;
+    }
+    return nullptr;
+}
+
+GameObject* Scene::FindDeep(std::string_view name) const {
+    for (auto& r : roots_) {
+        if (r->isDestroyed()) continue;
+        if (r->name() == name) return r.get();
+        if (auto* f = r->FindDeep(name)) return f;
+    }
+    return nullptr;
+}
+
+}  // namespace eng

@@ -1,0 +1,145 @@
+#pragma once
+// A scene owns its object tree and drives the components' lifecycle and routines.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Object.h"
+
+namespace eng {
+
+class Engine;
+
+// Something that can produce a fresh object tree on request. The template itself is never placed
+// in a scene; every Instantiate builds a new copy.
+struct Template {
+    std::string name;
+    std::function<void(GameObject& root)> build;
+};
+
+class Scene {
+public:
+    Scene(Engine& engine, std::string name);
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    ~Scene();
+
+    const std::string& name() const { return name_; }
+    Engine& engine() const { return engine_; }
+
+    // A new, empty object (under parent, or at the root).
+    GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+    // A fresh copy of a template. Its components wake up only once the whole tree is built.
+    GameObject* Instantiate(const Template& t, GameObject* parent = nullptr);
+
+    // While a build scope is open, new components wait with their creation hooks until it closes,
+    // so a builder can set their fields first (as a scene file would).
+    class BuildScope {
+    public:
+        explicit BuildScope(Scene& s) : s_(s) { ++s_.buildDepth_; }
+        ~BuildScope() { s_.endBuild(); }
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+
+    private:
+        Scene& s_;
+    };
+
+    const std::vector<std::shared_ptr<GameObject>>& roots() const { return roots_; }
+    // By path from the root ("Canvas/TopBar/moneyText"); nullptr when absent.
+    GameObject* Find(std::string_view path) const;
+    GameObject* FindDeep(std::string_view name) const;
+    template <class T>
+    T* FindComponent() const {
+        for (auto* c : components_)
+            if (!c->isDestroyed())
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindComponents() const {
+        std::vector<T*> out;
+        for (auto* c : components_)
+            if (!c->isDestroyed())
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+
+    // The frame's passes, called in order by Engine::Frame.
+    void RunPendingStarts();
+    void FixedUpdate();
+    void Update();
+    void ResumeRoutines();
+    void LateUpdate();
+    void FlushDestroyed();
+    void Overlay();
+    void BroadcastFocus(bool focused);
+    void BroadcastPause(bool paused);
+    void BroadcastQuit();
+    // Destroys everything now (scene change, shutdown).
+    void DestroyAll();
+
+    size_t objectCount() const { return objectCount_; }
+    size_t componentCount() const { return components_.size(); }
+    size_t routineCount() const;
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend void Destroy(GameObject*);
+    friend void Destroy(Component*);
+
+    struct RoutineSlot {
+        uint64_t id = 0;
+        Component* owner = nullptr;
+        std::string name;
+        Routine::Handle handle;
+        bool stopped = false;
+        bool running = false;
+        bool waitSeconds = false;
+        double resumeAt = 0;
+        int64_t suspendedFrame = 0;
+    };
+
+    void endBuild();
+    void registerComponent(Component* c);
+    void wake(GameObject& obj);  // creation and enable hooks for an object that became active
+    void activate(GameObject& obj);
+    void deactivate(GameObject& obj);
+    void enableComponent(Component& c);
+    void disableComponent(Component& c);
+    void queueStart(Component& c);
+    void queueDestroy(GameObject* obj);
+    void queueDestroy(Component* c);
+    void destroyNow(GameObject& obj);
+    void destroyComponentNow(Component& c);
+
+    uint64_t startRoutine(Component& owner, Routine routine, std::string name);
+    bool step(RoutineSlot& slot);  // false once the routine has ended
+    void stopRoutines(Component& owner, std::string_view name, bool all);
+    void stopRoutineId(Component& owner, uint64_t id);
+    bool routineRunning(const Component& owner, std::string_view name) const;
+    void killSlot(RoutineSlot& slot);
+    void sweepRoutines();
+
+    Engine& engine_;
+    std::string name_;
+    std::vector<std::shared_ptr<GameObject>> roots_;
+    std::vector<Component*> components_;  // every live component, in creation order
+    std::vector<Component*> pendingStart_;
+    std::vector<std::weak_ptr<GameObject>> destroyObjects_;
+    std::vector<std::weak_ptr<Component>> destroyComponents_;
+    std::vector<std::unique_ptr<RoutineSlot>> routines_;
+    std::vector<GameObject*> pendingWake_;
+    std::vector<std::shared_ptr<GameObject>> graveyard_;        // destroyed this frame, freed at its end
+    std::vector<std::shared_ptr<Component>> componentGraveyard_;
+    uint64_t nextRoutineId_ = 0;
+    int buildDepth_ = 0;
+    int routinePassDepth_ = 0;
+    size_t objectCount_ = 0;
+    bool componentsDirty_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,24 @@
+// Placeholder definitions while the subsystems are being built; each moves to its own file.
+#include "engine/Animator.h"
+#include "engine/Application.h"
+#include "engine/Audio.h"
+#include "engine/Graphics.h"
+#include "engine/Preferences.h"
+#include "engine/Tween.h"
+#include "engine/ui/UISystem.h"
+
+namespace eng {
+void TweenSystem::Advance(float) {}
+void AnimatorSystem::Advance(float) {}
+AudioSystem::AudioSystem(IAudioDevice* device, Resources& resources) : device_(device), resources_(resources) {}
+Preferences::Preferences(std::string file) : file_(std::move(file)) {}
+Application::Application(Engine& engine, std::string dataDir) : engine_(engine), dataDir_(std::move(dataDir)) {}
+UISystem::UISystem(Engine& engine) : engine_(engine) {}
+void UISystem::ProcessInput(Scene&, Input&) {}
+Graphics::Graphics(IRenderer& renderer, Resources& resources) : renderer_(renderer), resources_(resources) {}
+Graphics::~Graphics() = default;
+void Graphics::BeginFrame(Color) {}
+void Graphics::RenderWorld(Scene&) {}
+void Graphics::EndFrame() { renderer_.Present(); }
+void UISystem::Draw(Scene&, Graphics&) {}
+}  // namespace eng

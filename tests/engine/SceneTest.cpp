@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "tests/engine/TestPlatform.h"
+
+namespace {
+
+using test::EngineFixture;
+
+struct Recorder : eng::Component {
+    std::vector<std::string>* log = nullptr;
+    int fixedSteps = 0;
+    void note(const std::string& s) {
+        if (log) log->push_back(s);
+    }
+    void Awake() override { note("Awake"); }
+    void OnEnable() override { note("OnEnable"); }
+    void Start() override { note("Start"); }
+    void Update() override { note("Update"); }
+    void FixedUpdate() override { ++fixedSteps; }
+    void LateUpdate() override { note("LateUpdate"); }
+    void OnDisable() override { note("OnDisable"); }
+    void OnDestroy() override { note("OnDestroy"); }
+};
+
+TEST(SceneLifecycle, HooksRunInOrderAndBuildScopeDefersCreation) {
+    EngineFixture f;
+    std::vector<std::string> log;
+    {
+        eng::Scene::BuildScope scope(f.scene());
+        auto* obj = f.scene().CreateObject("thing");
+        auto* r = obj->AddComponent<Recorder>();
+        r->log = &log;  // set by the builder before the creation hook runs
+        EXPECT_TRUE(log.empty());
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"Awake", "OnEnable"}));
+    f.frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"Awake", "OnEnable", "Start", "Update", "LateUpdate"}));
+}
+
+TEST(SceneLifecycle, InactiveObjectWakesOnFirstActivationAndDisablesOnDeactivation) {
+    EngineFixture f;
+    std::vector<std::string> log;
+    auto* parent = f.scene().CreateObject("parent");
+    parent->SetActive(false);
+    auto* child = f.scene().CreateObject("child", parent);
+    child->AddComponent<Recorder>()->log = &log;
+    f.frames(1);
+    EXPECT_TRUE(log.empty());
+    parent->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"Awake", "OnEnable"}));
+    parent->SetActive(false);
+    EXPECT_EQ(log.back(), "OnDisable");
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+}
+
+TEST(SceneLifecycle, DestroyIsDeferredToTheEndOfTheFrameAndRefsReadAsGone) {
+    EngineFixture f;
+    std::vector<std::string> log;
+    auto* obj = f.scene().CreateObject("doomed");
+    auto* r = obj->AddComponent<Recorder>();
+    r->log = &log;
+    eng::Ref<eng::GameObject> ref(obj);
+    eng::Ref<Recorder> cref(r);
+    f.frames(1);
+    eng::Destroy(obj);
+    EXPECT_TRUE(ref);  // still there until the frame ends
+    EXPECT_EQ(obj->name(), "doomed");
+    f.frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(cref);
+    EXPECT_EQ(ref.get(), nullptr);
+    EXPECT_EQ(log.back(), "OnDestroy");
+    EXPECT_EQ(f.scene().Find("doomed"), nullptr);
+    EXPECT_EQ(f.scene().componentCount(), 0u);
+}
+
+TEST(SceneLifecycle, FixedStepsFollowGameTime) {
+    EngineFixture f;
+    auto* r = f.scene().CreateObject("fixed")->AddComponent<Recorder>();
+    f.frames(60);  // one second at 60 frames per second
+    EXPECT_EQ(r->fixedSteps, 50);
+    f.platform.delta = 0.1;
+    f.frames(10);
+    EXPECT_EQ(r->fixedSteps, 100);
+    f.platform.delta = 5.0;  // a stall: game time is cut to the catch-up cap
+    f.frames(1);
+    EXPECT_LE(r->fixedSteps, 100 + 17);
+}
+
+// ---- routines ----
+
+struct Runner : eng::Component {
+    std::vector<std::string> log;
+    eng::Ref<Runner> other;
+
+    eng::Routine Steps(std::string tag, int count) {
+        for (int i = 0; i < count; ++i) {
+            log.push_back(tag + std::to_string(i));
+            co_await eng::NextFrame{};
+        }
+        log.push_back(tag + "-end");
+    }
+    eng::Routine Timed(double seconds) {
+        log.push_back("wait");
+        co_await eng::WaitSeconds{seconds};
+        log.push_back("done@" + std::to_string(engine().time().frameCount));
+    }
+    eng::Routine StopOther() {
+        for (;;) {
+            if (auto* o = other.get()) o->StopCoroutine("victim");
+            log.push_back("stopper");
+            co_await eng::NextFrame{};
+        }
+    }
+    eng::Routine DestroySelf() {
+        log.push_back("before");
+        eng::Destroy(&gameObject());
+        co_await eng::NextFrame{};
+        log.push_back("after");  // never reached: the object is gone by the next frame
+    }
+    eng::Routine StopSelf() {
+        log.push_back("a");
+        StopCoroutine("self");
+        co_await eng::NextFrame{};
+        log.push_back("b");
+    }
+    eng::Routine Throws() {
+        co_await eng::NextFrame{};
+        throw std::runtime_error("routine failed on purpose");
+    }
+};
+
+TEST(Routines, FirstStepRunsInsideTheCallAndLaterStepsOnLaterFrames) {
+    EngineFixture f;
+    auto* r = f.scene().CreateObject("r")->AddComponent<Runner>();
+    r->StartCoroutine(r->Steps("s", 2), "steps");
+    EXPECT_EQ(r->log, (std::vector<std::string>{"s0"}));
+    f.frames(1);
+    EXPECT_EQ(r->log.back(), "s1");
+    f.frames(1);
+    EXPECT_EQ(r->log.back(), "s-end");
+    EXPECT_FALSE(r->IsRoutineRunning("steps"));
+}
+
+TEST(Routines, WaitSecondsCountsGameTime) {
+    EngineFixture f;
+    auto* r = f.scene().CreateObject("r")->AddComponent<Runner>();
+    r->StartCoroutine(r->Timed(0.5), "timed");
+    f.frames(29);
+    EXPECT_EQ(r->log.size(), 1u);
+    f.frames(2);
+    ASSERT_EQ(r->log.size(), 2u);
+    EXPECT_EQ(r->log[1], "done@30");
+}
+
+TEST(Routines, StopByNameStopsEveryInstanceOfThatNameOnly) {
+    EngineFixture f;
+    auto* r = f.scene().CreateObject("r")->AddComponent<Runner>();
+    r->StartCoroutine(r->Steps("a", 5), "A");
+    r->StartCoroutine(r->Steps("b", 5), "A");
+    r->StartCoroutine(r->Steps("c", 5), "C");
+    r->StopCoroutine("A");
+    r->log.clear();
+    f.frames(1);
+    EXPECT_EQ(r->log, (std::vector<std::string>{"c1"}));
+}
+
+TEST(Routines, StoppingAnotherRoutineDuringThePassIsSafe) {
+    EngineFixture f;
+    auto* victim = f.scene().CreateObject("v")->AddComponent<Runner>();
+    auto* stopper = f.scene().CreateObject("s")->AddComponent<Runner>();
+    stopper->other = victim;
+    f.frames(1);
+    victim->StartCoroutine(victim->Steps("v", 100), "victim");
+    stopper->StartCoroutine(stopper->StopOther(), "stopper");
+    victim->StartCoroutine(victim->Steps("v", 100), "victim");  // after the stopper: stopped in the same pass
+    victim->log.clear();
+    f.frames(3);
+    EXPECT_TRUE(victim->log.empty());
+}
+
+TEST(Routines, ARoutineThatDestroysItsOwnObjectEndsCleanly) {
+    EngineFixture f;
+    auto* obj = f.scene().CreateObject("self");
+    auto* r = obj->AddComponent<Runner>();
+    std::vector<std::string>* log = &r->log;
+    eng::Ref<Runner> ref(r);
+    r->StartCoroutine(r->DestroySelf(), "d");
+    EXPECT_EQ(*log, (std::vector<std::string>{"before"}));
+    f.frames(3);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(f.scene().routineCount(), 0u);
+}
+
+TEST(Routines, ARoutineStoppingItselfRunsToItsNextWaitThenEnds) {
+    EngineFixture f;
+    auto* r = f.scene().CreateObject("r")->AddComponent<Runner>();
+    r->StartCoroutine(r->StopSelf(), "self");
+    f.frames(2);
+    EXPECT_EQ(r->log, (std::vector<std::string>{"a"}));
+}
+
+TEST(Routines, DeactivatingTheObjectStopsItsRoutines) {
+    EngineFixture f;
+    auto* obj = f.scene().CreateObject("r");
+    auto* r = obj->AddComponent<Runner>();
+    r->StartCoroutine(r->Steps("x", 10), "x");
+    obj->SetActive(false);
+    obj->SetActive(true);
+    r->log.clear();
+    f.frames(2);
+    EXPECT_TRUE(r->log.empty());
+    EXPECT_EQ(r->StartCoroutine(eng::Routine{}), 0u);
+    obj->SetActive(false);
+    EXPECT_EQ(r->StartCoroutine(r->Steps("y", 1), "y"), 0u);  // an inactive object runs nothing
+    EXPECT_TRUE(r->log.empty());
+}
+
+TEST(Routines, AFailingRoutineIsLoggedAndEnds) {
+    EngineFixture f;
+    auto* r = f.scene().CreateObject("r")->AddComponent<Runner>();
+    r->StartCoroutine(r->Throws(), "t");
+    f.frames(2);
+    EXPECT_FALSE(r->IsRoutineRunning("t"));
+    EXPECT_EQ(f.scene().routineCount(), 0u);
+}
+
+// ---- objects ----
+
+TEST(Objects, PathsParentingAndWorldTransforms) {
+    EngineFixture f;
+    auto* a = f.scene().CreateObject("a");
+    auto* b = f.scene().CreateObject("b", a);
+    auto* c = f.scene().CreateObject("c", b);
+    EXPECT_EQ(c->path(), "a/b/c");
+    EXPECT_EQ(f.scene().Find("a/b/c"), c);
+    EXPECT_EQ(f.scene().Find("a/x"), nullptr);
+    a->transform().setLocalPosition({10, 0, 0});
+    a->transform().setLocalEulerAngles({0, 90, 0});
+    b->transform().setLocalPosition({0, 0, 1});
+    eng::Vec3 p = b->transform().position();
+    EXPECT_NEAR(p.x, 11, 1e-4);
+    EXPECT_NEAR(p.z, 0, 1e-4);
+    eng::Vec3 fwd = b->transform().forward();
+    EXPECT_NEAR(fwd.x, 1, 1e-4);
+    c->SetParent(nullptr, true);
+    EXPECT_NEAR(c->transform().position().x, 11, 1e-4);
+    c->transform().setEulerAngles({30, 45, 10});
+    eng::Vec3 e = c->transform().eulerAngles();
+    EXPECT_NEAR(e.x, 30, 1e-3);
+    EXPECT_NEAR(e.y, 45, 1e-3);
+    EXPECT_NEAR(e.z, 10, 1e-3);
+    b->transform().setPosition({3, 4, 5});
+    eng::Vec3 q = b->transform().position();
+    EXPECT_NEAR(q.x, 3, 1e-4);
+    EXPECT_NEAR(q.y, 4, 1e-4);
+    EXPECT_NEAR(q.z, 5, 1e-4);
+}
+
+struct Wheel : eng::Component {
+    int spokes = 0;
+    int spokesAtAwake = -1;
+    void Awake() override { spokesAtAwake = spokes; }
+};
+
+TEST(Objects, InstantiateMakesFreshCopiesThatWakeAfterTheirFieldsAreSet) {
+    EngineFixture f;
+    eng::Template t{"car", [](eng::GameObject& root) {
+                        auto* w = root.scene().CreateObject("wheel", &root)->AddComponent<Wheel>();
+                        w->spokes = 5;
+                    }};
+    auto* one = f.scene().Instantiate(t);
+    auto* two = f.scene().Instantiate(t);
+    ASSERT_NE(one, two);
+    auto* w1 = one->Find("wheel")->GetComponent<Wheel>();
+    auto* w2 = two->GetComponentInChildren<Wheel>();
+    ASSERT_NE(w1, w2);
+    EXPECT_EQ(w1->spokesAtAwake, 5);
+    EXPECT_EQ(w2->spokesAtAwake, 5);
+}
+
+TEST(Resources, AsynchronousLoadsCompleteOnALaterFrame) {
+    EngineFixture f;
+    auto& res = f.engine.resources();
+    res.RegisterTemplate("Things/box", eng::Template{"box", {}});
+    auto req = res.LoadAsync("Things/box", f.engine.time().frameCount);
+    auto missing = res.LoadAsync("Things/none", f.engine.time().frameCount);
+    EXPECT_FALSE(req->isDone());
+    f.frames(1);
+    ASSERT_TRUE(req->isDone());
+    ASSERT_TRUE(req->asset());
+    EXPECT_EQ(req->asset()->kind, eng::AssetKind::Template);
+    EXPECT_TRUE(missing->isDone());
+    EXPECT_EQ(missing->asset(), nullptr);
+    EXPECT_FALSE(res.FindFile("../etc/passwd"));
+}
+
+}  // namespace
