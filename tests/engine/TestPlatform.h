@@ -48,7 +48,8 @@ private:
 // An engine on the null platform, for one test.
 struct EngineFixture {
     NullPlatform platform;
-    eng::Engine engine{platform, eng::EngineConfig{}};
+    eng::Engine engine;
+    explicit EngineFixture(eng::EngineConfig config = {}) : engine(platform, std::move(config)) {}
     eng::Scene& scene() { return engine.scene(); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine.Frame();
