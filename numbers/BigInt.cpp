@@ -1,0 +1,220 @@
+#include "numbers/BigInt.h"
+
+#include <limits>
+#include <new>
+#include <ostream>
+#include <stdexcept>
+#include <utility>
+
+#include <boost/multiprecision/cpp_int.hpp>
+
+namespace {
+
+namespace mp = boost::multiprecision;
+// Expression templates off: every operation yields a plain value, which keeps the wrapper simple.
+using Int = mp::number<mp::cpp_int_backend<>, mp::et_off>;
+
+}  // namespace
+
+// The buffer of every BigInt always holds one live Int.
+struct BigIntImpl {
+    static_assert(sizeof(Int) <= sizeof(BigInt::storage_), "BigInt's inline buffer is too small");
+    static_assert(alignof(Int) <= alignof(BigInt), "BigInt's inline buffer is not aligned enough");
+
+    static Int& get(BigInt& v) { return *std::launder(reinterpret_cast<Int*>(v.storage_)); }
+    static const Int& get(const BigInt& v) { return *std::launder(reinterpret_cast<const Int*>(v.storage_)); }
+
+    static BigInt make(Int&& value) {
+        BigInt out;
+        get(out) = std::move(value);
+        return out;
+    }
+
+    static void requireNonZero(const BigInt& divisor, const char* what) {
+        if (get(divisor).is_zero()) throw std::domain_error(what);
+    }
+};
+
+namespace {
+
+using Impl = BigIntImpl;
+constexpr const char* kDivideByZero = "BigInt: division by zero";
+constexpr const char* kRemainderByZero = "BigInt: remainder by zero";
+
+}  // namespace
+
+BigInt::BigInt() noexcept {
+    ::new (static_cast<void*>(storage_)) Int();
+}
+
+void BigInt::initSigned(std::int64_t value) noexcept {
+    ::new (static_cast<void*>(storage_)) Int(value);
+}
+
+void BigInt::initUnsigned(std::uint64_t value) noexcept {
+    ::new (static_cast<void*>(storage_)) Int(value);
+}
+
+BigInt::BigInt(const BigInt& other) {
+    ::new (static_cast<void*>(storage_)) Int(Impl::get(other));
+}
+
+BigInt::BigInt(BigInt&& other) noexcept {
+    ::new (static_cast<void*>(storage_)) Int(std::move(Impl::get(other)));
+}
+
+BigInt& BigInt::operator=(const BigInt& other) {
+    Impl::get(*this) = Impl::get(other);
+    return *this;
+}
+
+BigInt& BigInt::operator=(BigInt&& other) noexcept {
+    Impl::get(*this) = std::move(Impl::get(other));
+    return *this;
+}
+
+BigInt::~BigInt() {
+    Impl::get(*this).~Int();
+}
+
+std::optional<BigInt> BigInt::parse(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && text.front() == '-') {
+        negative = true;
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+    }
+    // Never hand the text to the backend's own parser: it reads a leading 0 as octal. Instead feed it
+    // chunks of up to 18 decimal digits, each a plain 64-bit number.
+    constexpr std::size_t kChunk = 18;
+    static constexpr std::uint64_t kPow10[] = {1ULL,
+                                               10ULL,
+                                               100ULL,
+                                               1000ULL,
+                                               10000ULL,
+                                               100000ULL,
+                                               1000000ULL,
+                                               10000000ULL,
+                                               100000000ULL,
+                                               1000000000ULL,
+                                               10000000000ULL,
+                                               100000000000ULL,
+                                               1000000000000ULL,
+                                               10000000000000ULL,
+                                               100000000000000ULL,
+                                               1000000000000000ULL,
+                                               10000000000000000ULL,
+                                               100000000000000000ULL,
+                                               1000000000000000000ULL};
+    Int value;
+    std::size_t pos = 0;
+    std::size_t first = text.size() % kChunk;
+    if (first == 0) first = kChunk;
+    while (pos < text.size()) {
+        const std::size_t len = pos == 0 ? first : kChunk;
+        std::uint64_t chunk = 0;
+        for (std::size_t i = 0; i < len; ++i)
+            chunk = chunk * 10 + static_cast<std::uint64_t>(text[pos + i] - '0');
+        if (pos != 0) value *= kPow10[len];
+        value += chunk;
+        pos += len;
+    }
+    if (negative) value = -value;
+    return Impl::make(std::move(value));
+}
+
+std::string BigInt::toString() const {
+    return Impl::get(*this).str();
+}
+
+double BigInt::toDouble() const {
+    return Impl::get(*this).convert_to<double>();
+}
+
+std::optional<std::int64_t> BigInt::toInt64Checked() const {
+    const Int& v = Impl::get(*this);
+    if (v < std::numeric_limits<std::int64_t>::min() || v > std::numeric_limits<std::int64_t>::max()) {
+        return std::nullopt;
+    }
+    return v.convert_to<std::int64_t>();
+}
+
+bool BigInt::isNegative() const {
+    return Impl::get(*this).sign() < 0;
+}
+
+bool BigInt::isZero() const {
+    return Impl::get(*this).is_zero();
+}
+
+BigInt BigInt::operator-() const {
+    return Impl::make(-Impl::get(*this));
+}
+
+BigInt& BigInt::operator+=(const BigInt& rhs) {
+    Impl::get(*this) += Impl::get(rhs);
+    return *this;
+}
+
+BigInt& BigInt::operator-=(const BigInt& rhs) {
+    Impl::get(*this) -= Impl::get(rhs);
+    return *this;
+}
+
+BigInt& BigInt::operator*=(const BigInt& rhs) {
+    Impl::get(*this) *= Impl::get(rhs);
+    return *this;
+}
+
+// The backend's integer division already truncates toward zero and its remainder follows the dividend.
+BigInt& BigInt::operator/=(const BigInt& rhs) {
+    Impl::requireNonZero(rhs, kDivideByZero);
+    Impl::get(*this) /= Impl::get(rhs);
+    return *this;
+}
+
+BigInt& BigInt::operator%=(const BigInt& rhs) {
+    Impl::requireNonZero(rhs, kRemainderByZero);
+    Impl::get(*this) %= Impl::get(rhs);
+    return *this;
+}
+
+BigInt operator+(const BigInt& a, const BigInt& b) {
+    return Impl::make(Impl::get(a) + Impl::get(b));
+}
+
+BigInt operator-(const BigInt& a, const BigInt& b) {
+    return Impl::make(Impl::get(a) - Impl::get(b));
+}
+
+BigInt operator*(const BigInt& a, const BigInt& b) {
+    return Impl::make(Impl::get(a) * Impl::get(b));
+}
+
+BigInt operator/(const BigInt& a, const BigInt& b) {
+    Impl::requireNonZero(b, kDivideByZero);
+    return Impl::make(Impl::get(a) / Impl::get(b));
+}
+
+BigInt operator%(const BigInt& a, const BigInt& b) {
+    Impl::requireNonZero(b, kRemainderByZero);
+    return Impl::make(Impl::get(a) % Impl::get(b));
+}
+
+bool operator==(const BigInt& a, const BigInt& b) {
+    return Impl::get(a) == Impl::get(b);
+}
+
+std::strong_ordering operator<=>(const BigInt& a, const BigInt& b) {
+    const int c = Impl::get(a).compare(Impl::get(b));
+    if (c < 0) return std::strong_ordering::less;
+    if (c > 0) return std::strong_ordering::greater;
+    return std::strong_ordering::equal;
+}
+
+std::ostream& operator<<(std::ostream& out, const BigInt& value) {
+    return out << value.toString();
+}

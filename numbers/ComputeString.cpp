@@ -1,0 +1,729 @@
+#include "numbers/ComputeString.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Magnitudes: little-endian limbs of nine decimal digits, no zero limb on top; zero is empty.
+using Limb = std::uint32_t;
+using Mag = std::vector<Limb>;
+constexpr Limb kBase = 1'000'000'000;
+constexpr std::size_t kLimbDigits = 9;
+constexpr std::uint32_t kPow10[kLimbDigits + 1] = {1,      10,      100,      1000,      10000,
+                                                   100000, 1000000, 10000000, 100000000, 1000000000};
+// Below this many limbs in the shorter factor, schoolbook multiplication beats splitting.
+constexpr std::size_t kKaratsubaLimbs = 40;
+
+constexpr const char* kDivideByZero = "除零错误！";
+
+void trimTop(Mag& m) {
+    while (!m.empty() && m.back() == 0) m.pop_back();
+}
+
+// `digits` holds decimal digits only (leading zeros allowed); `zeros` more zero digits follow on the right.
+Mag magFromDigits(std::string_view digits, std::size_t zeros = 0) {
+    while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);
+    if (digits.empty()) return {};
+    Mag m((zeros + digits.size()) / kLimbDigits + 1, 0);
+    std::size_t limb = zeros / kLimbDigits;
+    std::size_t shift = zeros % kLimbDigits;
+    std::size_t end = digits.size();
+    if (shift != 0) {
+        // The limb the appended zeros end in takes the lowest digits on top of them.
+        std::uint64_t acc = 0;
+        for (; end > 0 && shift < kLimbDigits; --end, ++shift) {
+            acc += static_cast<std::uint64_t>(digits[end - 1] - '0') * kPow10[shift];
+        }
+        m[limb++] = static_cast<Limb>(acc);
+    }
+    for (; end >= kLimbDigits; end -= kLimbDigits) {
+        const char* p = digits.data() + end - kLimbDigits;
+        Limb v = 0;
+        for (std::size_t i = 0; i < kLimbDigits; ++i) v = v * 10 + static_cast<Limb>(p[i] - '0');
+        m[limb++] = v;
+    }
+    if (end > 0) {
+        Limb v = 0;
+        for (std::size_t i = 0; i < end; ++i) v = v * 10 + static_cast<Limb>(digits[i] - '0');
+        m[limb] = v;
+    }
+    trimTop(m);
+    return m;
+}
+
+// Exactly nine digits of `v` at `out`.
+void writeNine(char* out, Limb v) {
+    for (std::size_t i = kLimbDigits; i-- > 0;) {
+        out[i] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    }
+}
+
+// `prefix` (a sign or nothing) and the decimal digits of a non-zero magnitude, without leading zeros.
+std::string magDigits(const Mag& m, std::string_view prefix = {}) {
+    char top[kLimbDigits];
+    writeNine(top, m.back());
+    std::size_t skip = 0;
+    while (skip < kLimbDigits - 1 && top[skip] == '0') ++skip;
+    std::string out;
+    out.resize(prefix.size() + kLimbDigits - skip + (m.size() - 1) * kLimbDigits);
+    char* p = out.data();
+    std::memcpy(p, prefix.data(), prefix.size());
+    p += prefix.size();
+    std::memcpy(p, top + skip, kLimbDigits - skip);
+    p += kLimbDigits - skip;
+    for (std::size_t i = m.size() - 1; i-- > 0;) {
+        writeNine(p, m[i]);
+        p += kLimbDigits;
+    }
+    return out;
+}
+
+int cmpMag(const Mag& a, const Mag& b) {
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    for (std::size_t i = a.size(); i-- > 0;) {
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    }
+    return 0;
+}
+
+// r += x * base^shift
+void addShifted(Mag& r, const Mag& x, std::size_t shift) {
+    if (x.empty()) return;
+    if (r.size() < shift + x.size() + 1) r.resize(shift + x.size() + 1, 0);
+    Limb carry = 0;
+    std::size_t i = 0;
+    for (; i < x.size(); ++i) {
+        const Limb s = r[shift + i] + x[i] + carry;  // < 2 * base, no overflow
+        carry = s >= kBase;
+        r[shift + i] = carry ? s - kBase : s;
+    }
+    for (std::size_t k = shift + i; carry; ++k) {
+        if (k == r.size()) r.push_back(0);
+        const Limb s = r[k] + carry;
+        carry = s >= kBase;
+        r[k] = carry ? s - kBase : s;
+    }
+    trimTop(r);
+}
+
+Mag addMag(const Mag& a, const Mag& b) {
+    Mag r = a.size() >= b.size() ? a : b;
+    addShifted(r, a.size() >= b.size() ? b : a, 0);
+    return r;
+}
+
+// a -= b for a >= b.
+void subInPlace(Mag& a, const Mag& b) {
+    Limb borrow = 0;
+    std::size_t i = 0;
+    for (; i < b.size(); ++i) {
+        const Limb sub = b[i] + borrow;
+        borrow = a[i] < sub;
+        a[i] = borrow ? a[i] + kBase - sub : a[i] - sub;
+    }
+    for (; borrow && i < a.size(); ++i) {
+        borrow = a[i] == 0;
+        a[i] = borrow ? kBase - 1 : a[i] - 1;
+    }
+    trimTop(a);
+}
+
+Mag subMag(const Mag& a, const Mag& b) {
+    Mag r = a;
+    subInPlace(r, b);
+    return r;
+}
+
+// Schoolbook product. Column sums stay unreduced in 64 bits for up to 18 rows (18 * (base-1)^2 + base is
+// below 2^64), so the inner loop is a plain multiply-add.
+Mag mulSchool(const Limb* a, std::size_t na, const Limb* b, std::size_t nb) {
+    if (na > nb) {
+        std::swap(a, b);
+        std::swap(na, nb);
+    }
+    std::vector<std::uint64_t> acc(na + nb, 0);
+    constexpr std::size_t kRowsPerReduce = 18;
+    std::size_t pending = 0;
+    std::size_t reducedUpTo = 0;  // columns below this are already < base
+    for (std::size_t i = 0; i < na; ++i) {
+        const std::uint64_t ai = a[i];
+        std::uint64_t* row = acc.data() + i;
+        for (std::size_t j = 0; j < nb; ++j) row[j] += ai * b[j];
+        if (++pending == kRowsPerReduce || i + 1 == na) {
+            std::uint64_t carry = 0;
+            for (std::size_t k = std::min(reducedUpTo, i); k < na + nb; ++k) {
+                const std::uint64_t v = acc[k] + carry;
+                acc[k] = v % kBase;
+                carry = v / kBase;
+            }
+            reducedUpTo = i + 1;
+            pending = 0;
+        }
+    }
+    Mag r(acc.size());
+    for (std::size_t k = 0; k < acc.size(); ++k) r[k] = static_cast<Limb>(acc[k]);
+    trimTop(r);
+    return r;
+}
+
+Mag lowPart(const Mag& a, std::size_t m) {
+    Mag r(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(std::min(m, a.size())));
+    trimTop(r);
+    return r;
+}
+
+Mag highPart(const Mag& a, std::size_t m) {
+    if (a.size() <= m) return {};
+    return Mag(a.begin() + static_cast<std::ptrdiff_t>(m), a.end());
+}
+
+Mag mulMag(const Mag& a, const Mag& b) {
+    if (a.empty() || b.empty()) return {};
+    const std::size_t lo = std::min(a.size(), b.size());
+    const std::size_t hi = std::max(a.size(), b.size());
+    if (lo < kKaratsubaLimbs) return mulSchool(a.data(), a.size(), b.data(), b.size());
+    const std::size_t m = hi / 2;
+    if (lo <= m) {
+        // Lopsided: split only the longer factor.
+        const Mag& longer = a.size() >= b.size() ? a : b;
+        const Mag& shorter = a.size() >= b.size() ? b : a;
+        Mag r = mulMag(lowPart(longer, m), shorter);
+        addShifted(r, mulMag(highPart(longer, m), shorter), m);
+        return r;
+    }
+    const Mag a0 = lowPart(a, m), a1 = highPart(a, m);
+    const Mag b0 = lowPart(b, m), b1 = highPart(b, m);
+    Mag z0 = mulMag(a0, b0);
+    Mag z2 = mulMag(a1, b1);
+    Mag z1 = mulMag(addMag(a0, a1), addMag(b0, b1));
+    subInPlace(z1, z0);
+    subInPlace(z1, z2);
+    Mag r = std::move(z0);
+    addShifted(r, z1, m);
+    addShifted(r, z2, 2 * m);
+    return r;
+}
+
+// a * d for a single limb d; the result may be one limb longer.
+Mag mulSmall(const Mag& a, Limb d) {
+    Mag r(a.size() + 1, 0);
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const std::uint64_t p = static_cast<std::uint64_t>(a[i]) * d + carry;
+        r[i] = static_cast<Limb>(p % kBase);
+        carry = p / kBase;
+    }
+    r[a.size()] = static_cast<Limb>(carry);
+    return r;
+}
+
+// In place a /= d for a single non-zero limb d; returns the remainder.
+Limb divSmallInPlace(Mag& a, Limb d) {
+    std::uint64_t rem = 0;
+    for (std::size_t i = a.size(); i-- > 0;) {
+        const std::uint64_t cur = rem * kBase + a[i];
+        a[i] = static_cast<Limb>(cur / d);
+        rem = cur % d;
+    }
+    trimTop(a);
+    return static_cast<Limb>(rem);
+}
+
+// Quotient and remainder of magnitudes, b non-zero: Knuth's algorithm D on limbs.
+void divModMag(const Mag& a, const Mag& b, Mag* quotient, Mag* remainder) {
+    if (cmpMag(a, b) < 0) {
+        if (quotient) quotient->clear();
+        if (remainder) *remainder = a;
+        return;
+    }
+    if (b.size() == 1) {
+        Mag q = a;
+        const Limb r = divSmallInPlace(q, b[0]);
+        if (quotient) *quotient = std::move(q);
+        if (remainder) *remainder = r ? Mag{r} : Mag{};
+        return;
+    }
+    const std::size_t n = b.size();
+    const std::size_t m = a.size() - n;
+    // Scale both so that the divisor's top limb is at least base / 2; the quotient is unchanged.
+    const Limb d = kBase / (b.back() + 1);
+    Mag u = mulSmall(a, d);  // a.size() + 1 limbs
+    Mag v = mulSmall(b, d);
+    v.pop_back();  // b * d < base^n
+    const std::uint64_t vTop = v[n - 1];
+    const std::uint64_t vNext = v[n - 2];
+    Mag q(m + 1, 0);
+    for (std::size_t j = m + 1; j-- > 0;) {
+        const std::uint64_t num = static_cast<std::uint64_t>(u[j + n]) * kBase + u[j + n - 1];
+        std::uint64_t qhat = num / vTop;
+        std::uint64_t rhat = num % vTop;
+        while (qhat >= kBase || qhat * vNext > rhat * kBase + u[j + n - 2]) {
+            --qhat;
+            rhat += vTop;
+            if (rhat >= kBase) break;
+        }
+        // u[j .. j+n] -= qhat * v
+        std::uint64_t carry = 0;
+        std::int64_t borrow = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint64_t p = qhat * v[i] + carry;
+            carry = p / kBase;
+            std::int64_t t =
+                static_cast<std::int64_t>(u[i + j]) - static_cast<std::int64_t>(p % kBase) - borrow;
+            borrow = t < 0;
+            if (borrow) t += kBase;
+            u[i + j] = static_cast<Limb>(t);
+        }
+        const std::int64_t top =
+            static_cast<std::int64_t>(u[j + n]) - static_cast<std::int64_t>(carry) - borrow;
+        if (top < 0) {
+            // qhat was one too large: add the divisor back; the carry out cancels the negative top.
+            --qhat;
+            Limb c = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const Limb s = u[i + j] + v[i] + c;
+                c = s >= kBase;
+                u[i + j] = c ? s - kBase : s;
+            }
+            u[j + n] = 0;
+        } else {
+            u[j + n] = static_cast<Limb>(top);
+        }
+        q[j] = static_cast<Limb>(qhat);
+    }
+    trimTop(q);
+    if (quotient) *quotient = std::move(q);
+    if (remainder) {
+        u.resize(n);
+        trimTop(u);
+        divSmallInPlace(u, d);
+        *remainder = std::move(u);
+    }
+}
+
+// ---- Text ----
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool allDigits(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string shown(std::string_view text) {
+    constexpr std::size_t kMax = 40;
+    if (text.size() <= kMax) return std::string(text);
+    return std::string(text.substr(0, kMax)) + "...";
+}
+
+[[noreturn]] void notANumber(const char* kind, std::string_view text) {
+    throw std::invalid_argument(std::string("ComputeString: not ") + kind + ": \"" + shown(text) + "\"");
+}
+
+// White space at both ends, one '+', then one '-'.
+std::string_view stripSign(std::string_view text, bool& negative) {
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    return text;
+}
+
+std::string_view stripLeadingZeros(std::string_view s) {
+    while (!s.empty() && s.front() == '0') s.remove_prefix(1);
+    return s;
+}
+
+// An integer text seen through its significant digits (empty for zero, which is never negative).
+struct IntView {
+    bool negative = false;
+    std::string_view digits;
+};
+
+IntView viewInt(std::string_view text) {
+    IntView v;
+    const std::string_view rest = stripSign(text, v.negative);
+    if (!allDigits(rest)) notANumber("an integer", text);
+    v.digits = stripLeadingZeros(rest);
+    if (v.digits.empty()) v.negative = false;
+    return v;
+}
+
+std::string intBody(const IntView& v) {
+    if (v.digits.empty()) return "0";
+    std::string out;
+    out.reserve(v.digits.size() + 1);
+    if (v.negative) out += '-';
+    out += v.digits;
+    return out;
+}
+
+// A decimal text seen through its integer digits without leading zeros and fraction digits without
+// trailing zeros (both empty for zero, which is never negative).
+struct DecView {
+    bool negative = false;
+    std::string_view whole;
+    std::string_view fraction;
+    bool isZero() const { return whole.empty() && fraction.empty(); }
+};
+
+DecView viewDec(std::string_view text) {
+    DecView v;
+    const std::string_view rest = stripSign(text, v.negative);
+    const std::size_t point = rest.find('.');
+    std::string_view whole = rest.substr(0, point);
+    std::string_view fraction = point == std::string_view::npos ? std::string_view{} : rest.substr(point + 1);
+    if (!allDigits(whole) || !allDigits(fraction)) notANumber("a decimal number", text);
+    if (point != std::string_view::npos && whole.empty() && fraction.empty())
+        notANumber("a decimal number", text);
+    while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+    v.whole = stripLeadingZeros(whole);
+    v.fraction = fraction;
+    if (v.isZero()) v.negative = false;
+    return v;
+}
+
+std::string decBody(const DecView& v) {
+    if (v.isZero()) return "0";
+    std::string out;
+    out.reserve(v.whole.size() + v.fraction.size() + 3);
+    if (v.negative) out += '-';
+    if (v.whole.empty()) {
+        out += '0';
+    } else {
+        out += v.whole;
+    }
+    if (!v.fraction.empty()) {
+        out += '.';
+        out += v.fraction;
+    }
+    return out;
+}
+
+// ---- Signed values ----
+
+struct Num {
+    bool negative = false;
+    Mag mag;
+};
+
+std::string intText(const Num& n) {
+    if (n.mag.empty()) return "0";
+    return magDigits(n.mag, n.negative ? "-" : "");
+}
+
+Num toNum(const IntView& v) {
+    return {v.negative, magFromDigits(v.digits)};
+}
+
+// The decimal's digits as an integer with exactly `scale` fraction digits (scale >= its fraction length).
+Num toScaled(const DecView& v, std::size_t scale) {
+    const std::size_t pad = scale - v.fraction.size();
+    if (v.fraction.empty()) return {v.negative, magFromDigits(v.whole, pad)};
+    std::string digits;
+    digits.reserve(v.whole.size() + v.fraction.size());
+    digits += v.whole;
+    digits += v.fraction;
+    return {v.negative, magFromDigits(digits, pad)};
+}
+
+// Normal decimal form of n / 10^scale.
+std::string scaledText(const Num& n, std::size_t scale) {
+    if (n.mag.empty()) return "0";
+    if (scale == 0) return intText(n);
+    const std::string digits = magDigits(n.mag);
+    std::string_view whole, fraction;
+    std::string padded;
+    if (digits.size() <= scale) {
+        padded.assign(scale - digits.size(), '0');
+        padded += digits;
+        fraction = padded;
+    } else {
+        whole = std::string_view(digits).substr(0, digits.size() - scale);
+        fraction = std::string_view(digits).substr(digits.size() - scale);
+    }
+    while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+    return decBody(DecView{n.negative, whole, fraction});
+}
+
+Num addNum(const Num& a, const Num& b) {
+    if (a.negative == b.negative) return {a.negative, addMag(a.mag, b.mag)};
+    if (cmpMag(a.mag, b.mag) >= 0) return {a.negative, subMag(a.mag, b.mag)};
+    return {b.negative, subMag(b.mag, a.mag)};
+}
+
+Num negated(Num n) {
+    n.negative = !n.negative;
+    return n;
+}
+
+Num mulNum(const Num& a, const Num& b) {
+    return {a.negative != b.negative, mulMag(a.mag, b.mag)};
+}
+
+// Truncating division; the remainder has the dividend's sign.
+void divNum(const Num& a, const Num& b, Num* quotient, Num* remainder) {
+    if (b.mag.empty()) throw std::domain_error(kDivideByZero);
+    Mag q, r;
+    divModMag(a.mag, b.mag, quotient ? &q : nullptr, remainder ? &r : nullptr);
+    if (quotient) *quotient = {a.negative != b.negative, std::move(q)};
+    if (remainder) *remainder = {a.negative, std::move(r)};
+}
+
+int cmpDigits(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    const int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int cmpInt(const IntView& a, const IntView& b) {
+    if (a.negative != b.negative) return a.negative ? -1 : 1;
+    const int c = cmpDigits(a.digits, b.digits);
+    return a.negative ? -c : c;
+}
+
+int cmpDec(const DecView& a, const DecView& b) {
+    if (a.negative != b.negative) return a.negative ? -1 : 1;
+    int c = cmpDigits(a.whole, b.whole);
+    if (c == 0) {
+        // Fractions compare digit by digit, the shorter one padded with zeros on the right.
+        const std::size_t len = std::max(a.fraction.size(), b.fraction.size());
+        for (std::size_t i = 0; i < len && c == 0; ++i) {
+            const char x = i < a.fraction.size() ? a.fraction[i] : '0';
+            const char y = i < b.fraction.size() ? b.fraction[i] : '0';
+            if (x != y) c = x < y ? -1 : 1;
+        }
+    }
+    return a.negative ? -c : c;
+}
+
+std::size_t divisionDigits() {
+    return static_cast<std::size_t>(std::max(0, ComputeStringFloat::DividResaultPrecision));
+}
+
+}  // namespace
+
+struct ComputeStringAccess {
+    static ComputeStringInt makeInt(std::string body) {
+        return ComputeStringInt(ComputeStringInt::Normal{}, std::move(body));
+    }
+    static ComputeStringFloat makeFloat(std::string body) {
+        return ComputeStringFloat(ComputeStringInt::Normal{}, std::move(body));
+    }
+};
+
+namespace {
+
+using Access = ComputeStringAccess;
+
+ComputeStringInt intResult(const Num& n) {
+    return Access::makeInt(intText(n));
+}
+
+}  // namespace
+
+// ---- ComputeStringInt ----
+
+const ComputeStringInt& ComputeStringInt::Zero() {
+    static const ComputeStringInt zero;
+    return zero;
+}
+
+ComputeStringInt::ComputeStringInt(const char* text) : Body(text ? Trim(text) : std::string("0")) {}
+
+ComputeStringInt::ComputeStringInt(std::string_view text) : Body(Trim(text)) {}
+
+ComputeStringInt::ComputeStringInt(const std::string& text) : Body(Trim(text)) {}
+
+std::string ComputeStringInt::Trim(std::string_view numStr) {
+    return intBody(viewInt(numStr));
+}
+
+void ComputeStringInt::Trim() {
+    Body = Trim(Body);
+}
+
+std::size_t ComputeStringInt::Length() const {
+    return Body.size() - (IsPositive() ? 0 : 1);
+}
+
+int ComputeStringInt::Item(std::size_t position) const {
+    const std::size_t index = position + (IsPositive() ? 0 : 1);
+    if (index >= Body.size()) throw std::out_of_range("ComputeStringInt::Item: position past the last digit");
+    return Body[index] - '0';
+}
+
+bool ComputeStringInt::IsPositive() const {
+    return Body.empty() || Body.front() != '-';
+}
+
+ComputeStringInt ComputeStringInt::Absolute() const {
+    IntView v = viewInt(Body);
+    v.negative = false;
+    return Access::makeInt(intBody(v));
+}
+
+ComputeStringFloat ComputeStringInt::ToComputeStringFloat() const {
+    return ComputeStringFloat(std::string_view(Body));
+}
+
+ComputeStringInt operator+(const ComputeStringInt& a, const ComputeStringInt& b) {
+    return intResult(addNum(toNum(viewInt(a.Body)), toNum(viewInt(b.Body))));
+}
+
+ComputeStringInt operator-(const ComputeStringInt& a, const ComputeStringInt& b) {
+    return intResult(addNum(toNum(viewInt(a.Body)), negated(toNum(viewInt(b.Body)))));
+}
+
+ComputeStringInt operator*(const ComputeStringInt& a, const ComputeStringInt& b) {
+    return intResult(mulNum(toNum(viewInt(a.Body)), toNum(viewInt(b.Body))));
+}
+
+ComputeStringInt operator/(const ComputeStringInt& a, const ComputeStringInt& b) {
+    Num q;
+    divNum(toNum(viewInt(a.Body)), toNum(viewInt(b.Body)), &q, nullptr);
+    return intResult(q);
+}
+
+ComputeStringInt operator%(const ComputeStringInt& a, const ComputeStringInt& b) {
+    Num r;
+    divNum(toNum(viewInt(a.Body)), toNum(viewInt(b.Body)), nullptr, &r);
+    return intResult(r);
+}
+
+bool operator>(const ComputeStringInt& a, const ComputeStringInt& b) {
+    return cmpInt(viewInt(a.Body), viewInt(b.Body)) > 0;
+}
+bool operator<(const ComputeStringInt& a, const ComputeStringInt& b) {
+    return cmpInt(viewInt(a.Body), viewInt(b.Body)) < 0;
+}
+bool operator>=(const ComputeStringInt& a, const ComputeStringInt& b) {
+    return cmpInt(viewInt(a.Body), viewInt(b.Body)) >= 0;
+}
+bool operator<=(const ComputeStringInt& a, const ComputeStringInt& b) {
+    return cmpInt(viewInt(a.Body), viewInt(b.Body)) <= 0;
+}
+bool operator==(const ComputeStringInt& a, const ComputeStringInt& b) {
+    return cmpInt(viewInt(a.Body), viewInt(b.Body)) == 0;
+}
+bool operator!=(const ComputeStringInt& a, const ComputeStringInt& b) {
+    return cmpInt(viewInt(a.Body), viewInt(b.Body)) != 0;
+}
+
+// ---- ComputeStringFloat ----
+
+ComputeStringFloat::ComputeStringFloat(const char* text)
+    : ComputeStringInt(Normal{}, text ? Trim(text) : std::string("0")) {}
+
+ComputeStringFloat::ComputeStringFloat(std::string_view text) : ComputeStringInt(Normal{}, Trim(text)) {}
+
+ComputeStringFloat::ComputeStringFloat(const std::string& text) : ComputeStringInt(Normal{}, Trim(text)) {}
+
+std::string ComputeStringFloat::Trim(std::string_view numStr) {
+    return decBody(viewDec(numStr));
+}
+
+void ComputeStringFloat::Trim() {
+    Body = Trim(Body);
+}
+
+std::string ComputeStringFloat::IntPart() const {
+    const DecView v = viewDec(Body);
+    return v.whole.empty() ? std::string("0") : std::string(v.whole);
+}
+
+std::string ComputeStringFloat::FloatPart() const {
+    const DecView v = viewDec(Body);
+    return v.fraction.empty() ? std::string("0") : std::string(v.fraction);
+}
+
+std::size_t ComputeStringFloat::IntPartLength() const {
+    return IntPart().size();
+}
+
+std::size_t ComputeStringFloat::FloatPartLength() const {
+    return viewDec(Body).fraction.size();
+}
+
+std::int64_t ComputeStringFloat::DotIndex() const {
+    const DecView v = viewDec(Body);
+    if (v.isZero()) return 1;
+    if (!v.whole.empty()) return static_cast<std::int64_t>(v.whole.size());
+    const std::size_t zeros = v.fraction.find_first_not_of('0');
+    return -static_cast<std::int64_t>(zeros);
+}
+
+std::string ComputeStringFloat::BodyNoDotNoSignal() const {
+    const DecView v = viewDec(Body);
+    if (v.isZero()) return "0";
+    if (v.whole.empty()) return std::string(stripLeadingZeros(v.fraction));
+    std::string out(v.whole);
+    out += v.fraction;
+    return out;
+}
+
+ComputeStringFloat ComputeStringFloat::Absolute() const {
+    DecView v = viewDec(Body);
+    v.negative = false;
+    return Access::makeFloat(decBody(v));
+}
+
+ComputeStringInt ComputeStringFloat::ToComputeStringInt() const {
+    const DecView v = viewDec(Body);
+    return Access::makeInt(intBody(IntView{v.negative, v.whole}));
+}
+
+ComputeStringFloat operator+(const ComputeStringFloat& a, const ComputeStringFloat& b) {
+    const DecView x = viewDec(a.Body), y = viewDec(b.Body);
+    const std::size_t scale = std::max(x.fraction.size(), y.fraction.size());
+    return Access::makeFloat(scaledText(addNum(toScaled(x, scale), toScaled(y, scale)), scale));
+}
+
+ComputeStringFloat operator-(const ComputeStringFloat& a, const ComputeStringFloat& b) {
+    const DecView x = viewDec(a.Body), y = viewDec(b.Body);
+    const std::size_t scale = std::max(x.fraction.size(), y.fraction.size());
+    return Access::makeFloat(scaledText(addNum(toScaled(x, scale), negated(toScaled(y, scale))), scale));
+}
+
+ComputeStringFloat operator*(const ComputeStringFloat& a, const ComputeStringFloat& b) {
+    const DecView x = viewDec(a.Body), y = viewDec(b.Body);
+    const Num p = mulNum(toScaled(x, x.fraction.size()), toScaled(y, y.fraction.size()));
+    return Access::makeFloat(scaledText(p, x.fraction.size() + y.fraction.size()));
+}
+
+ComputeStringFloat operator/(const ComputeStringFloat& a, const ComputeStringFloat& b) {
+    const DecView x = viewDec(a.Body), y = viewDec(b.Body);
+    if (y.isZero()) throw std::domain_error(kDivideByZero);
+    // Same number of fraction digits on both sides, then `precision` more on the dividend.
+    const std::size_t scale = std::max(x.fraction.size(), y.fraction.size());
+    const std::size_t precision = divisionDigits();
+    Num q;
+    divNum(toScaled(x, scale + precision), toScaled(y, scale), &q, nullptr);
+    return Access::makeFloat(scaledText(q, precision));
+}
+
+bool operator>(const ComputeStringFloat& a, const ComputeStringFloat& b) {
+    return cmpDec(viewDec(a.Body), viewDec(b.Body)) > 0;
+}
+bool operator<(const ComputeStringFloat& a, const ComputeStringFloat& b) {
+    return cmpDec(viewDec(a.Body), viewDec(b.Body)) < 0;
+}
+bool operator>=(const ComputeStringFloat& a, const ComputeStringFloat& b) {
+    return cmpDec(viewDec(a.Body), viewDec(b.Body)) >= 0;
+}
+bool operator<=(const ComputeStringFloat& a, const ComputeStringFloat& b) {
+    return cmpDec(viewDec(a.Body), viewDec(b.Body)) <= 0;
+}
+bool operator==(const ComputeStringFloat& a, const ComputeStringFloat& b) {
+    return cmpDec(viewDec(a.Body), viewDec(b.Body)) == 0;
+}
+bool operator!=(const ComputeStringFloat& a, const ComputeStringFloat& b) {
+    return cmpDec(viewDec(a.Body), viewDec(b.Body)) != 0;
+}
