@@ -1,10 +1,12 @@
 #include "numbers/BigInt.h"
 
+#include <charconv>
 #include <limits>
 #include <new>
 #include <ostream>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include <boost/multiprecision/cpp_int.hpp>
 
@@ -127,7 +129,37 @@ std::optional<BigInt> BigInt::parse(std::string_view text) {
 }
 
 std::string BigInt::toString() const {
-    return Impl::get(*this).str();
+    // Our own digit loop rather than the backend's str(): decimal by construction, and GCC 12 raises a false
+    // -Wrestrict inside the latter at -O3.
+    const Int& v = Impl::get(*this);
+    if (v.is_zero()) return "0";
+    constexpr std::uint64_t kChunkBase = 1'000'000'000'000'000'000ULL;  // 18 digits a chunk
+    constexpr std::size_t kChunkDigits = 18;
+    std::vector<std::uint64_t> chunks;  // least significant first
+    Int magnitude = mp::abs(v);
+    const Int base(kChunkBase);
+    while (magnitude >= base) {
+        Int quotient, remainder;
+        mp::divide_qr(magnitude, base, quotient, remainder);
+        chunks.push_back(remainder.convert_to<std::uint64_t>());
+        magnitude = std::move(quotient);
+    }
+    std::string out;
+    out.reserve(1 + (chunks.size() + 1) * kChunkDigits);
+    if (v.sign() < 0) out += '-';
+    char top[24];
+    const auto written = std::to_chars(top, top + sizeof top, magnitude.convert_to<std::uint64_t>());
+    out.append(top, written.ptr);
+    for (std::size_t i = chunks.size(); i-- > 0;) {
+        std::uint64_t c = chunks[i];
+        char digits[kChunkDigits];
+        for (std::size_t k = kChunkDigits; k-- > 0;) {
+            digits[k] = static_cast<char>('0' + c % 10);
+            c /= 10;
+        }
+        out.append(digits, kChunkDigits);
+    }
+    return out;
 }
 
 double BigInt::toDouble() const {
