@@ -1,0 +1,371 @@
+#!/usr/bin/env python3
+"""Plays the Wrenchworks balance tables with a simple player and reports the pacing.
+
+    python3 tools/balance_sim.py              # summary over several seeds
+    python3 tools/balance_sim.py --seeds 40   # more seeds, steadier medians
+
+The model follows the game's own rules for what the tables drive:
+  * a spawn chance every car_freq_time seconds (rounded up to the 0.02 s fixed step), 13.33 % each, while
+    some built line has at most 3 cars waiting; a new car joins the built line with the fewest waiting cars,
+    the earliest on ties;
+  * the fixing stop takes one car at a time; a car that reaches the free stop on its own is fixed in 5 s, a
+    car that was waiting at the head and is called in when the stop frees keeps device_use_time_sec; painting
+    and adding parts take 5 s; every stage pays ((price * (wc + bonus + 100)) / 100 + drinks) * stage level
+    and 10 + bonus / 10 experience;
+  * the player levels up as soon as experience is full (taking the plain level-up coins) and buys the
+    cheapest affordable upgrade once a second; facilities unlock at player levels 5, 10 and 15;
+  * offline income as the manager computes it.
+What the scenes decide (driving times along the routes) is a parameter below. The player never taps and never
+watches adverts, so the figures are a floor: tapping and buffs make everything come sooner.
+"""
+
+import argparse
+import heapq
+import random
+import statistics
+import struct
+import sys
+from collections import deque
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import gen_tables  # noqa: E402
+
+DRIVE_IN = 4.0  # seconds from the spawn point to the queue head
+MOVE_UP = 0.7  # seconds to move up one queue slot
+DRIVE_STOP = 1.0  # seconds from one stop to the next
+SELF_LEAVE_FIX = 5.0  # fixing time of a car that was not called in
+LATER_STAGE = 5.0  # painting and adding parts
+SPAWN_CHANCE = 1333  # out of 10000
+FIXED_STEP = 0.02
+
+
+def f32(x: float) -> float:
+    return struct.unpack("f", struct.pack("f", x))[0]
+
+
+def trunc10(x: float) -> int:
+    """Single-precision x * 10 truncated, as the game computes it."""
+    return int(f32(f32(x) * 10.0))
+
+
+class Tables:
+    def __init__(self):
+        self.main = gen_tables.main_rows()
+        self.sec = gen_tables.secondary_rows()
+        self.exp = [int(r["exp"]) for r in gen_tables.exp_rows()]
+
+    @staticmethod
+    def pick(rows, level):
+        # level L reads row L - 1 while L is below the row count; otherwise a blank row
+        return rows[level - 1] if 1 <= level < len(rows) else None
+
+
+class Car:
+    __slots__ = ("kind", "head_time", "line")
+
+    def __init__(self, kind, line):
+        self.kind = kind
+        self.line = line
+        self.head_time = None
+
+
+class Line:
+    def __init__(self):
+        self.waiting = deque()
+        self.fixing = None
+
+
+class Game:
+    def __init__(self, tables: Tables, seed: int):
+        self.t = tables
+        self.rng = random.Random(seed)
+        self.now = 0.0
+        self.money = 0
+        self.earned = 0  # coins paid by stages, whatever was bought with them
+        self.exp = 0
+        self.diamonds = 100
+        self.level = 1
+        self.price_lv = self.speed_lv = self.equip_lv = 1
+        self.fac = {"queue": 1, "freq": 1, "drinks": 1, "wc": 1, "store": 1}
+        self.manager = 1
+        self.kinds = [0, 1, 2, 3]
+        self.stage = [0] * 24
+        self.stage[0] = 1
+        self.lines = [Line() for _ in range(gen_tables.MACHINES)]
+        self.events = []
+        self.seq = 0
+        self.log = []  # (time, what, level)
+        self.first_price_upgrade = None
+        # diamonds at the start: hire the manager, unlock the two car kinds of the first map
+        self.spend_diamonds()
+        self.schedule(0.0, "spawn", None)
+        self.schedule(1.0, "player", None)
+
+    # --- table access -------------------------------------------------------------------------------
+    def main_row(self, level):
+        return self.t.pick(self.t.main, level)
+
+    def sec_row(self, level):
+        return self.t.pick(self.t.sec, level)
+
+    def price(self):
+        r = self.main_row(self.price_lv)
+        return int(r["per_price"]) if r else 0
+
+    def speed(self):
+        r = self.main_row(self.speed_lv)
+        return r["device_use_time_sec"] if r else 0.0
+
+    def built(self, m):
+        return any(self.stage[3 * m + s] > 0 for s in range(3))
+
+    # --- events -------------------------------------------------------------------------------------
+    def schedule(self, at, kind, data):
+        self.seq += 1
+        heapq.heappush(self.events, (at, self.seq, kind, data))
+
+    def run_until(self, end):
+        while self.events and self.events[0][0] <= end:
+            at, _, kind, data = heapq.heappop(self.events)
+            self.now = at
+            getattr(self, "on_" + kind)(data)
+        self.now = end
+
+    def on_spawn(self, _):
+        row = self.sec_row(self.fac["freq"])
+        freq = row["car_freq_time"] if row else 0.0
+        steps = max(1, -int(-(f32(freq) / FIXED_STEP - 1e-6) // 1))
+        if any(self.built(m) and len(l.waiting) <= 3 for m, l in enumerate(self.lines)):
+            if self.rng.randint(1, 10000) <= SPAWN_CHANCE:
+                self.new_car()
+        self.schedule(self.now + steps * FIXED_STEP, "spawn", None)
+
+    def new_car(self):
+        best = 0
+        for m in range(1, len(self.lines)):
+            if self.built(m) and len(self.lines[m].waiting) < len(self.lines[best].waiting):
+                best = m
+        line = self.lines[best]
+        car = Car(self.rng.choice(self.kinds), best)
+        line.waiting.append(car)
+        if len(line.waiting) == 1:
+            car.head_time = self.now + DRIVE_IN
+            self.schedule(car.head_time, "head", best)
+
+    def on_head(self, m):
+        self.try_leave(m, called=False)
+
+    def try_leave(self, m, called):
+        line = self.lines[m]
+        if line.fixing is not None or not line.waiting:
+            return
+        car = line.waiting[0]
+        if car.head_time is None or car.head_time > self.now + 1e-9:
+            return
+        line.waiting.popleft()
+        line.fixing = car
+        duration = self.speed() if called else SELF_LEAVE_FIX
+        self.schedule(self.now + DRIVE_STOP + duration, "stage_end", (car, 0))
+        if line.waiting:
+            nxt = line.waiting[0]
+            nxt.head_time = self.now + MOVE_UP
+            self.schedule(nxt.head_time, "head", m)
+
+    def pay(self, car, stage):
+        level = self.stage[3 * car.line + stage]
+        bonus = 10 * (1 + car.kind // 2 - 1) if car.kind % 2 == 1 else 0
+        wc_row = self.sec_row(self.fac["wc"])
+        drinks_row = self.sec_row(self.fac["drinks"])
+        w = wc_row["wc_speed_extra_add"] if wc_row else 0
+        g = drinks_row["floating_gifts_extra_price"] if drinks_row else 0
+        coins = ((self.price() * (w + bonus + 100)) // 100 + g) * level
+        self.money += coins
+        self.earned += coins
+        self.exp += (bonus * 10 + 1000) // 100
+
+    def on_stage_end(self, data):
+        car, stage = data
+        self.pay(car, stage)
+        m = car.line
+        if stage == 0:
+            self.lines[m].fixing = None
+            self.try_leave(m, called=True)
+        for nxt in range(stage + 1, 3):
+            if self.stage[3 * m + nxt] >= 1:
+                self.schedule(self.now + DRIVE_STOP + LATER_STAGE, "stage_end", (car, nxt))
+                return
+
+    # --- the player ---------------------------------------------------------------------------------
+    def base_reward(self):
+        s = trunc10(self.speed())
+        return 300 * self.price() * self.equip_lv // s // 10 if s >= 1 else 0
+
+    def spend_diamonds(self):
+        hire = self.sec_row(self.manager)["manager_price_diamond"]
+        if self.manager == 1 and self.diamonds >= hire:
+            self.diamonds -= hire
+            self.manager += 1
+        for kind, price in ((4, 20), (5, 30)):
+            if kind not in self.kinds and self.diamonds >= price:
+                self.diamonds -= price
+                self.kinds.append(kind)
+
+    def offers(self):
+        out = []
+        for name, attr, col in (("price", "price_lv", "update_per_price"), ("speed", "speed_lv", "time_update_price"),
+                                ("equip", "equip_lv", "dev_update_price")):
+            lv = getattr(self, attr)
+            if lv < gen_tables.MAIN_MAX_LEVEL:
+                cost = int(self.main_row(lv)[col])
+                if self.money >= cost:
+                    out.append((cost, name))
+        gates = {"queue": 0, "freq": 0, "drinks": 5, "wc": 10, "store": 15}
+        cols = {"queue": "queue_update", "freq": "car_freq_update", "drinks": "floating_gifts_update",
+                "wc": "wc_price", "store": "store_price"}
+        for name, gate in gates.items():
+            row = self.sec_row(self.fac[name])
+            cost = int(row[cols[name]]) if row else 0
+            if self.level >= gate and cost != 0 and self.money > cost:
+                out.append((cost, name))
+        return out
+
+    def buy(self, cost, name):
+        self.money -= cost
+        if name == "price":
+            self.price_lv += 1
+            if self.first_price_upgrade is None:
+                self.first_price_upgrade = self.now
+        elif name == "speed":
+            self.speed_lv += 1
+        elif name == "equip":
+            self.equip_lv += 1
+            loc = self.main_row(self.equip_lv)["dev_location"] - 1
+            if 0 <= loc < 24:
+                self.stage[loc] += 1
+        else:
+            self.fac[name] += 1
+        self.log.append((self.now, name))
+
+    def on_player(self, _):
+        while True:
+            need = self.t.pick(self.t.exp, self.level)
+            if need is None or self.exp < need:
+                break
+            self.exp -= need
+            self.money += self.base_reward()
+            self.level += 1
+        while True:
+            offers = self.offers()
+            if not offers:
+                break
+            self.buy(*min(offers))
+        self.schedule(self.now + 1.0, "player", None)
+
+    # --- away ---------------------------------------------------------------------------------------
+    def offline_income(self, seconds_away):
+        if self.manager < 2 or seconds_away <= 100:
+            return 0
+        s = trunc10(self.speed())
+        if s < 1:
+            return 0
+        store = self.sec_row(self.fac["store"])["store_speed_extra_add"]
+        k = int(f32(f32(f32(store) * 10.0) + 1000.0))
+        minutes_cap = self.sec_row(self.manager)["manager_time"]
+        minutes = minutes_cap if seconds_away / 60 > minutes_cap else int(seconds_away // 60)
+        per_car = self.price() * (self.sec_row(self.fac["wc"])["wc_speed_extra_add"] + 100) // 100 + \
+            self.sec_row(self.fac["drinks"])["floating_gifts_extra_price"]
+        return minutes * 60 * per_car * 1 * 1000 * 10 // (s * k) // 10
+
+    def away(self, seconds):
+        """The game is closed: the floor stops, the manager's income is collected on return."""
+        self.money += self.offline_income(seconds)
+        shift = seconds
+        self.events = [(at + shift, seq, kind, data) for at, seq, kind, data in self.events]
+        heapq.heapify(self.events)
+        self.now += shift
+
+    def snapshot(self):
+        return {
+            "price": self.price_lv, "speed": self.speed_lv, "equip": self.equip_lv, "level": self.level,
+            "freq": self.fac["freq"], "drinks": self.fac["drinks"], "wc": self.fac["wc"],
+            "store": self.fac["store"], "queue": self.fac["queue"], "money": self.money,
+            "lines": sum(1 for m in range(8) if self.built(m)),
+        }
+
+
+def checkpoints(seed, tables, marks):
+    g = Game(tables, seed)
+    out = {}
+    for mark in marks:
+        g.run_until(mark)
+        out[mark] = g.snapshot()
+    return g, out
+
+
+DAILY_DIAMONDS = 40  # sign-in (35 a day over its cycle of eight) and the daily free spin, roughly
+# One day of a casual player: three sessions, the manager covering the breaks (seconds).
+CASUAL_DAY = [(30 * 60, 4 * 3600), (30 * 60, 6 * 3600), (30 * 60, 24 * 3600 - 90 * 60 - 10 * 3600)]
+
+
+def casual_days(seed, tables, days):
+    """Snapshots after each day of casual play, with the night's manager income and an active minute."""
+    g = Game(tables, seed)
+    out = []
+    for _ in range(days):
+        g.diamonds += DAILY_DIAMONDS
+        upgrade = g.sec_row(g.manager)["manager_price_diamond"] if g.manager < 20 else 0
+        while g.manager < 20 and upgrade and g.diamonds >= upgrade:
+            g.diamonds -= upgrade
+            g.manager += 1
+            upgrade = g.sec_row(g.manager)["manager_price_diamond"]
+        breaks = []
+        for play, gap in CASUAL_DAY:
+            earned = g.earned
+            g.run_until(g.now + play)
+            active_minute = (g.earned - earned) * 60 // play
+            before = g.money
+            g.away(gap)
+            breaks.append(g.money - before)
+        snap = g.snapshot()
+        snap["manager"] = g.manager
+        snap["night"] = breaks[-1]
+        snap["active_minute"] = active_minute
+        out.append(snap)
+    return out
+
+
+def label(seconds):
+    return f"{seconds // 3600} h" if seconds >= 3600 else f"{seconds // 60} min"
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--seeds", type=int, default=8)
+    parser.add_argument("--days", type=int, default=7, help="days of casual play to simulate")
+    args = parser.parse_args()
+    tables = Tables()
+    marks = [600, 3600, 24 * 3600]
+    keys = ["level", "price", "speed", "equip", "lines", "freq", "queue", "drinks", "wc", "store"]
+    firsts, results = [], {m: [] for m in marks}
+    for seed in range(args.seeds):
+        g, out = checkpoints(seed, tables, marks)
+        firsts.append(g.first_price_upgrade)
+        for m in marks:
+            results[m].append(out[m])
+    print(f"first price upgrade bought after {statistics.median(firsts):.0f} s "
+          f"(median of {args.seeds} runs; range {min(firsts):.0f}-{max(firsts):.0f} s)")
+    for m in marks:
+        med = {k: statistics.median(s[k] for s in results[m]) for k in keys}
+        print(f"after {label(m):>6} of play: " + ", ".join(f"{k} {med[k]:g}" for k in keys))
+    print("casual play, 3 sessions of 30 min a day, manager covering the breaks:")
+    for day, snap in enumerate(casual_days(0, tables, args.days), start=1):
+        print(f"  day {day}: " + ", ".join(f"{k} {snap[k]}" for k in ["level", "price", "speed", "equip",
+                                                                       "freq", "manager"]) +
+              f"; night's manager income {snap['night']} = {snap['night'] / max(1, snap['active_minute']):.0f}"
+              " minutes of active play")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
