@@ -1,5 +1,10 @@
 #pragma once
 // A platform for engine tests: no window, no sound, exactly 1/60 s per frame, nothing drawn.
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
 #include "engine/Engine.h"
 #include "engine/Platform.h"
 
@@ -49,8 +54,25 @@ private:
 struct EngineFixture {
     NullPlatform platform;
     eng::Engine engine;
-    explicit EngineFixture(eng::EngineConfig config = {}) : engine(platform, std::move(config)) {}
+    // Each fixture gets a data directory of its own (tests run in parallel processes), removed after.
+    explicit EngineFixture(eng::EngineConfig config = {}) : engine(platform, withDataDir(std::move(config))) {}
+    ~EngineFixture() {
+        std::filesystem::path dir = engine.config().dataDir;
+        if (dir.filename().string().rfind("ww-test-", 0) == 0) {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    }
     eng::Scene& scene() { return engine.scene(); }
+    static eng::EngineConfig withDataDir(eng::EngineConfig c) {
+        if (c.dataDir.empty()) {
+            static int counter = 0;
+            c.dataDir = (std::filesystem::temp_directory_path() /
+                         ("ww-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter)))
+                            .string();
+        }
+        return c;
+    }
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine.Frame();
     }
