@@ -267,18 +267,22 @@ void divModMag(const Mag& a, const Mag& b, Mag* quotient, Mag* remainder) {
             rhat += vTop;
             if (rhat >= kBase) break;
         }
-        // u[j .. j+n] -= qhat * v
-        std::uint64_t carry = 0;
+        // u[j .. j+n] -= qhat * v. The products split into limbs independently of one another; only the
+        // borrow (0, 1 or 2) runs from limb to limb, so the loop does not wait on a division each step.
+        std::uint64_t prevHigh = 0;
         std::int64_t borrow = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            const std::uint64_t p = qhat * v[i] + carry;
-            carry = p / kBase;
-            std::int64_t t =
-                static_cast<std::int64_t>(u[i + j]) - static_cast<std::int64_t>(p % kBase) - borrow;
-            borrow = t < 0;
-            if (borrow) t += kBase;
+            const std::uint64_t p = qhat * v[i];
+            const std::uint64_t high = p / kBase;
+            const std::uint64_t low = p - high * kBase;
+            std::int64_t t = static_cast<std::int64_t>(u[i + j]) - static_cast<std::int64_t>(low) -
+                             static_cast<std::int64_t>(prevHigh) - borrow;
+            borrow = static_cast<std::int64_t>(t < 0) + static_cast<std::int64_t>(t < -std::int64_t{kBase});
+            t += borrow * kBase;
             u[i + j] = static_cast<Limb>(t);
+            prevHigh = high;
         }
+        const std::uint64_t carry = prevHigh;
         const std::int64_t top =
             static_cast<std::int64_t>(u[j + n]) - static_cast<std::int64_t>(carry) - borrow;
         if (top < 0) {
