@@ -8,8 +8,6 @@
 #include "engine/ui/UISystem.h"
 
 namespace eng {
-void TweenSystem::Advance(float) {}
-void AnimatorSystem::Advance(float) {}
 AudioSystem::AudioSystem(IAudioDevice* device, Resources& resources) : device_(device), resources_(resources) {}
 Preferences::Preferences(std::string file) : file_(std::move(file)) {}
 Application::Application(Engine& engine, std::string dataDir) : engine_(engine), dataDir_(std::move(dataDir)) {}
