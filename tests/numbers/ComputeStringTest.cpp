@@ -350,6 +350,16 @@ TEST(ComputeStringFloat, Comparisons) {
     EXPECT_TRUE(CSF("1.10") == CSF("1.1"));
 }
 
+// Decimals have no remainder; an integer remainder on a decimal's text must not compile either.
+template <class A, class B>
+concept HasRemainder = requires(const A& a, const B& b) {
+    a % b;
+};
+static_assert(!HasRemainder<CSF, CSF>);
+static_assert(!HasRemainder<CSF, int>);
+static_assert(HasRemainder<CSI, CSI>);
+static_assert(HasRemainder<CSI, int>);
+
 TEST(ComputeStringFloat, OtherOperandsGoThroughTheirText) {
     const CSF half("0.5");
     EXPECT_EQ((half + CSI("2")).Body, "2.5");
