@@ -72,7 +72,7 @@ std::string magDigits(const Mag& m, std::string_view prefix = {}) {
     std::string out;
     out.resize(prefix.size() + kLimbDigits - skip + (m.size() - 1) * kLimbDigits);
     char* p = out.data();
-    std::memcpy(p, prefix.data(), prefix.size());
+    if (!prefix.empty()) std::memcpy(p, prefix.data(), prefix.size());
     p += prefix.size();
     std::memcpy(p, top + skip, kLimbDigits - skip);
     p += kLimbDigits - skip;

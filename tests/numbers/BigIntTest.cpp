@@ -181,7 +181,8 @@ TEST(BigIntValue, CopiesAndMovesAreIndependent) {
     EXPECT_EQ(b, c);
     a = std::move(c);
     EXPECT_EQ(a, b);
-    a = a;
+    const BigInt& self = a;
+    a = self;
     EXPECT_EQ(a, b);
 }
 
