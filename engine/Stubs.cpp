@@ -8,9 +8,6 @@
 #include "engine/ui/UISystem.h"
 
 namespace eng {
-AudioSystem::AudioSystem(IAudioDevice* device, Resources& resources) : device_(device), resources_(resources) {}
-Preferences::Preferences(std::string file) : file_(std::move(file)) {}
-Application::Application(Engine& engine, std::string dataDir) : engine_(engine), dataDir_(std::move(dataDir)) {}
 UISystem::UISystem(Engine& engine) : engine_(engine) {}
 void UISystem::ProcessInput(Scene&, Input&) {}
 Graphics::Graphics(IRenderer& renderer, Resources& resources) : renderer_(renderer), resources_(resources) {}

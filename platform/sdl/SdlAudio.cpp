@@ -1,0 +1,128 @@
+#include "platform/sdl/SdlAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+
+namespace plat {
+
+namespace {
+constexpr int kFirstChannels = 32;
+constexpr int kMaxChannels = 1024;  // also the stride of a voice's generation
+constexpr int kMaxGeneration = (1 << 30) / kMaxChannels;
+
+int mixVolume(float volume) {
+    return int(std::lround(std::clamp(volume, 0.0f, 1.0f) * float(MIX_MAX_VOLUME)));
+}
+}  // namespace
+
+std::unique_ptr<SdlMixerDevice> SdlMixerDevice::Open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        eng::log::warnf("audio: no sound device ({}), playing muted", SDL_GetError());
+        return nullptr;
+    }
+    if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
+        eng::log::warnf("audio: no Ogg support in the mixer ({})", Mix_GetError());
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        eng::log::warnf("audio: cannot open the sound device ({}), playing muted", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    eng::log::infof("audio: {} Hz, {} channels", frequency, channels);
+    return std::unique_ptr<SdlMixerDevice>(new SdlMixerDevice(frequency, format, channels));
+}
+
+SdlMixerDevice::SdlMixerDevice(int frequency, uint16_t format, int channels)
+    : frequency_(frequency), format_(format), outputChannels_(channels) {
+    channelVoice_.assign(size_t(Mix_AllocateChannels(kFirstChannels)), -1);
+}
+
+SdlMixerDevice::~SdlMixerDevice() {
+    Mix_HaltChannel(-1);
+    for (Mix_Chunk* c : chunks_)
+        if (c) Mix_FreeChunk(c);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+int SdlMixerDevice::LoadClip(const std::string& file) {
+    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    if (!chunk) {
+        eng::log::errorf("audio: cannot load {} ({})", file, Mix_GetError());
+        return -1;
+    }
+    chunks_.push_back(chunk);
+    return int(chunks_.size()) - 1;
+}
+
+double SdlMixerDevice::ClipLengthSeconds(int clip) const {
+    if (clip < 0 || size_t(clip) >= chunks_.size() || !chunks_[size_t(clip)]) return 0;
+    const double bytesPerSecond =
+        double(frequency_) * double(outputChannels_) * double(SDL_AUDIO_BITSIZE(format_) / 8);
+    return bytesPerSecond > 0 ? double(chunks_[size_t(clip)]->alen) / bytesPerSecond : 0;
+}
+
+bool SdlMixerDevice::growChannels() {
+    int have = int(channelVoice_.size());
+    if (have >= kMaxChannels) return false;
+    int now = Mix_AllocateChannels(std::clamp(have * 2, kFirstChannels, kMaxChannels));
+    channelVoice_.resize(size_t(now), -1);
+    return now > have;
+}
+
+int SdlMixerDevice::Play(int clip, float volume, bool loop) {
+    if (clip < 0 || size_t(clip) >= chunks_.size() || !chunks_[size_t(clip)]) return -1;
+    Mix_Chunk* chunk = chunks_[size_t(clip)];
+    // The volume goes on the free channel first so no sample sounds at the previous voice's level.
+    int channel = Mix_GroupAvailable(-1);
+    while (channel < 0 && growChannels()) channel = Mix_GroupAvailable(-1);
+    if (channel < 0 || channel >= int(channelVoice_.size())) {
+        eng::log::warn("audio: no free channel");
+        return -1;
+    }
+    Mix_Volume(channel, mixVolume(volume));
+    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+        eng::log::warnf("audio: cannot play ({})", Mix_GetError());
+        return -1;
+    }
+    int generation = nextGeneration_;
+    nextGeneration_ = nextGeneration_ % kMaxGeneration + 1;
+    int voice = generation * kMaxChannels + channel;
+    channelVoice_[size_t(channel)] = voice;
+    return voice;
+}
+
+int SdlMixerDevice::channelOf(int voice) const {
+    if (voice < 0) return -1;
+    int channel = voice % kMaxChannels;
+    if (channel >= int(channelVoice_.size()) || channelVoice_[size_t(channel)] != voice) return -1;
+    return channel;
+}
+
+void SdlMixerDevice::Stop(int voice) {
+    int channel = channelOf(voice);
+    if (channel < 0) return;
+    Mix_HaltChannel(channel);
+    channelVoice_[size_t(channel)] = -1;
+}
+
+void SdlMixerDevice::SetVolume(int voice, float volume) {
+    int channel = channelOf(voice);
+    if (channel >= 0) Mix_Volume(channel, mixVolume(volume));
+}
+
+bool SdlMixerDevice::IsPlaying(int voice) const {
+    int channel = channelOf(voice);
+    return channel >= 0 && Mix_Playing(channel) != 0;
+}
+
+}  // namespace plat

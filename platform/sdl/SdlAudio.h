@@ -1,0 +1,47 @@
+#pragma once
+// The sound device over SDL_mixer: one chunk per clip, one mixer channel per sounding voice.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Platform.h"
+
+struct Mix_Chunk;
+
+namespace plat {
+
+class SdlMixerDevice : public eng::IAudioDevice {
+  public:
+    // Opens the default output; nullptr (with a log line) when there is no sound device, and the
+    // game then plays muted.
+    static std::unique_ptr<SdlMixerDevice> Open();
+    ~SdlMixerDevice() override;
+    SdlMixerDevice(const SdlMixerDevice&) = delete;
+    SdlMixerDevice& operator=(const SdlMixerDevice&) = delete;
+
+    int LoadClip(const std::string& file) override;
+    double ClipLengthSeconds(int clip) const override;
+    int Play(int clip, float volume, bool loop) override;
+    void Stop(int voice) override;
+    void SetVolume(int voice, float volume) override;
+    bool IsPlaying(int voice) const override;
+
+    int channelCount() const { return int(channelVoice_.size()); }
+
+  private:
+    SdlMixerDevice(int frequency, uint16_t format, int channels);
+    // The channel a voice sounds on while it is still that channel's latest voice, else -1.
+    int channelOf(int voice) const;
+    bool growChannels();
+
+    int frequency_;
+    uint16_t format_;
+    int outputChannels_;
+    std::vector<Mix_Chunk*> chunks_;
+    // Channels are reused once a sound ends, so a voice is a channel plus a generation: an old
+    // voice never reports, stops or changes the sound that took its channel over.
+    std::vector<int> channelVoice_;
+    int nextGeneration_ = 1;
+};
+
+}  // namespace plat
