@@ -36,6 +36,9 @@ done
 CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DWW_FUZZ=ON -DWW_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target "${targets[@]}"
 
+# Undefined behaviour is a finding like a crash, not a line in the log.
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
+
 failed=()
 for target in "${targets[@]}"; do
     exe="$build/$target"
