@@ -29,8 +29,8 @@ struct Recorder : eng::Component {
 };
 
 TEST(SceneLifecycle, HooksRunInOrderAndBuildScopeDefersCreation) {
+    std::vector<std::string> log;  // outlives the fixture: hooks still write to it at shutdown
     EngineFixture f;
-    std::vector<std::string> log;
     {
         eng::Scene::BuildScope scope(f.scene());
         auto* obj = f.scene().CreateObject("thing");
@@ -44,8 +44,8 @@ TEST(SceneLifecycle, HooksRunInOrderAndBuildScopeDefersCreation) {
 }
 
 TEST(SceneLifecycle, InactiveObjectWakesOnFirstActivationAndDisablesOnDeactivation) {
+    std::vector<std::string> log;  // outlives the fixture: hooks still write to it at shutdown
     EngineFixture f;
-    std::vector<std::string> log;
     auto* parent = f.scene().CreateObject("parent");
     parent->SetActive(false);
     auto* child = f.scene().CreateObject("child", parent);
@@ -61,8 +61,8 @@ TEST(SceneLifecycle, InactiveObjectWakesOnFirstActivationAndDisablesOnDeactivati
 }
 
 TEST(SceneLifecycle, DestroyIsDeferredToTheEndOfTheFrameAndRefsReadAsGone) {
+    std::vector<std::string> log;  // outlives the fixture: hooks still write to it at shutdown
     EngineFixture f;
-    std::vector<std::string> log;
     auto* obj = f.scene().CreateObject("doomed");
     auto* r = obj->AddComponent<Recorder>();
     r->log = &log;
