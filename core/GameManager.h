@@ -1,0 +1,180 @@
+#pragma once
+// The game state: the one record of the player's progress and of the run-time flags several components share.
+// It lives once in the main scene; everyone reaches it through GameManager::_instance and reads and writes
+// its fields directly.
+//
+// Naming convention for the whole game: a field whose write has a side effect becomes a getter and a setter
+// sharing the field's name as stem. The getter is the name itself, the setter is "set" followed by the name
+// with its first letter in upper case, nothing else changed:
+//     currentLevel()        / setCurrentLevel(v)
+//     car_frequencyLevel()  / setCar_frequencyLevel(v)
+//     CarLevelInfo()        / setCarLevelInfo(m)
+// The stored value sits in a private field named by the stem with a leading underscore (_currentLevel), or
+// with a trailing underscore where a leading one would be followed by a capital letter (FixingLevel_). Plain
+// fields without side effects stay public fields.
+//
+// Saving: the whole state is written to the file "info" in the data directory when the application gains or
+// loses focus, quits, when this component is destroyed, and after every 30 seconds of play. Loading happens
+// once, in the creation hook; a damaged file is set aside and never partly applied (see core/SaveFile.h).
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/Enums.h"
+#include "core/SaveFile.h"
+#include "engine/Event.h"
+#include "engine/Object.h"
+#include "numbers/BigInt.h"
+
+class SLMobManager;
+class SLLevelManager;
+
+class GameManager : public eng::Component {
+  public:
+    // The game state of the running main scene; empty before its creation hook and after it is destroyed.
+    static inline GameManager* _instance = nullptr;
+
+    ~GameManager() override;
+
+    eng::Ref<SLMobManager> MobManager;      // set in the scene; no behaviour
+    eng::Ref<SLLevelManager> LevelManager;  // the level tables, set in the scene
+
+    int32_t senceLevel = 1;  // current map, from 1
+    float timeRecord = 0;    // engine time of the last car spawn attempt
+    BigInt currentExp;
+
+    int32_t currentLevel() const { return _currentLevel; }
+    void setCurrentLevel(int32_t v);
+    int32_t currenPriceLevel() const { return _currenPriceLevel; }
+    void setCurrenPriceLevel(int32_t v);
+    int32_t speedLevel() const { return _speedLevel; }
+    void setSpeedLevel(int32_t v);
+    // Stores the level, then EquipDidUp.
+    int32_t equipLevel() const { return _equipLevel; }
+    void setEquipLevel(int32_t v);
+
+    int32_t lineUpCount = 4;
+    int32_t EquipConut = 1;  // multiplier of the offline income
+    BigInt currentMoney;
+    int32_t currentDiamond = 100;
+
+    // Level of every car type, 0 = locked.
+    std::map<int32_t, int32_t> defaletCarLevel{{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 0},
+                                               {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}};
+    const std::map<int32_t, int32_t>& CarLevelInfo() const { return defaletCarLevel; }
+    void setCarLevelInfo(std::map<int32_t, int32_t> levels) { defaletCarLevel = std::move(levels); }
+
+    int32_t queueUpLevel() const { return _queueUpLevel; }
+    void setQueueUpLevel(int32_t v);
+    int32_t car_frequencyLevel() const { return _car_frequencyLevel; }
+    void setCar_frequencyLevel(int32_t v);
+    int32_t gifts_extra_priceLevel() const { return _gifts_extra_priceLevel; }
+    void setGifts_extra_priceLevel(int32_t v);
+    int32_t store_speed_extraLevel() const { return _store_speed_extraLevel; }
+    void setStore_speed_extraLevel(int32_t v);
+    int32_t wc_speed_extraLevel() const { return _wc_speed_extraLevel; }
+    void setWc_speed_extraLevel(int32_t v);
+    // 1 means no manager yet.
+    int32_t managerLevel() const { return _managerLevel; }
+    void setManagerLevel(int32_t v);
+
+    std::vector<eng::Ref<eng::GameObject>> waitingList;
+    std::vector<eng::Ref<eng::GameObject>> allStations;
+    std::vector<eng::Ref<eng::GameObject>> avaliableStation;
+
+    // The one listener of level changes; the level tables install theirs, replacing any other.
+    levelChangeCallBack levelChanged;
+
+    int32_t lastQuitTime = 0;  // local epoch seconds of the last save, as loaded at start
+    int32_t isFirstLoad = 0;   // 1 once the state has been saved
+    bool isStartDoubleIncome = false;
+    DoubleIncomeType incomeType = DoubleIncomeType::none;
+    // Raised when a double buff starts or ends; cars subscribe for their lifetime.
+    eng::Event<> DoubleIncomCallBack;
+    bool isCancelDoubleIncome = false;
+    int32_t TodayFailedNumber = 0;
+    int32_t TodaySuccessedNumber = 0;
+    BigInt OriOfflineCoins;
+    int32_t TodayClickNumber = 0;
+    std::string TodayIsRolling;  // moment of the last lucky-wheel spin, empty when never spun
+    int32_t LastFetchFreeDiamondTime = 0;
+    // Raised on a screen tap; cars subscribe.
+    eng::Event<> TouchScreenEvent;
+    bool isPraised = false;
+    // Entry 3 * machine + stage (0 fixing, 1 painting, 2 adding parts).
+    // A new game has the fixing stage of machine 0 built.
+    std::vector<int32_t> MachineLevels = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                          0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    int32_t guildIndex = 0;
+    bool isGuilding = false;
+    bool once = false;  // set when loading has finished
+
+    // Wiring for EquipDidUp, set when the scene is built: the machine slot ("dev_location", 1 to 24, 0 when
+    // the row is blank) of the current equipment row, and the machine controller's stage raise.
+    std::function<int32_t()> currentEquipLocation;
+    std::function<void(int32_t machine, int32_t stage)> raiseMachineStage;
+
+    // Calls the listener without changing anything.
+    void SendMessageOfLevelUp(LevelTypeChangeNotification type);
+    // After an equipment level write: notifies, then (once loaded) raises the machine stage it opens.
+    void EquipDidUp();
+    // A car type for the next car, uniformly among the unlocked ones.
+    int32_t randomCarTypeNumber();
+
+    // Writes the whole state to the save file; false when nothing was written.
+    bool saveInfo();
+    // What the file would hold if saved now, with lastQuitTime taken as given.
+    SaveData toSaveData(int32_t quitStamp) const;
+    // Applies a sound record in the loading order, levels through their setters.
+    void applySaveData(const SaveData& data);
+
+    // How the start went, for logs and tests.
+    struct LoadReport {
+        enum class Source { fresh, file, backup };
+        Source source = Source::fresh;
+        std::vector<std::string> keptAside;  // names of damaged files moved out of the way
+        std::string problem;                 // why the file was not used, empty when it was
+    };
+    const LoadReport& loadReport() const { return loadReport_; }
+
+    static constexpr double kAutosaveSeconds = 30.0;
+
+    // Local epoch seconds: the game's 32-bit time stamp. The app installs the device's clock (whole seconds
+    // of local time since the local start of 1970); until then, and in tests, it reads a time that can be
+    // set.
+    static void SetLocalClock(std::function<int64_t()> clock);
+    static void SetManualLocalTime(int64_t seconds);
+    static int32_t LocalEpochSeconds();  // saturated to 32 bits
+
+    static std::string HumanReadableFilesize(const BigInt& m);
+    std::string HumanReadableFilesize() const { return HumanReadableFilesize(currentMoney); }
+    static std::string TransformTimeToString(int32_t time);
+
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+    void OnApplicationFocus(bool focused) override;
+    void OnApplicationQuit() override;
+
+  private:
+    void notify(LevelTypeChangeNotification type);
+    void load(const std::string& dir);
+    std::string dataDir() const;
+
+    int32_t _currentLevel = 1;
+    int32_t _currenPriceLevel = 1;
+    int32_t _speedLevel = 1;
+    int32_t _equipLevel = 1;
+    int32_t _queueUpLevel = 1;
+    int32_t _car_frequencyLevel = 1;
+    int32_t _gifts_extra_priceLevel = 1;
+    int32_t _store_speed_extraLevel = 1;
+    int32_t _wc_speed_extraLevel = 1;
+    int32_t _managerLevel = 1;
+
+    LoadReport loadReport_;
+    bool saveBlocked_ = false;  // a damaged file could not be moved aside: never write over it
+    double sinceLastSave_ = 0;
+};

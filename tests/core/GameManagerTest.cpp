@@ -1,0 +1,431 @@
+#include "core/GameManager.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "core/LocalFileTool.h"
+#include "engine/Scene.h"
+#include "tests/core/SaveTestSupport.h"
+#include "tests/engine/TestPlatform.h"
+
+std::vector<std::pair<std::string, std::string>> DamagedSaveTexts();
+std::string DistinctSaveText();
+
+namespace {
+
+using savetest::readFile;
+using savetest::writeFile;
+using Kind = LevelTypeChangeNotification;
+
+// One run of the main scene over a data directory of its own; the directory outlives the engine.
+struct Game {
+    savetest::TempDir dir;
+    std::unique_ptr<test::EngineFixture> f;
+    GameManager* gm = nullptr;
+
+    explicit Game(int64_t localTime = 1000) {
+        GameManager::SetLocalClock({});
+        GameManager::SetManualLocalTime(localTime);
+    }
+    ~Game() { f.reset(); }
+
+    // The creation hook runs after `wire` has set fields, as the scene builder would.
+    GameManager& start(const std::function<void(GameManager&)>& wire = {}) {
+        eng::EngineConfig config;
+        config.dataDir = dir.str();
+        f = std::make_unique<test::EngineFixture>(config);
+        {
+            eng::Scene::BuildScope scope(f->scene());
+            gm = f->scene().CreateObject("GameManager")->AddComponent<GameManager>();
+            if (wire) wire(*gm);
+        }
+        return *gm;
+    }
+    // Ends the run as a scene unload does (the component's destruction saves).
+    void stop() {
+        f.reset();
+        gm = nullptr;
+    }
+    std::optional<std::string> info() const { return readFile(dir / "info"); }
+    nlohmann::json infoJson() const { return nlohmann::json::parse(*info()); }
+};
+
+const char* kNewGameText =
+    R"({"senceLevel":1,"currentExp":"0","currentLevel":1,"currenPriceLevel":1,"speedLevel":1,"equipLevel":1,)"
+    R"("lineUpCount":4,"EquipConut":1,"currentMoney":"0","currentDiamond":100,)"
+    R"("CarLevelInfo":{"0":1,"1":1,"2":1,"3":1,"4":0,"5":0,"6":0,"7":0,"8":0,"9":0},)"
+    R"("queueUpLevel":1,"car_frequencyLevel":1,"gifts_extra_priceLevel":1,"store_speed_extraLevel":1,)"
+    R"("wc_speed_extraLevel":1,"managerLevel":1,"isFirstLoad":1,"TodayIsRolling":"","isPraised":false,)"
+    R"("MachineLevels":[1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],"lastQuitTime":1234567,)"
+    R"("LastFetchFreeDiamondTime":0,"guildIndex":0})"
+    "\n";
+
+void expectStartValues(const GameManager& gm) {
+    EXPECT_EQ(gm.senceLevel, 1);
+    EXPECT_EQ(gm.timeRecord, 0.0f);
+    EXPECT_EQ(gm.currentExp, 0);
+    EXPECT_EQ(gm.currentMoney, 0);
+    EXPECT_EQ(gm.currentDiamond, 100);
+    for (int32_t level : {gm.currentLevel(), gm.currenPriceLevel(), gm.speedLevel(), gm.equipLevel(),
+                          gm.queueUpLevel(), gm.car_frequencyLevel(), gm.gifts_extra_priceLevel(),
+                          gm.store_speed_extraLevel(), gm.wc_speed_extraLevel(), gm.managerLevel()})
+        EXPECT_EQ(level, 1);
+    EXPECT_EQ(gm.lineUpCount, 4);
+    EXPECT_EQ(gm.EquipConut, 1);
+    EXPECT_EQ(gm.CarLevelInfo(),
+              (std::map<int32_t, int32_t>{
+                  {0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}}));
+    std::vector<int32_t> machines(24, 0);
+    machines[0] = 1;
+    EXPECT_EQ(gm.MachineLevels, machines);
+    EXPECT_EQ(gm.lastQuitTime, 0);
+    EXPECT_EQ(gm.isFirstLoad, 0);
+    EXPECT_EQ(gm.TodayIsRolling, "");
+    EXPECT_EQ(gm.LastFetchFreeDiamondTime, 0);
+    EXPECT_FALSE(gm.isPraised);
+    EXPECT_EQ(gm.guildIndex, 0);
+    EXPECT_EQ(gm.incomeType, DoubleIncomeType::none);
+    EXPECT_FALSE(gm.isStartDoubleIncome);
+    EXPECT_FALSE(gm.isCancelDoubleIncome);
+    EXPECT_FALSE(gm.isGuilding);
+    EXPECT_EQ(gm.OriOfflineCoins, 0);
+}
+
+TEST(GameManager, NewGameHasTheStartValuesAndIsRegistered) {
+    Game g;
+    GameManager& gm = g.start();
+    expectStartValues(gm);
+    EXPECT_TRUE(gm.once);
+    EXPECT_EQ(GameManager::_instance, &gm);
+    EXPECT_EQ(gm.loadReport().source, GameManager::LoadReport::Source::fresh);
+    EXPECT_FALSE(g.info().has_value());  // nothing saved just by starting
+    g.stop();
+    EXPECT_EQ(GameManager::_instance, nullptr);
+}
+
+TEST(GameManager, SavingANewGameWritesTheExactText) {
+    Game g(1234567);
+    GameManager& gm = g.start();
+    ASSERT_TRUE(gm.saveInfo());
+    EXPECT_EQ(g.info(), kNewGameText);
+    EXPECT_EQ(gm.isFirstLoad, 1);
+    EXPECT_EQ(gm.lastQuitTime, 0);  // the stamp goes to the file only
+}
+
+TEST(GameManager, FortyDigitMoneySurvivesLoadAndSave) {
+    const std::string money = "9876543210987654321098765432109876543210";
+    Game g;
+    g.start().currentMoney = *BigInt::parse(money);
+    g.stop();  // destruction saves
+    EXPECT_EQ(g.infoJson()["currentMoney"], money);
+    GameManager& again = g.start();
+    EXPECT_EQ(again.currentMoney.toString(), money);
+    const std::string before = *g.info();
+    ASSERT_TRUE(again.saveInfo());
+    EXPECT_EQ(*g.info(), before);  // same clock: byte for byte the same file
+}
+
+TEST(GameManager, EveryLevelWriteStoresThenNotifiesItsKind) {
+    Game g;
+    GameManager& gm = g.start();
+    using Getter = int32_t (GameManager::*)() const;
+    using Setter = void (GameManager::*)(int32_t);
+    struct Case {
+        Getter get;
+        Setter set;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {&GameManager::currentLevel, &GameManager::setCurrentLevel, Kind::selfLevel},
+        {&GameManager::currenPriceLevel, &GameManager::setCurrenPriceLevel, Kind::mainPriceLevel},
+        {&GameManager::speedLevel, &GameManager::setSpeedLevel, Kind::mainSpeedLevel},
+        {&GameManager::equipLevel, &GameManager::setEquipLevel, Kind::mainEquipLevel},
+        {&GameManager::queueUpLevel, &GameManager::setQueueUpLevel, Kind::addtionQueueLevel},
+        {&GameManager::car_frequencyLevel, &GameManager::setCar_frequencyLevel, Kind::addtionFrequencyLevel},
+        {&GameManager::gifts_extra_priceLevel, &GameManager::setGifts_extra_priceLevel,
+         Kind::addtionDrinksLevel},
+        {&GameManager::store_speed_extraLevel, &GameManager::setStore_speed_extraLevel,
+         Kind::addtionStoreLevel},
+        {&GameManager::wc_speed_extraLevel, &GameManager::setWc_speed_extraLevel, Kind::addtionWCLevel},
+        {&GameManager::managerLevel, &GameManager::setManagerLevel, Kind::addtionManagerLevel},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<Kind, int32_t>> heard;
+        const Getter get = c.get;
+        gm.levelChanged = [&](Kind k) { heard.push_back({k, (gm.*get)()}); };
+        (gm.*c.set)(6);
+        (gm.*c.set)(6);  // the same value again still notifies
+        EXPECT_EQ(heard, (std::vector<std::pair<Kind, int32_t>>{{c.kind, 6}, {c.kind, 6}}));
+        gm.levelChanged = nullptr;
+        (gm.*c.set)(7);  // no listener: stored, nothing raised
+        EXPECT_EQ((gm.*c.get)(), 7);
+    }
+    std::vector<Kind> heard;
+    gm.levelChanged = [&](Kind k) { heard.push_back(k); };
+    gm.SendMessageOfLevelUp(Kind::addtionWCLevel);
+    EXPECT_EQ(heard, std::vector<Kind>{Kind::addtionWCLevel});
+    EXPECT_EQ(gm.wc_speed_extraLevel(), 7);
+}
+
+TEST(GameManager, EquipDidUpRaisesTheStageOfTheNewRowOnlyOnceLoaded) {
+    Game g;
+    int32_t location = 0;
+    std::vector<std::pair<int32_t, int32_t>> raised;
+    GameManager& gm = g.start([&](GameManager& m) {
+        m.currentEquipLocation = [&] { return location; };
+        m.raiseMachineStage = [&](int32_t machine, int32_t stage) { raised.push_back({machine, stage}); };
+    });
+    std::vector<Kind> heard;
+    gm.levelChanged = [&](Kind k) {
+        heard.push_back(k);
+        location = gm.equipLevel() + 3;  // the tables select the new row inside the notification
+    };
+    gm.setEquipLevel(2);  // row of level 2 -> slot 5: machine 1, painting
+    EXPECT_EQ(heard, std::vector<Kind>{Kind::mainEquipLevel});
+    EXPECT_EQ(gm.MachineLevels[4], 1);
+    EXPECT_EQ(raised, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}}));
+
+    // A blank row (past the table's end) or a slot outside 1..24 changes no machine.
+    std::vector<int32_t> before = gm.MachineLevels;
+    gm.levelChanged = [&](Kind) { location = 0; };
+    gm.setEquipLevel(3);
+    gm.levelChanged = [&](Kind) { location = 25; };
+    gm.setEquipLevel(4);
+    EXPECT_EQ(gm.MachineLevels, before);
+    EXPECT_EQ(raised.size(), 1u);
+}
+
+TEST(GameManager, LoadingAppliesInOrderWithoutTouchingMachines) {
+    Game g;
+    writeFile(g.dir / "info", DistinctSaveText() + "\n");  // equipLevel 5, machines 3,2,0,1,0...
+    std::vector<Kind> heard;
+    int raised = 0;
+    GameManager& gm = g.start([&](GameManager& m) {
+        m.levelChanged = [&](Kind k) { heard.push_back(k); };
+        m.currentEquipLocation = [] { return 2; };
+        m.raiseMachineStage = [&](int32_t, int32_t) { ++raised; };
+    });
+    EXPECT_EQ(gm.loadReport().source, GameManager::LoadReport::Source::file);
+    EXPECT_EQ(heard, (std::vector<Kind>{
+                         Kind::selfLevel, Kind::mainPriceLevel, Kind::mainSpeedLevel, Kind::mainEquipLevel,
+                         Kind::addtionQueueLevel, Kind::addtionFrequencyLevel, Kind::addtionDrinksLevel,
+                         Kind::addtionStoreLevel, Kind::addtionWCLevel, Kind::addtionManagerLevel}));
+    std::vector<int32_t> machines(24, 0);
+    machines[0] = 3;
+    machines[1] = 2;
+    machines[3] = 1;
+    EXPECT_EQ(gm.MachineLevels, machines);
+    EXPECT_EQ(raised, 0);
+    EXPECT_EQ(gm.equipLevel(), 5);
+    EXPECT_EQ(gm.currentDiamond, 555);
+    EXPECT_EQ(gm.lastQuitTime, -5);
+    EXPECT_EQ(gm.LastFetchFreeDiamondTime, 1700000000);
+    EXPECT_EQ(gm.TodayIsRolling, "2024:3:5:7:8:9");
+    EXPECT_TRUE(gm.isPraised);
+    EXPECT_EQ(gm.guildIndex, 11);
+    EXPECT_EQ(gm.senceLevel, 2);
+}
+
+TEST(GameManager, AFileWithoutTheFreeDiamondStampLoadsTheRest) {
+    Game g;
+    auto j = nlohmann::ordered_json::parse(DistinctSaveText());
+    j.erase("LastFetchFreeDiamondTime");
+    writeFile(g.dir / "info", j.dump() + "\n");
+    GameManager& gm = g.start();
+    EXPECT_EQ(gm.loadReport().source, GameManager::LoadReport::Source::file);
+    EXPECT_EQ(gm.LastFetchFreeDiamondTime, 0);
+    EXPECT_EQ(gm.currentDiamond, 555);
+    EXPECT_EQ(gm.guildIndex, 11);
+}
+
+TEST(GameManager, RandomCarTypeDrawsEvenlyAmongUnlockedTypes) {
+    Game g;
+    GameManager& gm = g.start();
+    gm.defaletCarLevel[5] = 3;
+    std::map<int32_t, int> counts;
+    const int draws = 10000;
+    for (int i = 0; i < draws; ++i) ++counts[gm.randomCarTypeNumber()];
+    ASSERT_EQ(counts.size(), 5u);
+    for (int32_t type : {0, 1, 2, 3, 5}) {
+        EXPECT_GT(counts[type], draws / 5 - 300) << type;
+        EXPECT_LT(counts[type], draws / 5 + 300) << type;
+    }
+}
+
+TEST(GameManager, FocusChangesSaveEachTimeWithAFreshStamp) {
+    Game g(500);
+    g.start();
+    g.f->platform.next.focusChanged = false;
+    g.f->frames(1);
+    EXPECT_EQ(g.infoJson()["lastQuitTime"], 500);
+    GameManager::SetManualLocalTime(900);
+    g.f->platform.next.focusChanged = true;
+    g.f->frames(1);
+    EXPECT_EQ(g.infoJson()["lastQuitTime"], 900);
+}
+
+TEST(GameManager, QuitAndDestructionSave) {
+    {
+        Game g;
+        g.start().currentDiamond = 7;
+        g.f->engine.RequestQuit();
+        g.f->engine.Shutdown();  // what the main loop does when it ends, also on SIGTERM or SIGINT
+        EXPECT_EQ(g.infoJson()["currentDiamond"], 7);
+    }
+    {
+        Game g;
+        GameManager& gm = g.start();
+        gm.currentDiamond = 8;
+        eng::Destroy(&gm);
+        g.f->frames(1);
+        EXPECT_EQ(g.infoJson()["currentDiamond"], 8);
+    }
+}
+
+TEST(GameManager, SavesAfterEveryThirtySecondsOfPlay) {
+    Game g;
+    g.start();
+    g.f->frames(29 * 60);
+    EXPECT_FALSE(g.info().has_value());
+    g.gm->currentDiamond = 9;
+    g.f->frames(61);
+    ASSERT_TRUE(g.info().has_value());
+    EXPECT_EQ(g.infoJson()["currentDiamond"], 9);
+    g.gm->currentDiamond = 10;
+    g.f->frames(29 * 60);
+    EXPECT_EQ(g.infoJson()["currentDiamond"], 9);
+    g.f->frames(61);
+    EXPECT_EQ(g.infoJson()["currentDiamond"], 10);
+}
+
+// Each damaged file: the game starts, the bytes are kept aside as they were, nothing of them is applied, and
+// a sound backup is used when there is one.
+TEST(GameManager, DamagedFilesAreKeptAsideAndNeverPartlyApplied) {
+    nlohmann::ordered_json backup = nlohmann::ordered_json::parse(DistinctSaveText());
+    backup["currentDiamond"] = 333;
+    backup["currentMoney"] = "4444";
+    const std::string backupText = backup.dump() + "\n";
+
+    for (bool withBackup : {false, true}) {
+        for (const auto& [what, bytes] : DamagedSaveTexts()) {
+            SCOPED_TRACE(std::string(what) + (withBackup ? ", with backup" : ", no backup"));
+            Game g(4242);
+            writeFile(g.dir / "info", bytes);
+            if (withBackup) writeFile(g.dir / "info.bak", backupText);
+            GameManager& gm = g.start();
+            EXPECT_TRUE(gm.once);
+            EXPECT_EQ(GameManager::_instance, &gm);
+            EXPECT_EQ(readFile(g.dir / "info.damaged-4242"), bytes);
+            EXPECT_FALSE(std::filesystem::exists(g.dir / "info"));
+            ASSERT_EQ(gm.loadReport().keptAside, std::vector<std::string>{"info.damaged-4242"});
+            EXPECT_FALSE(gm.loadReport().problem.empty());
+            if (withBackup) {
+                EXPECT_EQ(gm.loadReport().source, GameManager::LoadReport::Source::backup);
+                EXPECT_EQ(gm.currentDiamond, 333);
+                EXPECT_EQ(gm.currentMoney, 4444);
+                EXPECT_EQ(gm.currentLevel(), 7);
+            } else {
+                EXPECT_EQ(gm.loadReport().source, GameManager::LoadReport::Source::fresh);
+                expectStartValues(gm);
+            }
+            // Playing on saves normally; the kept file is left alone.
+            ASSERT_TRUE(gm.saveInfo());
+            EXPECT_EQ(readFile(g.dir / "info.damaged-4242"), bytes);
+            EXPECT_EQ(g.infoJson()["currentDiamond"], withBackup ? 333 : 100);
+        }
+    }
+}
+
+TEST(GameManager, ADamagedBackupIsSetAsideTooAndTheGameStartsFresh) {
+    Game g(77);
+    writeFile(g.dir / "info", "{broken");
+    writeFile(g.dir / "info.bak", "[]");
+    GameManager& gm = g.start();
+    EXPECT_EQ(gm.loadReport().source, GameManager::LoadReport::Source::fresh);
+    EXPECT_EQ(gm.loadReport().keptAside,
+              (std::vector<std::string>{"info.damaged-77", "info.bak.damaged-77"}));
+    EXPECT_EQ(readFile(g.dir / "info.bak.damaged-77"), "[]");
+    expectStartValues(gm);
+}
+
+TEST(GameManager, AMissingFileWithASoundBackupLoadsTheBackup) {
+    // What a crash right after setting a damaged file aside leaves behind.
+    Game g;
+    writeFile(g.dir / "info.bak", DistinctSaveText() + "\n");
+    GameManager& gm = g.start();
+    EXPECT_EQ(gm.loadReport().source, GameManager::LoadReport::Source::backup);
+    EXPECT_EQ(gm.currentDiamond, 555);
+}
+
+TEST(GameManager, LeftoverTemporariesAreRemovedAndNeverLoaded) {
+    Game g;
+    writeFile(g.dir / "info.tmp-4-1", DistinctSaveText() + "\n");
+    GameManager& gm = g.start();
+    EXPECT_EQ(gm.loadReport().source, GameManager::LoadReport::Source::fresh);
+    EXPECT_EQ(gm.currentDiamond, 100);
+    EXPECT_FALSE(g.dir.anyStartingWith("info.tmp-"));
+}
+
+TEST(GameManager, ADamagedFileThatCannotBeMovedAsideIsNeverWrittenOver) {
+    Game g(5);
+    writeFile(g.dir / "info", "{not a save");
+    savetest::FaultyOps stuck;
+    stuck.linksUnsupported = true;
+    stuck.failOp = "rename";
+    stuck.failErrno = EROFS;
+    {
+        savetest::OpsScope scope(stuck);
+        g.start();
+    }
+    EXPECT_TRUE(g.gm->loadReport().keptAside.empty());
+    expectStartValues(*g.gm);
+    EXPECT_FALSE(g.gm->saveInfo());
+    g.stop();
+    EXPECT_EQ(g.info(), "{not a save");
+}
+
+TEST(GameManager, AStateThatWouldNotLoadBackIsNotSaved) {
+    Game g;
+    GameManager& gm = g.start();
+    ASSERT_TRUE(gm.saveInfo());
+    const std::string good = *g.info();
+    gm.currentDiamond = 12;
+    gm.MachineLevels.pop_back();
+    EXPECT_FALSE(gm.saveInfo());
+    EXPECT_EQ(g.info(), good);
+    gm.MachineLevels.push_back(0);
+    EXPECT_TRUE(gm.saveInfo());
+}
+
+TEST(GameManager, AFullDiskKeepsTheLastSaveAndThePlayGoesOn) {
+    Game g;
+    GameManager& gm = g.start();
+    ASSERT_TRUE(gm.saveInfo());
+    const std::string good = *g.info();
+    gm.currentDiamond = 1;
+    savetest::FaultyOps full;
+    full.failAt = 1;  // the first write
+    {
+        savetest::OpsScope scope(full);
+        EXPECT_FALSE(gm.saveInfo());
+    }
+    EXPECT_EQ(g.info(), good);
+    g.f->frames(3);
+    EXPECT_TRUE(gm.saveInfo());
+    EXPECT_EQ(g.infoJson()["currentDiamond"], 1);
+}
+
+TEST(GameManager, LocalTimeStampSaturatesTo32Bits) {
+    GameManager::SetLocalClock([] { return int64_t{1} << 40; });
+    EXPECT_EQ(GameManager::LocalEpochSeconds(), 2147483647);
+    GameManager::SetLocalClock([] { return -(int64_t{1} << 40); });
+    EXPECT_EQ(GameManager::LocalEpochSeconds(), -2147483647 - 1);
+    GameManager::SetLocalClock({});
+    GameManager::SetManualLocalTime(12);
+    EXPECT_EQ(GameManager::LocalEpochSeconds(), 12);
+}
+
+}  // namespace
