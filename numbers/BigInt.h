@@ -21,12 +21,19 @@
 #include <string_view>
 #include <type_traits>
 
+namespace bigint_detail {
+
+// Built-in integers other than bool and char, which are too easily passed by mistake.
+template <class T>
+concept Integer = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char>;
+
+}  // namespace bigint_detail
+
 class BigInt {
   public:
     BigInt() noexcept;
-    template <std::integral T>
-    requires(!std::same_as<T, bool>) BigInt(T value)
-    noexcept {  // NOLINT(google-explicit-constructor): amounts mix freely with small literals
+    template <bigint_detail::Integer T>
+    BigInt(T value) noexcept {  // NOLINT(google-explicit-constructor): amounts mix freely with small literals
         if constexpr (std::is_signed_v<T>) {
             initSigned(static_cast<std::int64_t>(value));
         } else {

@@ -29,6 +29,14 @@
 
 class ComputeStringFloat;
 
+namespace compute_string_detail {
+
+// Built-in integers other than bool and char, which are too easily passed by mistake.
+template <class T>
+concept Integer = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char>;
+
+}  // namespace compute_string_detail
+
 class ComputeStringInt {
   public:
     // The value in normal integer form (for ComputeStringFloat: normal decimal form).
@@ -41,9 +49,8 @@ class ComputeStringInt {
     ComputeStringInt(const char* text);  // NOLINT(google-explicit-constructor): text converts implicitly
     ComputeStringInt(std::string_view text);
     ComputeStringInt(const std::string& text);
-    template <std::integral T>
-    requires(!std::same_as<T, bool>) ComputeStringInt(T value)
-        : Body(integerText(value)) {}  // NOLINT(google-explicit-constructor)
+    template <compute_string_detail::Integer T>
+    ComputeStringInt(T value) : Body(integerText(value)) {}  // NOLINT(google-explicit-constructor)
 
     // The normal integer form of a text; throws std::invalid_argument when it is not an integer.
     static std::string Trim(std::string_view numStr);
@@ -95,10 +102,9 @@ namespace compute_string_detail {
 
 // Anything but a decimal that a decimal operation accepts: an integer value, a built-in integer or a text.
 template <class T>
-concept OtherOperand =
-    !std::derived_from<std::remove_cvref_t<T>, ComputeStringFloat> &&
-    (std::derived_from<std::remove_cvref_t<T>, ComputeStringInt> || std::integral<std::remove_cvref_t<T>> ||
-     std::convertible_to<const T&, std::string_view>);
+concept OtherOperand = !std::derived_from<std::remove_cvref_t<T>, ComputeStringFloat> &&
+                       (std::derived_from<std::remove_cvref_t<T>, ComputeStringInt> ||
+                        Integer<std::remove_cvref_t<T>> || std::convertible_to<const T&, std::string_view>);
 
 }  // namespace compute_string_detail
 
@@ -111,9 +117,8 @@ class ComputeStringFloat : public ComputeStringInt {
     ComputeStringFloat(const char* text);  // NOLINT(google-explicit-constructor)
     ComputeStringFloat(std::string_view text);
     ComputeStringFloat(const std::string& text);
-    template <std::integral T>
-    requires(!std::same_as<T, bool>) ComputeStringFloat(T value)
-        : ComputeStringInt(Normal{}, integerText(value)) {}  // NOLINT
+    template <compute_string_detail::Integer T>
+    ComputeStringFloat(T value) : ComputeStringInt(Normal{}, integerText(value)) {}  // NOLINT
 
     // The normal decimal form of a text; throws std::invalid_argument when it is not a decimal number.
     static std::string Trim(std::string_view numStr);
