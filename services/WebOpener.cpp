@@ -51,7 +51,7 @@ bool validPort(const std::string& port) {
 
 // Characters that mean nothing to a shell or to the launch scripts behind xdg-open.
 bool safeRestChar(char c) {
-    return isAlnum(c) || std::strchr("-._~/?#&=+:@", c) != nullptr;
+    return isAlnum(c) || (c != '\0' && std::strchr("-._~/?#&=+:@", c) != nullptr);
 }
 
 }  // namespace
