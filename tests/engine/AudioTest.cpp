@@ -90,6 +90,19 @@ std::string oggVorbis(uint32_t rate, uint64_t samples, bool trailingOpenPage) {
     return s;
 }
 
+// Ogg Opus: positions count 48 kHz samples and begin with the encoder's pre-skip.
+std::string oggOpus(uint16_t preSkip, uint64_t granule) {
+    std::string head = "OpusHead";
+    head.push_back(char(1));
+    head.push_back(char(2));
+    put16(head, preSkip);
+    put32(head, 44100);
+    put16(head, 0);
+    head.push_back('\0');
+    std::string s = oggPage(2, 0, 7, 0, head);
+    return s + oggPage(4, granule, 7, 1, std::string(20, '\x42'));
+}
+
 struct SoundDir {
     fs::path root = fs::temp_directory_path() / ("ww-audio-" + std::to_string(::getpid()));
     SoundDir() { fs::create_directories(root / "sounds"); }
@@ -118,6 +131,7 @@ TEST(ClipLength, ReadFromWavAndOggHeaders) {
         {"streamed.wav", wav(8000, 1, 4000, 0xFFFFFFFFu), 0.5},  // size left open: runs to the end
         {"vorbis.ogg", oggVorbis(22050, 33075, false), 1.5},
         {"vorbis-open-end.ogg", oggVorbis(44100, 88200, true), 2.0},
+        {"opus.ogg", oggOpus(312, 48000 + 312), 1.0},
         {"empty.wav", "", std::nullopt},
         {"noise.ogg", std::string(200, 'x'), std::nullopt},
         {"riff-not-wave.wav", "RIFF\0\0\0\0AVI xxxxxxxxxxxxxxxx", std::nullopt},
