@@ -221,11 +221,11 @@ std::string CheckSaveRanges(const SaveData& d) {
     if (d.TodayIsRolling.size() > kMaxTextBytes) return rangeFault("TodayIsRolling", "too long");
 
     bool anyUnlocked = false;
-    if (d.CarLevelInfo.size() != static_cast<std::size_t>(kCarTypeCount))
-        return rangeFault("CarLevelInfo", "needs the car types 0 to 9");
+    // The types 0 to 9 are always there; the facility panel adds further kinds when they are bought.
+    for (int32_t type = 0; type < kCarTypeCount; ++type)
+        if (!d.CarLevelInfo.count(type)) return rangeFault("CarLevelInfo", "needs the car types 0 to 9");
     for (auto [type, level] : d.CarLevelInfo) {
-        if (type < 0 || type >= kCarTypeCount)
-            return rangeFault("CarLevelInfo", "needs the car types 0 to 9");
+        if (type < 0 || type >= kMaxCarTypes) return rangeFault("CarLevelInfo", "car type out of range");
         if (level < 0) return rangeFault("CarLevelInfo", "negative car level");
         anyUnlocked = anyUnlocked || level > 0;
     }

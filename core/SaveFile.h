@@ -22,7 +22,7 @@
 //   - "TodayIsRolling" as a string of at most kMaxTextBytes bytes;
 //   - ranges: senceLevel and the nine levels other than managerLevel at least 1, managerLevel at least 0,
 //     lineUpCount, EquipConut, currentDiamond and guildIndex at least 0, isFirstLoad 0 or 1, CarLevelInfo
-//     exactly the car types 0 to 9 with levels of at least 0 and at least one car type unlocked,
+//     the car types 0 to 9 (and bought kinds below kMaxCarTypes) with levels of at least 0 and at least one car type unlocked,
 //     MachineLevels exactly 24 entries of 0 to 3. The two time stamps may be any 32-bit value.
 // The same ranges are checked before writing, so anything the game writes it can read back.
 #include <cstddef>
@@ -39,6 +39,7 @@ inline constexpr const char* kSaveFileName = "info";
 inline constexpr std::size_t kMachineStageCount = 24;
 inline constexpr int32_t kMaxMachineStageLevel = 3;
 inline constexpr int32_t kCarTypeCount = 10;
+inline constexpr int32_t kMaxCarTypes = 64;  // bought kinds beyond 0 to 9 are kept too
 inline constexpr std::size_t kMaxBigIntChars = 4096;
 inline constexpr std::size_t kMaxTextBytes = 256;
 // A save is well under a kilobyte; anything much larger is not one of ours.

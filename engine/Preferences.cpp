@@ -312,7 +312,10 @@ bool Preferences::lastWriteSucceeded() const {
 
 std::string Preferences::serialise() const {
     nlohmann::json j = nlohmann::json::object();
-    for (auto& [k, v] : values_) std::visit([&](const auto& x) { j[k] = x; }, v);
+    for (auto& [key, v] : values_) {
+        auto& slot = j[key];
+        std::visit([&slot](const auto& x) { slot = x; }, v);
+    }
     return j.dump(2) + "\n";
 }
 

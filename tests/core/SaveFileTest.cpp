@@ -154,7 +154,7 @@ std::vector<DamagedCase> damagedCases() {
         {"machine level -1", set("MachineLevels", negEntry)},
         {"machine list not a list", set("MachineLevels", "1,0,0")},
         {"car type 9 missing", mutated([](OJson& j) { j["CarLevelInfo"].erase("9"); })},
-        {"car type 10", mutated([](OJson& j) { j["CarLevelInfo"]["10"] = 1; })},
+        {"car type past the range", mutated([](OJson& j) { j["CarLevelInfo"]["64"] = 1; })},
         {"car type twice", mutated([](OJson& j) { j["CarLevelInfo"]["01"] = 1; })},
         {"no car unlocked", mutated([](OJson& j) {
              for (auto& [k, v] : j["CarLevelInfo"].items()) v = 0;
