@@ -8,6 +8,7 @@ void Input::BeginFrame() {
     for (int b = 0; b < 3; ++b) down_[b] = up_[b] = false;
     wheel_ = 0;
     keysDown_.clear();
+    text_.clear();
     // Finished touches leave; the rest stand still until the platform says they moved.
     std::erase_if(touches_, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;

@@ -31,6 +31,8 @@ public:
     float mouseScrollDelta() const { return wheel_; }  // the "Mouse ScrollWheel" axis this frame
     bool GetKeyDown(const std::string& key) const { return keysDown_.count(key) > 0; }
     bool GetKey(const std::string& key) const { return keysHeld_.count(key) > 0; }
+    // Text typed this frame (UTF-8), for text fields.
+    const std::string& inputString() const { return text_; }
     bool isMobilePlatform() const { return mobile_; }
 
     // Fed by the platform (and by the automation runner) before the frame runs.
@@ -40,6 +42,7 @@ public:
     void FeedWheel(float dy) { wheel_ += dy; }
     void FeedTouch(int fingerId, Vec2 pos, TouchPhase phase);
     void FeedKey(const std::string& key, bool down);
+    void FeedText(const std::string& utf8) { text_ += utf8; }
     void setMobilePlatform(bool m) { mobile_ = m; }
 
 private:
@@ -48,6 +51,7 @@ private:
     bool down_[3]{}, held_[3]{}, up_[3]{};
     float wheel_ = 0;
     std::set<std::string> keysDown_, keysHeld_;
+    std::string text_;
     bool mobile_ = false;
 };
 

@@ -8,12 +8,9 @@
 #include "engine/ui/UISystem.h"
 
 namespace eng {
-UISystem::UISystem(Engine& engine) : engine_(engine) {}
-void UISystem::ProcessInput(Scene&, Input&) {}
 Graphics::Graphics(IRenderer& renderer, Resources& resources) : renderer_(renderer), resources_(resources) {}
 Graphics::~Graphics() = default;
 void Graphics::BeginFrame(Color) {}
 void Graphics::RenderWorld(Scene&) {}
 void Graphics::EndFrame() { renderer_.Present(); }
-void UISystem::Draw(Scene&, Graphics&) {}
 }  // namespace eng

@@ -1,23 +1,157 @@
 #pragma once
-// The interface's event system: pointer dispatch to interface elements and the over-interface test.
-// (Skeleton.)
+// The interface's event system: pointer dispatch to interface elements, the over-interface test, drawing of
+// every canvas, and the reference-canvas <-> screen conversions.
+//
+// Each ProcessInput (once a frame, before Update) takes the mouse (pointer -1, primary button) when no
+// finger is down, and every touch (pointer = finger id) otherwise; each pointer is tracked on its own.
+// The pointer hits the topmost raycast-target graphic under it: canvases with a higher sorting order first
+// (ties: the later-created canvas), and inside a canvas later objects in hierarchy order above earlier
+// ones. Events go to the nearest handler on the hit object or its ancestors (see PointerEvents.h):
+//   press   -> OnPointerDown; the press belongs to that object (else to the nearest click handler)
+//   release -> OnPointerUp to the press's object; OnPointerClick when the nearest click handler under the
+//              release point is the one under the press and the pointer never moved more than
+//              kDragThreshold reference pixels from the press point
+//   moving beyond the threshold while pressed -> OnBeginDrag / OnDrag ... / OnEndDrag at the release, to the
+//              nearest IDragHandler under the press (the pressed control gets its OnPointerUp at once)
+//   hover   -> OnPointerEnter / OnPointerExit as the hit object changes (a touch leaves on release)
+//   wheel   -> OnScroll to the nearest IScrollHandler under the mouse.
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/ui/RectTransform.h"
+
 namespace eng {
 
 class Engine;
 class Scene;
 class Input;
 class Graphics;
+class Graphic;
+class Selectable;
+class InputField;
 
 class UISystem {
-public:
+  public:
+    // Movement (reference pixels) after which a press becomes a drag and no longer clicks.
+    static constexpr float kDragThreshold = 10.0f;
+
     explicit UISystem(Engine& engine);
+    UISystem(const UISystem&) = delete;
+    UISystem& operator=(const UISystem&) = delete;
+    ~UISystem();
+
     // Reads this frame's pointer input and dispatches it to the elements under the pointer.
     void ProcessInput(Scene& scene, Input& input);
     // Draws every canvas of the scene in sorting order.
     void Draw(Scene& scene, Graphics& graphics);
 
-private:
+    // Any raycast target (that counts as interface) under the current pointer: the mouse position, or any
+    // current touch. Answers for the interface as it is at the moment of the call.
+    bool IsPointerOverUI();
+    bool IsPointerOverUI(Vec2 screen);
+    // Every raycast target under a screen point, topmost first.
+    std::vector<GameObject*> RaycastAll(Vec2 screen);
+    GameObject* RaycastTop(Vec2 screen);
+
+    // The screen centre of an active interface object's rect; nothing for an inactive object or one without
+    // a RectTransform.
+    std::optional<Vec2> ScreenCenter(GameObject* obj);
+    // Taps an object through the real input path: queues a press at its screen centre for the next frame's
+    // input and the release for the frame after (as a touch on a mobile platform, else the mouse). False
+    // when the object has no screen centre. A tap that something else covers reaches that something.
+    bool TapObject(GameObject* obj);
+    bool tapPending() const { return !injected_.empty(); }
+
+    // Reference canvas (720 x 1280, origin bottom-left, y up) <-> screen pixels.
+    float canvasScale() const;
+    Vec2 CanvasToScreen(Vec2 ref) const;
+    Vec2 ScreenToCanvas(Vec2 screen) const;
+    // The frame of the reference canvas on screen.
+    UIFrame rootFrame() const;
+
+    // The text field being edited, if any (the platform shows an on-screen keyboard while there is one).
+    InputField* focusedInputField() const;
+    void setFocusedInputField(InputField* f);
+
+    // Numbers of the latest interface pass, for tests and the diagnostics overlay.
+    size_t lastElementCount() const { return lastElementCount_; }
+
+  private:
+    struct Node {
+        GameObject* obj = nullptr;
+        Graphic* graphic = nullptr;
+        UIFrame frame;
+        int clip = -1;  // index into clips_
+        float alpha = 1;
+        bool raycast = false;
+        bool countsAsInterface = true;
+    };
+    struct Batch {
+        int order = 0;
+        uint64_t creation = 0;
+        std::vector<Node> nodes;
+    };
+    struct Visit {
+        UIFrame frame;
+        int batch = -1;
+        int clip = -1;
+        float alpha = 1;
+        bool interactable = true;
+        bool blocks = true;
+    };
+    struct PointerState {
+        int id = 0;
+        bool down = false;
+        bool seen = false;
+        Vec2 position, pressPosition;
+        Ref<GameObject> pressed, rawPressed, clickTarget, drag;
+        bool dragging = false;
+        bool eligibleForClick = false;
+        Ref<GameObject> lastHit;
+        std::vector<Ref<GameObject>> hovered;
+    };
+    struct Sample {
+        int id = 0;
+        Vec2 position;
+        bool pressNow = false, releaseNow = false, cancel = false;
+    };
+    struct InjectedStep {
+        Vec2 position;
+        bool down = false;
+        bool touch = false;
+    };
+
+    // Collects the scene's interface into batches_, sorted in drawing order.
+    void build(Scene& scene, bool forDrawing);
+    void visit(GameObject& obj, Visit v, bool forDrawing);
+    int addClip(int parentClip, Rect r);
+    bool hitNode(const Node& n, Vec2 screen) const;
+
+    PointerState& pointer(int id);
+    void processSample(const Sample& s);
+    void press(PointerState& p, GameObject* hit, Vec2 pos);
+    void move(PointerState& p, Vec2 pos);
+    void release(PointerState& p, GameObject* hit, Vec2 pos, bool cancel);
+    void updateHover(PointerState& p, GameObject* hit, bool leaveAll);
+    PointerEventData eventData(const PointerState& p, Vec2 pos, Vec2 delta, GameObject* hit) const;
+    void injectInput(Input& input);
+
     Engine& engine_;
+    uint64_t afterInputToken_ = 0;
+    std::vector<Batch> batches_;
+    size_t batchCount_ = 0;
+    std::vector<Rect> clips_;
+    std::vector<GameObject*> viewports_;  // scroll views' viewports below the object being visited
+    std::vector<std::pair<Selectable*, bool>> selectables_;
+    std::vector<PointerState> pointers_;
+    std::deque<InjectedStep> injected_;
+    Ref<InputField> focused_;
+    size_t lastElementCount_ = 0;
 };
 
 }  // namespace eng

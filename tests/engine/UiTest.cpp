@@ -1,0 +1,604 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Input.h"
+#include "engine/Object.h"
+#include "engine/Scene.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
+#include "tests/engine/TestPlatform.h"
+
+namespace {
+
+using eng::GameObject;
+using eng::Rect;
+using eng::RectTransform;
+using eng::Vec2;
+
+// A renderer of a chosen size whose text images are half a pixel size wide per character.
+class SizedRenderer : public test::NullRenderer {
+  public:
+    Vec2 size{540, 960};
+    int textTextures = 0;
+    Vec2 outputSize() const override { return size; }
+    eng::TextureId CreateTextTexture(const std::string&, int px, const std::string& s, Vec2* out) override {
+        if (out) *out = {float(s.size()) * float(px) * 0.5f, float(px)};
+        return eng::TextureId(++textTextures);
+    }
+};
+
+class SizedPlatform : public test::NullPlatform {
+  public:
+    SizedRenderer sized;
+    eng::IRenderer& renderer() override { return sized; }
+};
+
+// An engine on a platform whose output size a test chooses, with the interface helpers.
+struct Ui {
+    SizedPlatform platform;
+    eng::Engine engine;
+    std::function<void(eng::Input&)> next;
+
+    explicit Ui(Vec2 output = {540, 960})
+        : platform(sized(output)), engine(platform, test::EngineFixture::withDataDir({})) {
+        engine.afterInput.add([this](eng::Input& in) {
+            if (!next) return;
+            auto f = std::move(next);
+            next = nullptr;
+            f(in);
+        });
+    }
+    static SizedPlatform sized(Vec2 output) {
+        SizedPlatform p;
+        p.sized.size = output;
+        return p;
+    }
+    eng::Scene& scene() { return engine.scene(); }
+    eng::UISystem& ui() { return engine.ui(); }
+
+    GameObject* canvas(const std::string& name, int order = 0) {
+        GameObject* o = scene().CreateObject(name);
+        o->AddComponent<eng::Canvas>()->sortingOrder = order;
+        RectTransform::Of(*o);
+        return o;
+    }
+    // A child placed by its lower-left corner and size, in the parent's rect space.
+    GameObject* box(GameObject* parent, const std::string& name, Rect r) {
+        GameObject* o = scene().CreateObject(name, parent);
+        auto& rt = RectTransform::Of(*o);
+        rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
+        rt.anchoredPosition = {r.x, r.y};
+        rt.sizeDelta = {r.w, r.h};
+        return o;
+    }
+    GameObject* image(GameObject* parent, const std::string& name, Rect r) {
+        GameObject* o = box(parent, name, r);
+        o->AddComponent<eng::Image>();
+        return o;
+    }
+    eng::Button* button(GameObject* parent, const std::string& name, Rect r, int* clicks) {
+        GameObject* o = image(parent, name, r);
+        auto* b = o->AddComponent<eng::Button>();
+        b->AddListener([clicks] { ++*clicks; });
+        return b;
+    }
+    // Reference-canvas point to screen.
+    Vec2 at(Vec2 ref) { return ui().CanvasToScreen(ref); }
+    void frame(std::function<void(eng::Input&)> f = nullptr) {
+        next = std::move(f);
+        engine.Frame();
+    }
+    void mouseDown(Vec2 ref) {
+        frame([p = at(ref)](eng::Input& in) {
+            in.FeedMouseMove(p);
+            in.FeedMouseButton(0, true);
+        });
+    }
+    void mouseMove(Vec2 ref) {
+        frame([p = at(ref)](eng::Input& in) { in.FeedMouseMove(p); });
+    }
+    void mouseUp(Vec2 ref) {
+        frame([p = at(ref)](eng::Input& in) {
+            in.FeedMouseMove(p);
+            in.FeedMouseButton(0, false);
+        });
+    }
+    void click(Vec2 ref) {
+        mouseDown(ref);
+        mouseUp(ref);
+    }
+};
+
+bool near(Rect a, Rect b) {
+    return std::abs(a.x - b.x) < 1e-3f && std::abs(a.y - b.y) < 1e-3f && std::abs(a.w - b.w) < 1e-3f &&
+           std::abs(a.h - b.h) < 1e-3f;
+}
+
+// ---- layout
+
+TEST(UiLayout, RectsFollowAnchorsPivotsAndOffsets) {
+    struct Case {
+        const char* what;
+        Vec2 anchorMin, anchorMax, pivot, pos, size;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {310, 615, 100, 50}},
+        {"lower-left corner", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, {10, 20, 100, 50}},
+        {"stretched with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -40}, {10, 20, 700, 1240}},
+        {"upper-right, pivot at its corner", {1, 1}, {1, 1}, {1, 1}, {-5, -5}, {50, 50}, {665, 1225, 50, 50}},
+        {"top strip", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 100}, {0, 1180, 720, 100}},
+        {"pivot off centre in a stretched axis",
+         {0, 0.5f},
+         {1, 0.5f},
+         {0, 0},
+         {30, 0},
+         {-60, 80},
+         {30, 640, 660, 80}},
+        {"moved pivot, fixed anchors", {0.5f, 0}, {0.5f, 0}, {1, 0}, {0, 10}, {200, 40}, {160, 10, 200, 40}},
+    };
+    Ui f;
+    GameObject* c = f.canvas("Canvas");
+    for (const Case& k : cases) {
+        GameObject* o = f.scene().CreateObject(k.what, c);
+        auto& rt = RectTransform::Of(*o);
+        rt.anchorMin = k.anchorMin, rt.anchorMax = k.anchorMax, rt.pivot = k.pivot;
+        rt.anchoredPosition = k.pos, rt.sizeDelta = k.size;
+        EXPECT_TRUE(near(rt.rect(), k.expected)) << k.what;
+        Rect s = rt.screenRect();
+        Rect e = k.expected;
+        EXPECT_TRUE(near(s, {e.x * 0.75f, e.y * 0.75f, e.w * 0.75f, e.h * 0.75f})) << k.what;
+    }
+}
+
+TEST(UiLayout, OffsetsRewritePositionAndSizeAndChildrenLayOutInTheirParent) {
+    Ui f;
+    GameObject* c = f.canvas("Canvas");
+    GameObject* panel = f.scene().CreateObject("panel", c);
+    auto& p = RectTransform::Of(*panel);
+    p.anchorMin = {0, 0}, p.anchorMax = {1, 1}, p.pivot = {0.5f, 0.5f};
+    p.setOffsetMin({10, 20});
+    p.setOffsetMax({-30, -40});
+    EXPECT_TRUE(near(p.rect(), {10, 20, 680, 1220}));
+    EXPECT_EQ(p.offsetMin(), (Vec2{10, 20}));
+    EXPECT_EQ(p.offsetMax(), (Vec2{-30, -40}));
+
+    // A plain group object in between passes the panel's rect on.
+    GameObject* group = f.scene().CreateObject("group", panel);
+    GameObject* child = f.box(group, "child", {5, 5, 10, 10});
+    auto& rt = *child->GetComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = {1, 1};
+    EXPECT_TRUE(near(rt.rect(), {685, 1225, 10, 10}));
+    EXPECT_TRUE(near(rt.screenRect(), {(10 + 685) * 0.75f, (20 + 1225) * 0.75f, 7.5f, 7.5f}));
+
+    // The panel's scale shrinks it about its pivot, and its children with it.
+    panel->transform().setLocalScale({0.5f, 0.5f, 1});
+    Rect ps = p.screenRect();
+    EXPECT_TRUE(near(ps, {(10 + 170) * 0.75f, (20 + 305) * 0.75f, 340 * 0.75f, 610 * 0.75f}));
+    EXPECT_TRUE(near(rt.screenRect(), {ps.x + 342.5f * 0.75f, ps.y + 612.5f * 0.75f, 3.75f, 3.75f}));
+}
+
+TEST(UiLayout, RotationTurnsAboutThePivotForHitsAndBounds) {
+    Ui f;
+    GameObject* c = f.canvas("Canvas");
+    GameObject* bar = f.image(c, "bar", {300, 600, 200, 20});
+    bar->GetComponent<RectTransform>()->pivot = {0.5f, 0.5f};
+    bar->GetComponent<RectTransform>()->anchoredPosition = {400, 610};
+    bar->transform().setLocalEulerAngles({0, 0, 90});
+    Rect s = bar->GetComponent<RectTransform>()->screenRect();
+    EXPECT_TRUE(near(s, {390 * 0.75f, 510 * 0.75f, 20 * 0.75f, 200 * 0.75f}));
+    EXPECT_EQ(f.ui().RaycastTop(f.at({400, 700})), bar);      // inside once turned upright
+    EXPECT_EQ(f.ui().RaycastTop(f.at({480, 610})), nullptr);  // was inside before turning
+}
+
+TEST(UiLayout, ReferenceCanvasFitsTheOutputCentred) {
+    struct Case {
+        Vec2 output;
+        float scale;
+        Vec2 origin;
+    };
+    const Case cases[] = {
+        {{540, 960}, 0.75f, {0, 0}},     // portrait phone window: the whole layout, exactly
+        {{1080, 1280}, 1.0f, {180, 0}},  // wider: bands left and right
+        {{720, 2560}, 1.0f, {0, 640}},   // taller: bands above and below
+        {{1440, 2560}, 2.0f, {0, 0}},
+    };
+    for (const Case& k : cases) {
+        Ui f(k.output);
+        EXPECT_FLOAT_EQ(f.ui().canvasScale(), k.scale);
+        EXPECT_EQ(f.ui().CanvasToScreen({0, 0}), k.origin);
+        Vec2 top = f.ui().CanvasToScreen({720, 1280});
+        EXPECT_FLOAT_EQ(top.x, k.origin.x + 720 * k.scale);
+        EXPECT_FLOAT_EQ(top.y, k.origin.y + 1280 * k.scale);
+        Vec2 back = f.ui().ScreenToCanvas(f.ui().CanvasToScreen({123, 456}));
+        EXPECT_NEAR(back.x, 123, 1e-3);
+        EXPECT_NEAR(back.y, 456, 1e-3);
+        GameObject* c = f.canvas("Canvas");
+        Rect r = c->GetComponent<RectTransform>()->screenRect();
+        EXPECT_TRUE(near(r, {k.origin.x, k.origin.y, 720 * k.scale, 1280 * k.scale}));
+    }
+}
+
+// ---- raycasts
+
+TEST(UiRaycast, TopmostFirstAcrossCanvasesAndSiblings) {
+    Ui f;
+    GameObject* high = f.canvas("High", 5);
+    GameObject* low = f.canvas("Low", 0);
+    GameObject* lowLater = f.canvas("LowLater", 0);  // same order, created later: above Low
+    GameObject* a = f.image(low, "a", {0, 0, 400, 400});
+    GameObject* b = f.image(low, "b", {100, 100, 400, 400});  // later sibling: above a
+    GameObject* l = f.image(lowLater, "l", {150, 150, 100, 100});
+    GameObject* h = f.image(high, "h", {200, 200, 100, 100});
+    GameObject* quiet = f.image(high, "quiet", {0, 0, 720, 1280});
+    quiet->GetComponent<eng::Image>()->raycastTarget = false;
+    GameObject* hidden = f.image(high, "hidden", {0, 0, 720, 1280});
+    hidden->SetActive(false);
+
+    EXPECT_EQ(f.ui().RaycastAll(f.at({210, 210})), (std::vector<GameObject*>{h, l, b, a}));
+    EXPECT_EQ(f.ui().RaycastAll(f.at({50, 50})), (std::vector<GameObject*>{a}));
+    EXPECT_TRUE(f.ui().RaycastAll(f.at({600, 1000})).empty());
+
+    // A window canvas inside the low canvas sorts on its own order when it overrides sorting.
+    GameObject* window = f.scene().CreateObject("window", low);
+    RectTransform::Of(*window).FillParent();
+    auto* wc = window->AddComponent<eng::Canvas>();
+    wc->overrideSorting = true;
+    wc->sortingOrder = 10;
+    GameObject* w = f.image(window, "w", {0, 0, 300, 300});
+    EXPECT_EQ(f.ui().RaycastTop(f.at({210, 210})), w);
+    wc->overrideSorting = false;  // now it draws inside Low, as its last child
+    EXPECT_EQ(f.ui().RaycastAll(f.at({210, 210})), (std::vector<GameObject*>{h, l, w, b, a}));
+
+    // A group that lets the pointer through, and a switched-off canvas.
+    window->AddComponent<eng::CanvasGroup>()->blocksRaycasts = false;
+    high->GetComponent<eng::Canvas>()->setEnabled(false);
+    EXPECT_EQ(f.ui().RaycastAll(f.at({210, 210})), (std::vector<GameObject*>{l, b, a}));
+}
+
+TEST(UiRaycast, PointerOverInterfaceForMouseAndTouches) {
+    Ui f;
+    GameObject* c = f.canvas("Canvas");
+    f.image(c, "panel", {0, 0, 200, 200});
+    GameObject* catcher = f.image(c, "catcher", {0, 600, 720, 680});
+    catcher->GetComponent<eng::Image>()->countsAsInterface = false;
+
+    bool overInUpdate = false;
+    struct Probe : eng::Component {
+        bool* out = nullptr;
+        void Update() override { *out = engine().ui().IsPointerOverUI(); }
+    };
+    f.scene().CreateObject("probe")->AddComponent<Probe>()->out = &overInUpdate;
+
+    f.mouseMove({100, 100});
+    EXPECT_TRUE(overInUpdate);
+    f.mouseMove({500, 300});
+    EXPECT_FALSE(overInUpdate);
+    f.mouseMove({500, 900});  // only the catcher, which is not interface
+    EXPECT_FALSE(overInUpdate);
+    EXPECT_EQ(f.ui().RaycastTop(f.at({500, 900})), catcher);
+
+    // With fingers down the mouse no longer counts; any touch over the interface does.
+    f.frame([&](eng::Input& in) {
+        in.FeedTouch(3, f.at({500, 300}), eng::TouchPhase::Began);
+        in.FeedTouch(4, f.at({50, 50}), eng::TouchPhase::Began);
+    });
+    EXPECT_TRUE(overInUpdate);
+    f.frame([&](eng::Input& in) { in.FeedTouch(4, f.at({50, 50}), eng::TouchPhase::Ended); });
+    f.frame();
+    EXPECT_FALSE(overInUpdate);  // touch 3 alone, over nothing
+}
+
+// ---- clicks and drags
+
+TEST(UiPointer, ClickNeedsPressAndReleaseOnTheSameObjectWithinTheThreshold) {
+    Ui f;
+    GameObject* c = f.canvas("Canvas");
+    int clicks = 0, other = 0;
+    f.button(c, "ok", {100, 100, 200, 100}, &clicks);
+    f.button(c, "other", {400, 100, 200, 100}, &other);
+
+    f.click({150, 150});
+    EXPECT_EQ(clicks, 1);
+
+    f.mouseDown({150, 150});
+    f.mouseMove({157, 150});  // 7 reference pixels: still a click
+    f.mouseUp({157, 150});
+    EXPECT_EQ(clicks, 2);
+
+    f.mouseDown({150, 150});
+    f.mouseMove({162, 150});  // beyond 10: no click, even back at the start
+    f.mouseUp({150, 150});
+    EXPECT_EQ(clicks, 2);
+
+    f.mouseDown({150, 150});
+    f.mouseUp({450, 150});  // released on another button
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(other, 0);
+
+    // Press and release inside one frame (as an automated tap may come) still clicks.
+    f.frame([&](eng::Input& in) {
+        in.FeedMouseMove(f.at({450, 150}));
+        in.FeedMouseButton(0, true);
+        in.FeedMouseButton(0, false);
+    });
+    EXPECT_EQ(other, 1);
+
+    // A touch works the same way.
+    f.frame([&](eng::Input& in) { in.FeedTouch(0, f.at({200, 120}), eng::TouchPhase::Began); });
+    f.frame([&](eng::Input& in) { in.FeedTouch(0, f.at({200, 120}), eng::TouchPhase::Ended); });
+    EXPECT_EQ(clicks, 3);
+}
+
+TEST(UiPointer, NonInteractableButtonsDoNotClickAndLookDisabled) {
+    Ui f;
+    GameObject* c = f.canvas("Canvas");
+    int clicks = 0, behind = 0;
+    f.button(c, "behind", {0, 0, 720, 1280}, &behind);
+    eng::Button* b = f.button(c, "buy", {100, 100, 200, 100}, &clicks);
+    b->interactable = false;
+    f.click({150, 150});
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(behind, 0);  // the disabled button still covers what is behind it
+    EXPECT_EQ(b->gameObject().GetComponent<eng::Image>()->tint(), b->colors.disabled);
+
+    b->interactable = true;
+    f.click({150, 150});
+    EXPECT_EQ(clicks, 1);
+    f.frame();
+    EXPECT_EQ(b->gameObject().GetComponent<eng::Image>()->tint(), b->colors.highlighted);  // mouse over it
+
+    // A group above can switch it off too; so can switching the component off.
+    auto* group = b->gameObject().AddComponent<eng::CanvasGroup>();
+    group->interactable = false;
+    f.click({150, 150});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(b->IsInteractable());
+    group->interactable = true;
+    b->setEnabled(false);
+    f.frame();
+    EXPECT_EQ(b->gameObject().GetComponent<eng::Image>()->tint(), b->colors.disabled);
+    b->Press();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(UiPointer, PressedStateTintsAndReleasesWhenADragTakesOver) {
+    Ui f;
+    GameObject* c = f.canvas("Canvas");
+    int clicks = 0;
+    eng::Button* b = f.button(c, "b", {100, 100, 200, 100}, &clicks);
+    auto* img = b->gameObject().GetComponent<eng::Image>();
+    f.mouseDown({150, 150});
+    EXPECT_TRUE(b->isPressed());
+    EXPECT_EQ(img->tint(), b->colors.pressed);
+    f.mouseUp({150, 150});
+    EXPECT_FALSE(b->isPressed());
+}
+
+struct DragLog : eng::Component, eng::IBeginDragHandler, eng::IDragHandler, eng::IEndDragHandler {
+    std::vector<std::string> log;
+    Vec2 moved;
+    void OnBeginDrag(const eng::PointerEventData&) override { log.push_back("begin"); }
+    void OnDrag(const eng::PointerEventData& e) override {
+        log.push_back("drag");
+        moved = moved + e.delta;
+    }
+    void OnEndDrag(const eng::PointerEventData&) override { log.push_back("end"); }
+};
+
+TEST(UiPointer, DragsGoToTheNearestDragHandlerAndCancelTheClick) {
+    Ui f;
+    GameObject* c = f.canvas("Canvas");
+    GameObject* list = f.image(c, "list", {0, 0, 720, 600});
+    auto* drag = list->AddComponent<DragLog>();
+    int clicks = 0;
+    eng::Button* item = f.button(list, "item", {100, 100, 200, 100}, &clicks);
+
+    f.mouseDown({150, 150});
+    f.mouseMove({150, 155});
+    EXPECT_TRUE(drag->log.empty());  // below the threshold nothing drags
+    f.mouseMove({150, 180});
+    EXPECT_EQ(drag->log, (std::vector<std::string>{"begin", "drag"}));
+    EXPECT_FALSE(item->isPressed());  // the button let go when the drag began
+    f.mouseMove({150, 200});
+    f.mouseUp({150, 200});
+    EXPECT_EQ(drag->log, (std::vector<std::string>{"begin", "drag", "drag", "end"}));
+    EXPECT_NEAR(drag->moved.y, 45 * 0.75f, 1e-3);
+    EXPECT_EQ(clicks, 0);
+}
+
+// ---- scroll view
+
+struct ScrollFixture : Ui {
+    GameObject* view = nullptr;
+    eng::ScrollRect* scroll = nullptr;
+    RectTransform* content = nullptr;
+    std::vector<int> clicks = std::vector<int>(20, 0);
+
+    ScrollFixture() {
+        GameObject* c = canvas("Canvas");
+        view = image(c, "view", {100, 200, 400, 500});
+        scroll = view->AddComponent<eng::ScrollRect>();
+        GameObject* contentObj = scene().CreateObject("content", view);
+        content = &RectTransform::Of(*contentObj);
+        content->anchorMin = {0, 1}, content->anchorMax = {1, 1}, content->pivot = {0.5f, 1};
+        content->sizeDelta = {0, 2000};
+        scroll->content = content;
+        // Twenty rows of 100 from the top.
+        for (int i = 0; i < 20; ++i) {
+            eng::Button* b = button(contentObj, "row" + std::to_string(i),
+                                    {0, 1900.0f - 100.0f * float(i), 400, 100}, &clicks[size_t(i)]);
+            (void)b;
+        }
+    }
+};
+
+TEST(UiScroll, DragsThatBeginOnItemsScrollTheViewAndItemsOutsideAreClipped) {
+    ScrollFixture f;
+    // Row 0 occupies the view's top 100; row 6 lies below the view, clipped: not hit.
+    EXPECT_EQ(f.ui().RaycastTop(f.at({300, 650})), f.view->Find("content/row0"));
+    EXPECT_EQ(f.ui().RaycastTop(f.at({300, 150})), nullptr);
+
+    f.click({300, 650});
+    EXPECT_EQ(f.clicks[0], 1);
+
+    f.scroll->inertia = false;
+    f.mouseDown({300, 650});
+    f.mouseMove({300, 700});
+    f.mouseMove({300, 850});
+    f.mouseUp({300, 850});
+    EXPECT_EQ(f.clicks[0], 1);  // a drag, not a click
+    EXPECT_NEAR(f.content->anchoredPosition.y, 200, 1e-2);
+
+    // The content cannot leave the view: dragging far down stops with its top at the view's top.
+    f.mouseDown({300, 650});
+    f.mouseMove({300, 300});
+    f.mouseMove({300, 210});
+    f.mouseUp({300, 210});
+    EXPECT_NEAR(f.content->anchoredPosition.y, 0, 1e-2);
+    EXPECT_NEAR(f.scroll->verticalNormalizedPosition(), 1, 1e-4);
+
+    // The wheel scrolls too.
+    f.frame([&](eng::Input& in) {
+        in.FeedMouseMove(f.at({300, 400}));
+        in.FeedWheel(-2);
+    });
+    EXPECT_NEAR(f.content->anchoredPosition.y, 80, 1e-2);
+    f.scroll->setVerticalNormalizedPosition(0);
+    EXPECT_NEAR(f.content->anchoredPosition.y, 1500, 1e-2);
+}
+
+TEST(UiScroll, InertiaCoastsAndSlowsAfterARelease) {
+    ScrollFixture f;
+    f.mouseDown({300, 300});
+    for (int i = 1; i <= 6; ++i) f.mouseMove({300, 300 + 30.0f * float(i)});
+    f.mouseUp({300, 480});
+    float released = f.content->anchoredPosition.y;
+    float v0 = f.scroll->velocity().y;
+    EXPECT_GT(v0, 0);
+    f.frame();
+    f.frame();
+    EXPECT_GT(f.content->anchoredPosition.y, released);
+    EXPECT_LT(f.scroll->velocity().y, v0);
+    for (int i = 0; i < 600; ++i) f.frame();
+    EXPECT_EQ(f.scroll->velocity().y, 0);
+    EXPECT_LE(f.content->anchoredPosition.y, 1500 + 1e-2);
+}
+
+// ---- slider
+
+TEST(UiSlider, PressAndDragSetTheValueAlongTheTrack) {
+    Ui f;
+    GameObject* c = f.canvas("Canvas");
+    GameObject* s = f.image(c, "slider", {100, 100, 400, 40});
+    GameObject* area = f.box(s, "area", {0, 0, 400, 40});
+    GameObject* fill = f.image(area, "fill", {0, 0, 0, 0});
+    auto* slider = s->AddComponent<eng::Slider>();
+    slider->fillRect = fill->GetComponent<RectTransform>();
+    std::vector<float> seen;
+    slider->onValueChanged.add([&](float v) { seen.push_back(v); });
+
+    f.mouseDown({200, 120});
+    EXPECT_NEAR(slider->value(), 0.25f, 1e-4);
+    f.mouseMove({300, 125});
+    f.mouseMove({400, 125});
+    EXPECT_NEAR(slider->value(), 0.75f, 1e-4);
+    f.mouseMove({900, 125});  // beyond the end: clamped
+    f.mouseUp({900, 125});
+    EXPECT_EQ(slider->value(), 1.0f);
+    EXPECT_EQ(seen.size(), 4u);
+    EXPECT_NEAR(fill->GetComponent<RectTransform>()->anchorMax.x, 1.0f, 1e-6);
+
+    slider->minValue = 0, slider->maxValue = 10, slider->wholeNumbers = true;
+    slider->setValue(3.4f);
+    EXPECT_EQ(slider->value(), 3.0f);
+    slider->setValue(99);
+    EXPECT_EQ(slider->value(), 10.0f);
+    f.mouseDown({236, 120});  // 34 % of the track: 3.4, whole: 3
+    f.mouseUp({236, 120});
+    EXPECT_EQ(slider->value(), 3.0f);
+    f.frame();
+    EXPECT_NEAR(fill->GetComponent<RectTransform>()->anchorMax.x, 0.3f, 1e-6);
+
+    slider->interactable = false;
+    f.mouseDown({400, 120});
+    f.mouseUp({400, 120});
+    EXPECT_EQ(slider->value(), 3.0f);
+}
+
+// ---- automation taps
+
+TEST(UiTap, TapObjectPressesAndReleasesThroughThePointerPath) {
+    Ui f;
+    GameObject* c = f.canvas("Canvas");
+    int clicks = 0, coverClicks = 0;
+    eng::Button* b = f.button(c, "b", {100, 100, 200, 100}, &clicks);
+    auto centre = f.ui().ScreenCenter(&b->gameObject());
+    ASSERT_TRUE(centre);
+    EXPECT_EQ(*centre, f.at({200, 150}));
+    EXPECT_TRUE(f.ui().TapObject(&b->gameObject()));
+    f.frame();
+    EXPECT_EQ(clicks, 0);
+    f.frame();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(f.ui().tapPending());
+
+    // Something on top takes the tap, as it would take a finger's.
+    f.button(c, "cover", {0, 0, 720, 1280}, &coverClicks);
+    EXPECT_TRUE(f.ui().TapObject(&b->gameObject()));
+    f.frame();
+    f.frame();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(coverClicks, 1);
+
+    b->gameObject().SetActive(false);
+    EXPECT_FALSE(f.ui().TapObject(&b->gameObject()));
+    EXPECT_FALSE(f.ui().ScreenCenter(&b->gameObject()));
+}
+
+// ---- text
+
+TEST(UiText, BestFitShrinksAndWrapsToTheRect) {
+    Ui f;
+    GameObject* c = f.canvas("Canvas");
+    GameObject* o = f.box(c, "label", {0, 0, 200, 40});
+    auto* t = o->AddComponent<eng::Text>();
+    t->fontSize = 40;
+    t->wrap = false;
+    t->text = "1.5k";  // 4 x 20 = 80 wide at 40: fits
+    f.frame();
+    EXPECT_EQ(t->usedFontSize(), 40);
+
+    t->text = "ten chars!";  // 10 x 0.5 x size <= 200 -> size 40 fits exactly; 20 chars need 20
+    f.frame();
+    EXPECT_EQ(t->usedFontSize(), 40);
+    t->text = "twenty characters!!!";
+    f.frame();
+    EXPECT_EQ(t->usedFontSize(), 20);
+
+    t->bestFit = false;
+    f.frame();
+    EXPECT_EQ(t->usedFontSize(), 40);
+
+    // Wrapping: two lines of 20 fit a taller box at a larger size than one line would.
+    t->bestFit = true;
+    t->wrap = true;
+    o->GetComponent<RectTransform>()->sizeDelta = {200, 80};
+    t->text = "aaaaaaaaa bbbbbbbbb";  // 19 characters
+    f.frame();
+    EXPECT_EQ(t->lines(), (std::vector<std::string>{"aaaaaaaaa", "bbbbbbbbb"}));
+    EXPECT_EQ(t->usedFontSize(), 40);
+
+    // Nothing fits: the minimum size is used.
+    t->minFontSize = 12;
+    t->text = std::string(200, 'x');
+    f.frame();
+    EXPECT_EQ(t->usedFontSize(), 12);
+}
+
+}  // namespace
