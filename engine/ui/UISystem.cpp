@@ -1,7 +1,9 @@
 #include "engine/ui/UISystem.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/Engine.h"
 #include "engine/Graphics.h"
@@ -100,6 +102,23 @@ Vec2 UISystem::ScreenToCanvas(Vec2 screen) const {
 
 // ---- collecting the interface
 
+namespace {
+constexpr std::ptrdiff_t kNotUI = PTRDIFF_MIN;
+}
+
+UIBehaviour* UISystem::asUI(Component* c) {
+    // The UIBehaviour part of an object sits at the same offset in every object of one dynamic type.
+    const std::type_info* type = &typeid(*c);
+    auto it = uiOffsets_.find(type);
+    if (it == uiOffsets_.end()) {
+        auto* u = dynamic_cast<UIBehaviour*>(c);
+        std::ptrdiff_t off = u ? reinterpret_cast<char*>(u) - reinterpret_cast<char*>(c) : kNotUI;
+        it = uiOffsets_.emplace(type, off).first;
+    }
+    if (it->second == kNotUI) return nullptr;
+    return reinterpret_cast<UIBehaviour*>(reinterpret_cast<char*>(c) + it->second);
+}
+
 int UISystem::addClip(int parentClip, Rect r) {
     if (parentClip >= 0) r = intersect(clips_[size_t(parentClip)], r);
     clips_.push_back(r);
@@ -134,7 +153,7 @@ void UISystem::visit(GameObject& obj, Visit v, bool forDrawing) {
     size_t selectablesBefore = selectables_.size();
     for (auto& c : obj.components()) {
         if (c->isDestroyed()) continue;
-        auto* u = dynamic_cast<UIBehaviour*>(c.get());
+        UIBehaviour* u = asUI(c.get());
         if (!u) continue;
         uint32_t k = u->uiKind();
         if (k & UIBehaviour::kRectTransform) rt = static_cast<RectTransform*>(u);
@@ -182,8 +201,7 @@ void UISystem::visit(GameObject& obj, Visit v, bool forDrawing) {
     for (size_t i = selectablesBefore; i < selectables_.size(); ++i) selectables_[i].second = v.interactable;
 
     if (graphic) {
-        Rect box = v.frame.bounds();
-        bool visible = v.clip < 0 || overlaps(clips_[size_t(v.clip)], box);
+        bool visible = v.clip < 0 || overlaps(clips_[size_t(v.clip)], v.frame.bounds());
         if (visible) {
             Node n;
             n.obj = &obj;

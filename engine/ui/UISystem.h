@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Math.h"
@@ -130,6 +132,8 @@ class UISystem {
     void build(Scene& scene, bool forDrawing);
     void visit(GameObject& obj, Visit v, bool forDrawing);
     int addClip(int parentClip, Rect r);
+    // The component as an interface component, or nullptr; one cast per component type, then a lookup.
+    UIBehaviour* asUI(Component* c);
     bool hitNode(const Node& n, Vec2 screen) const;
 
     PointerState& pointer(int id);
@@ -143,6 +147,7 @@ class UISystem {
 
     Engine& engine_;
     uint64_t afterInputToken_ = 0;
+    std::unordered_map<const std::type_info*, std::ptrdiff_t> uiOffsets_;  // per dynamic type; kNotUI if none
     std::vector<Batch> batches_;
     size_t batchCount_ = 0;
     std::vector<Rect> clips_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,13 @@ class SizedRenderer : public test::NullRenderer {
   public:
     Vec2 size{540, 960};
     int textTextures = 0;
+    // What was drawn: the colour of each call's first vertex, and clip changes as "clip" / "noclip".
+    std::vector<std::string> drawn;
     Vec2 outputSize() const override { return size; }
+    void DrawTriangles(eng::TextureId, const eng::Vertex* v, int n, const int*, int) override {
+        if (n > 0) drawn.push_back(std::to_string(int(v[0].color.r * 100 + 0.5f)));
+    }
+    void SetClip(std::optional<Rect> r) override { drawn.push_back(r ? "clip" : "noclip"); }
     eng::TextureId CreateTextTexture(const std::string&, int px, const std::string& s, Vec2* out) override {
         if (out) *out = {float(s.size()) * float(px) * 0.5f, float(px)};
         return eng::TextureId(++textTextures);
@@ -599,6 +606,133 @@ TEST(UiText, BestFitShrinksAndWrapsToTheRect) {
     t->text = std::string(200, 'x');
     f.frame();
     EXPECT_EQ(t->usedFontSize(), 12);
+}
+
+// ---- drawing
+
+TEST(UiDraw, CanvasesInSortingOrderChildrenAfterParentsClippedAndFaded) {
+    Ui f;
+    auto paint = [](GameObject* o, float r) { o->GetComponent<eng::Image>()->color = {r, 0, 0, 1}; };
+    GameObject* top = f.canvas("Top", 3);
+    GameObject* bottom = f.canvas("Bottom", 1);
+    paint(f.image(top, "t", {0, 0, 100, 100}), 0.10f);
+    GameObject* b = f.image(bottom, "b", {0, 0, 100, 100});
+    paint(b, 0.20f);
+    paint(f.image(b, "child", {0, 0, 50, 50}), 0.21f);
+    GameObject* off = f.image(bottom, "off", {0, 0, 50, 50});
+    paint(off, 0.22f);
+    off->SetActive(false);
+    GameObject* faded = f.image(bottom, "faded", {0, 0, 50, 50});
+    paint(faded, 0.23f);
+    faded->AddComponent<eng::CanvasGroup>()->alpha = 0;
+    // A scroll view clips its rows; a row wholly outside is not drawn at all.
+    GameObject* view = f.image(bottom, "view", {200, 200, 100, 100});
+    paint(view, 0.30f);
+    auto* scroll = view->AddComponent<eng::ScrollRect>();
+    GameObject* content = f.box(view, "content", {0, 0, 100, 100});
+    scroll->content = content->GetComponent<RectTransform>();
+    paint(f.image(content, "in", {0, 50, 100, 40}), 0.31f);
+    paint(f.image(content, "out", {0, 400, 100, 40}), 0.32f);
+    GameObject* after = f.image(bottom, "after", {0, 0, 10, 10});
+    paint(after, 0.40f);
+    auto* disabled = after->AddComponent<eng::Button>();
+    disabled->interactable = false;
+
+    f.platform.sized.drawn.clear();
+    f.frame();
+    const std::vector<std::string> expected = {"noclip", "20",     "21", "30", "clip",
+                                               "31",     "noclip", "31", "10"};
+    // (The frame starts unclipped.) The disabled button's colour is tinted by the disabled colour (0.4 x 0.78
+    // = 0.31).
+    EXPECT_EQ(f.platform.sized.drawn, expected);
+}
+
+// ---- more controls
+
+TEST(UiControls, ToggleFlipsOnClickAndShowsItsMark) {
+    Ui f;
+    GameObject* c = f.canvas("Canvas");
+    GameObject* t = f.image(c, "toggle", {100, 100, 100, 100});
+    GameObject* mark = f.image(t, "mark", {10, 10, 80, 80});
+    auto* toggle = t->AddComponent<eng::Toggle>();
+    toggle->graphic = mark->GetComponent<eng::Image>();
+    toggle->SetIsOnWithoutNotify(false);
+    std::vector<bool> seen;
+    toggle->onValueChanged.add([&](bool on) { seen.push_back(on); });
+    EXPECT_FALSE(mark->GetComponent<eng::Image>()->enabled());
+    f.click({150, 150});
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_TRUE(mark->GetComponent<eng::Image>()->enabled());
+    f.click({150, 150});
+    EXPECT_FALSE(toggle->isOn());
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+}
+
+TEST(UiControls, InputFieldTakesTypedTextWithinItsLimitUntilAPressElsewhere) {
+    Ui f;
+    GameObject* c = f.canvas("Canvas");
+    GameObject* fieldObj = f.image(c, "field", {100, 100, 300, 60});
+    GameObject* label = f.box(fieldObj, "text", {0, 0, 300, 60});
+    auto* field = fieldObj->AddComponent<eng::InputField>();
+    field->textComponent = label->AddComponent<eng::Text>();
+    field->characterLimit = 5;
+    std::vector<std::string> ended;
+    field->onEndEdit.add([&](const std::string& s) { ended.push_back(s); });
+
+    f.frame([](eng::Input& in) { in.FeedText("ignored"); });
+    EXPECT_EQ(field->text(), "");
+    f.click({150, 120});
+    EXPECT_TRUE(field->isFocused());
+    EXPECT_EQ(f.ui().focusedInputField(), field);
+    f.frame([](eng::Input& in) { in.FeedText("ab\xC3\xA9"); });  // "abé"
+    EXPECT_EQ(field->text(), "ab\xC3\xA9");
+    f.frame([](eng::Input& in) { in.FeedText("defg"); });
+    EXPECT_EQ(field->text(),
+              "ab\xC3\xA9"
+              "de");  // five characters
+    f.frame([](eng::Input& in) { in.FeedKey("Backspace", true); });
+    f.frame([](eng::Input& in) { in.FeedKey("Backspace", false); });
+    EXPECT_EQ(field->text(),
+              "ab\xC3\xA9"
+              "d");
+    EXPECT_EQ(field->textComponent->text,
+              "ab\xC3\xA9"
+              "d|");
+    f.click({600, 600});
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(f.ui().focusedInputField(), nullptr);
+    EXPECT_EQ(ended, (std::vector<std::string>{"ab\xC3\xA9"
+                                               "d"}));
+    f.frame();
+    EXPECT_EQ(field->textComponent->text,
+              "ab\xC3\xA9"
+              "d");
+}
+
+TEST(UiPointer, FingersArePointersOfTheirOwn) {
+    Ui f;
+    GameObject* c = f.canvas("Canvas");
+    int left = 0, right = 0;
+    f.button(c, "left", {0, 0, 300, 300}, &left);
+    f.button(c, "right", {400, 0, 300, 300}, &right);
+    f.frame([&](eng::Input& in) {
+        in.FeedTouch(1, f.at({100, 100}), eng::TouchPhase::Began);
+        in.FeedTouch(2, f.at({500, 100}), eng::TouchPhase::Began);
+    });
+    // Finger 2 wanders off and comes back (no click); finger 1 lifts where it went down (click).
+    f.frame([&](eng::Input& in) { in.FeedTouch(2, f.at({500, 200}), eng::TouchPhase::Moved); });
+    f.frame([&](eng::Input& in) {
+        in.FeedTouch(1, f.at({100, 100}), eng::TouchPhase::Ended);
+        in.FeedTouch(2, f.at({500, 100}), eng::TouchPhase::Ended);
+    });
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(right, 0);
+    // A touch that begins and ends within one frame is a tap.
+    f.frame([&](eng::Input& in) {
+        in.FeedTouch(5, f.at({500, 100}), eng::TouchPhase::Began);
+        in.FeedTouch(5, f.at({500, 100}), eng::TouchPhase::Ended);
+    });
+    EXPECT_EQ(right, 1);
 }
 
 }  // namespace
