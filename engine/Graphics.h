@@ -3,7 +3,9 @@
 //
 // Everything 2D is given in screen pixels with the origin at the bottom-left corner and y up (the
 // same space as Input); Graphics converts to the renderer's top-left space. Calls draw in order.
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,11 +16,21 @@
 
 namespace eng {
 
+class GameObject;
 class Resources;
 class Scene;
+class WorldBatch;
+
+// A renderer that can also make desaturated copies of its textures implements this as well.
+class IGreyscaleTextures {
+  public:
+    virtual ~IGreyscaleTextures() = default;
+    // A new texture holding the source's image in grey; 0 when it cannot be made.
+    virtual TextureId CreateGreyCopy(TextureId source) = 0;
+};
 
 class Graphics {
-public:
+  public:
     Graphics(IRenderer& renderer, Resources& resources);
     Graphics(const Graphics&) = delete;
     Graphics& operator=(const Graphics&) = delete;
@@ -29,22 +41,35 @@ public:
 
     // A sprite by resource path ("Images/images/70"), rasterised once; 0 when there is none.
     TextureId Sprite(const std::string& path);
+    // The size the image was drawn at (an SVG's own size, whatever resolution it was rasterised at).
     Vec2 TextureSize(TextureId id) const { return renderer_.TextureSize(id); }
+    // A cached greyscale copy for the disabled look; the texture itself when the renderer cannot.
+    TextureId GreyVersion(TextureId id);
 
     // The interface font; text images are white and take their colour from the tint they are drawn with.
     void SetFont(const std::string& fontFile) { fontFile_ = fontFile; }
+    const std::string& font() const { return fontFile_; }
     struct TextImage {
         TextureId id = 0;
         Vec2 size;
     };
-    // Cached by text and pixel size; re-rendered only when either changes.
+    // Cached by text and pixel size; re-rendered only when either changes. Images not asked for in a
+    // while are released once the cache passes kTextCacheLimit, so ask each frame rather than keeping
+    // the id. Empty text has no image (id 0, size 0).
     TextImage Text(const std::string& utf8, int pixelSize);
+    static constexpr size_t kTextCacheLimit = 384;
+    size_t textCacheSize() const { return texts_.size(); }
 
     void DrawRect(Rect screen, Color color);
+    // uv: the part of the texture shown, in 0..1 with the origin at the image's bottom-left (v up).
+    // Texture 0 fills the rectangle with the tint.
     void DrawQuad(TextureId tex, Rect screen, Color tint, Rect uv = {0, 0, 1, 1});
+    // Turned counter-clockwise by degrees about pivot01 (0..1 within the rectangle, from its bottom-left).
     void DrawQuadRotated(TextureId tex, Rect screen, Color tint, float degrees, Vec2 pivot01);
     // Nine-slice: border = {left, bottom, right, top} in texture pixels, drawn scaled by borderScale.
+    // Borders wider than the rectangle shrink to fit it.
     void DrawSliced(TextureId tex, Rect screen, Color tint, const float border[4], float borderScale = 1.0f);
+    // Clips nest: each one is cut to the one around it.
     void PushClip(Rect screen);
     void PopClip();
 
@@ -53,15 +78,30 @@ public:
     void RenderWorld(Scene& scene);
     void EndFrame();
 
-private:
+    // World faces painted in the last RenderWorld (after culling and clipping).
+    size_t worldFaceCount() const;
+
+  private:
+    struct CachedText {
+        TextImage image;
+        uint64_t lastFrame = 0;
+    };
+
     Vertex vertex(Vec2 screen, Color c, Vec2 uv) const;
+    void collect(GameObject& obj, const Mat4& parentWorld);
+    void applyClip();
+    void trimTexts();
 
     IRenderer& renderer_;
     Resources& resources_;
     std::string fontFile_;
     std::map<std::string, TextureId> sprites_;
-    std::map<std::pair<std::string, int>, TextImage> texts_;
+    std::map<std::pair<std::string, int>, CachedText> texts_;
+    std::map<TextureId, TextureId> greys_;
     std::vector<Rect> clips_;
+    std::unique_ptr<WorldBatch> world_;
+    uint64_t frame_ = 0;
+    float outputHeight_ = 0;  // sampled at the start of each frame
 };
 
 }  // namespace eng

@@ -8,9 +8,4 @@
 #include "engine/ui/UISystem.h"
 
 namespace eng {
-Graphics::Graphics(IRenderer& renderer, Resources& resources) : renderer_(renderer), resources_(resources) {}
-Graphics::~Graphics() = default;
-void Graphics::BeginFrame(Color) {}
-void Graphics::RenderWorld(Scene&) {}
-void Graphics::EndFrame() { renderer_.Present(); }
 }  // namespace eng

@@ -1,0 +1,277 @@
+#include "engine/Mesh.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Camera.h"
+#include "engine/Graphics.h"
+
+namespace eng {
+
+namespace {
+
+constexpr float kAmbient = 0.5f;
+// Corners far outside the screen are cut at this many half-screens from the centre, which keeps the
+// rasteriser's numbers small when a big floor quad passes close by the camera.
+constexpr float kGuardBand = 3.0f;
+
+Vec3 mul(Vec3 a, Vec3 b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
+
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
+Color shaded(Color c, float s) {
+    return {clamp01(c.r * s), clamp01(c.g * s), clamp01(c.b * s), c.a};
+}
+
+float determinant3(const Mat4& m) {
+    auto a = [&](int row, int col) { return m.m[col][row]; };
+    return a(0, 0) * (a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1)) -
+           a(0, 1) * (a(1, 0) * a(2, 2) - a(1, 2) * a(2, 0)) +
+           a(0, 2) * (a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0));
+}
+
+enum OutCode : unsigned {
+    kNear = 1,
+    kFar = 2,
+    kRight = 4,
+    kLeft = 8,
+    kTop = 16,
+    kBottom = 32,
+};
+
+}  // namespace
+
+Vec3 WorldBatch::lightDirection() {
+    return Vec3{0.3f, -1.0f, 0.6f}.normalized();
+}
+
+void WorldBatch::Begin(const Camera& camera, Vec2 outputSize) {
+    view_ = camera.worldToCameraMatrix();
+    lightCam_ = view_.transformDir(-lightDirection()).normalized();
+    focalY_ = camera.focalY();
+    focalX_ = focalY_ * std::max(outputSize.y, 1.0f) / std::max(outputSize.x, 1.0f);
+    near_ = std::max(camera.nearClip, 1e-4f);
+    far_ = std::max(camera.farClip, near_ * 2.0f);
+    output_ = outputSize;
+    faces_.clear();
+    vertices_.clear();
+}
+
+void WorldBatch::BeginObject(const Mat4& world, int sortOrder, float depthBias) {
+    modelView_ = view_ * world;
+    mirror_ = determinant3(world) < 0 ? -1.0f : 1.0f;
+    order_ = sortOrder;
+    bias_ = depthBias;
+}
+
+int WorldBatch::clip(Corner* in, int count, Corner* out, Vec3 planeN, float planeD) const {
+    int m = 0;
+    for (int i = 0; i < count; ++i) {
+        const Corner& cur = in[i];
+        const Corner& next = in[(i + 1) % count];
+        float dc = dot(planeN, cur.p) + planeD;
+        float dn = dot(planeN, next.p) + planeD;
+        if (dc >= 0) out[m++] = cur;
+        if ((dc >= 0) != (dn >= 0)) {
+            float t = dc / (dc - dn);
+            out[m++] = {lerp(cur.p, next.p, t), lerp(cur.uv, next.uv, t)};
+        }
+    }
+    return m;
+}
+
+void WorldBatch::AddFace(const Vec3* corners, const Vec2* uvs, int count, Color color, TextureId texture,
+                         bool twoSided, bool lit) {
+    if (count < 3 || count > kMaxCorners) return;
+    // Each clipping plane adds at most one corner to a convex face.
+    Corner bufA[kMaxCorners + 8], bufB[kMaxCorners + 8];
+    unsigned allOut = ~0u, anyOut = 0;
+    Vec3 centroid{};
+    for (int i = 0; i < count; ++i) {
+        Vec3 p = modelView_.transformPoint(corners[i]);
+        bufA[i] = {p, uvs ? uvs[i] : Vec2{}};
+        centroid += p;
+        unsigned code = 0;
+        if (p.z < near_) code |= kNear;
+        if (p.z > far_) code |= kFar;
+        if (p.x * focalX_ > p.z) code |= kRight;
+        if (p.x * focalX_ < -p.z) code |= kLeft;
+        if (p.y * focalY_ > p.z) code |= kTop;
+        if (p.y * focalY_ < -p.z) code |= kBottom;
+        allOut &= code;
+        anyOut |= code;
+    }
+    if (allOut) return;  // wholly beyond one side of the view
+
+    Vec3 normal = cross(bufA[1].p - bufA[0].p, bufA[2].p - bufA[0].p) * mirror_;
+    bool facing = dot(normal, bufA[0].p) < 0;
+    if (!facing && !twoSided) return;
+    if (lit) {
+        Vec3 n = normal.normalized();
+        if (!facing) n = -n;
+        // Scaled so that a face turned straight up shows its own colour.
+        float upward = -lightDirection().y;
+        float s = kAmbient + (1.0f - kAmbient) * std::max(0.0f, dot(n, lightCam_)) / upward;
+        color = shaded(color, std::min(s, 1.0f));
+    }
+
+    Corner* poly = bufA;
+    Corner* spare = bufB;
+    int n = count;
+    if (anyOut & kNear) {
+        n = clip(poly, n, spare, {0, 0, 1}, -near_);
+        std::swap(poly, spare);
+        if (n < 3) return;
+    }
+    bool outsideGuard = false;
+    for (int i = 0; i < n && !outsideGuard; ++i) {
+        const Vec3& p = poly[i].p;
+        float g = kGuardBand * p.z;
+        outsideGuard = std::abs(p.x * focalX_) > g || std::abs(p.y * focalY_) > g;
+    }
+    if (outsideGuard) {
+        const Vec3 planes[4] = {{-focalX_, 0, kGuardBand},
+                                {focalX_, 0, kGuardBand},
+                                {0, -focalY_, kGuardBand},
+                                {0, focalY_, kGuardBand}};
+        for (const Vec3& plane : planes) {
+            n = clip(poly, n, spare, plane, 0.0f);
+            std::swap(poly, spare);
+            if (n < 3) return;
+        }
+    }
+
+    Face face;
+    face.depth = (centroid / float(count)).length() - bias_;
+    face.order = order_;
+    face.seq = uint32_t(faces_.size());
+    face.texture = texture;
+    face.first = uint32_t(vertices_.size());
+    face.count = uint32_t(n);
+    const float halfW = output_.x * 0.5f, halfH = output_.y * 0.5f;
+    for (int i = 0; i < n; ++i) {
+        const Vec3& p = poly[i].p;
+        float inv = 1.0f / p.z;
+        Vec2 screen{(p.x * focalX_ * inv + 1.0f) * halfW, (1.0f - p.y * focalY_ * inv) * halfH};
+        vertices_.push_back({screen, color, {clamp01(poly[i].uv.x), clamp01(poly[i].uv.y)}});
+    }
+    faces_.push_back(face);
+}
+
+void WorldBatch::Draw(IRenderer& renderer) {
+    std::sort(faces_.begin(), faces_.end(), [](const Face& a, const Face& b) {
+        if (a.order != b.order) return a.order < b.order;
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.seq < b.seq;
+    });
+    runVertices_.clear();
+    runIndices_.clear();
+    TextureId current = 0;
+    auto flush = [&] {
+        if (runIndices_.empty()) return;
+        renderer.DrawTriangles(current, runVertices_.data(), int(runVertices_.size()), runIndices_.data(),
+                               int(runIndices_.size()));
+        runVertices_.clear();
+        runIndices_.clear();
+    };
+    for (const Face& f : faces_) {
+        if (f.texture != current) {
+            flush();
+            current = f.texture;
+        }
+        int base = int(runVertices_.size());
+        runVertices_.insert(runVertices_.end(), vertices_.begin() + f.first,
+                            vertices_.begin() + f.first + f.count);
+        for (int i = 1; i + 1 < int(f.count); ++i) {
+            runIndices_.push_back(base);
+            runIndices_.push_back(base + i);
+            runIndices_.push_back(base + i + 1);
+        }
+    }
+    flush();
+}
+
+void BoxRenderer::Emit(WorldBatch& batch, Graphics&) const {
+    struct Def {
+        Face face;
+        Vec3 n, u, v;  // cross(u, v) = -n keeps the corners clockwise seen from outside
+    };
+    static constexpr Def kFaces[6] = {
+        {Top, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}},    {Bottom, {0, -1, 0}, {0, 0, 1}, {1, 0, 0}},
+        {Front, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}}, {Back, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}},
+        {Left, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {Right, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+    };
+    const Vec3 half = size * 0.5f;
+    for (const Def& d : kFaces) {
+        Vec3 c = mul(d.n, half), u = mul(d.u, half), v = mul(d.v, half);
+        Vec3 corners[4] = {c - u - v, c - u + v, c + u + v, c + u - v};
+        Color col = faceColors[size_t(d.face)].value_or(color);
+        batch.AddFace(corners, nullptr, 4, col, 0, false, lit);
+    }
+}
+
+void QuadRenderer::Emit(WorldBatch& batch, Graphics& graphics) const {
+    if (sprite != resolvedPath_ || resolvedBy_ != &graphics) {
+        resolvedPath_ = sprite;
+        resolvedBy_ = &graphics;
+        texture_ = sprite.empty() ? 0 : graphics.Sprite(sprite);
+    }
+    const Vec3 u{size.x * 0.5f, 0, 0};
+    const Vec3 v = plane == QuadPlane::XY ? Vec3{0, size.y * 0.5f, 0} : Vec3{0, 0, size.y * 0.5f};
+    const int cells = std::clamp(tessellation, 1, 16);
+    auto at = [&](int i, int j, Vec3& p, Vec2& t) {
+        float s = float(i) / float(cells), r = float(j) / float(cells);
+        p = u * (s * 2 - 1) + v * (r * 2 - 1);
+        t = {uv.x + uv.w * s, 1.0f - (uv.y + uv.h * r)};
+    };
+    for (int i = 0; i < cells; ++i)
+        for (int j = 0; j < cells; ++j) {
+            Vec3 corners[4];
+            Vec2 uvs[4];
+            at(i, j, corners[0], uvs[0]);
+            at(i, j + 1, corners[1], uvs[1]);
+            at(i + 1, j + 1, corners[2], uvs[2]);
+            at(i + 1, j, corners[3], uvs[3]);
+            batch.AddFace(corners, texture_ ? uvs : nullptr, 4, tint, texture_, twoSided, lit);
+        }
+}
+
+void CylinderRenderer::Emit(WorldBatch& batch, Graphics&) const {
+    const int n = std::clamp(segments, 3, 32);
+    const float h = height * 0.5f;
+    // Built around y, then turned onto the axis by a proper rotation so the winding holds.
+    auto place = [&](float x, float y, float z) -> Vec3 {
+        switch (axis) {
+            case Axis::X:
+                return {y, -x, z};
+            case Axis::Z:
+                return {x, -z, y};
+            case Axis::Y:
+                break;
+        }
+        return {x, y, z};
+    };
+    float cs[33], sn[33];
+    for (int k = 0; k <= n; ++k) {
+        float a = 2.0f * kPi * float(k % n) / float(n);
+        cs[k] = std::cos(a) * radius;
+        sn[k] = std::sin(a) * radius;
+    }
+    for (int k = 0; k < n; ++k) {
+        Vec3 side[4] = {place(cs[k], -h, sn[k]), place(cs[k], h, sn[k]), place(cs[k + 1], h, sn[k + 1]),
+                        place(cs[k + 1], -h, sn[k + 1])};
+        batch.AddFace(side, nullptr, 4, color, 0, false, lit);
+    }
+    Vec3 cap[32];
+    Color capCol = capColor.value_or(color);
+    for (int k = 0; k < n; ++k) cap[k] = place(cs[(n - k) % n], h, sn[(n - k) % n]);
+    batch.AddFace(cap, nullptr, n, capCol, 0, false, lit);
+    for (int k = 0; k < n; ++k) cap[k] = place(cs[k], -h, sn[k]);
+    batch.AddFace(cap, nullptr, n, capCol, 0, false, lit);
+}
+
+}  // namespace eng

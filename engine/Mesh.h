@@ -1,0 +1,142 @@
+#pragma once
+// World shapes: boxes, flat textured quads and low prisms, drawn through the main camera.
+//
+// There is no depth buffer: every frame the visible faces are collected, clipped at the camera's near
+// plane, and painted back to front (per face). Renderers with a lower sortOrder are painted first
+// whatever their depth, which is how the floor and its decals stay under everything standing on it.
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Platform.h"
+
+namespace eng {
+
+class Camera;
+class Graphics;
+class WorldBatch;
+
+// Base of everything drawn in the world. Shapes are given in the object's local space.
+class WorldRenderer : public Component {
+  public:
+    int sortOrder = 0;       // lower orders are painted first (floor -100, decals -50, the rest 0)
+    float depthBias = 0.0f;  // world units this shape is treated as nearer (a stripe on a car body)
+
+    virtual void Emit(WorldBatch& batch, Graphics& graphics) const = 0;
+};
+
+// A box centred on its object. Each face is flat-shaded from one fixed light above, so the top reads
+// lightest and the sides in two darker tones.
+class BoxRenderer : public WorldRenderer {
+  public:
+    enum Face { Top, Bottom, Front, Back, Left, Right };  // +y, -y, -z, +z, -x, +x
+    Vec3 size{1, 1, 1};
+    Color color = Color::rgb(0xcccccc);
+    std::array<std::optional<Color>, 6> faceColors;  // per-face overrides of color
+    bool lit = true;
+
+    void Emit(WorldBatch& batch, Graphics& graphics) const override;
+};
+
+enum class QuadPlane { XY, XZ };
+
+// A textured rectangle centred on its object, lying in its local XY plane (facing -z) or XZ plane
+// (facing up). Floor tiles, decals and paint stripes.
+class QuadRenderer : public WorldRenderer {
+  public:
+    std::string sprite;  // resource path; empty draws the tint as a flat colour
+    Vec2 size{1, 1};
+    Color tint;
+    QuadPlane plane = QuadPlane::XZ;
+    // The part of the image shown, in 0..1 with the origin at the image's bottom-left (v up).
+    Rect uv{0, 0, 1, 1};
+    bool twoSided = true;
+    bool lit = false;
+    // Cells per side. Textures are mapped without perspective correction, so a large textured quad
+    // seen at a steep angle looks straighter when split.
+    int tessellation = 1;
+
+    void Emit(WorldBatch& batch, Graphics& graphics) const override;
+
+  private:
+    mutable std::string resolvedPath_;
+    mutable const Graphics* resolvedBy_ = nullptr;
+    mutable TextureId texture_ = 0;
+};
+
+// A closed prism approximating a cylinder (wheels, barrels, pillars), flat-shaded per face.
+class CylinderRenderer : public WorldRenderer {
+  public:
+    enum class Axis { X, Y, Z };
+    float radius = 0.5f;
+    float height = 1.0f;  // along the axis
+    Axis axis = Axis::Y;
+    int segments = 12;  // 3..32
+    Color color = Color::rgb(0x333333);
+    std::optional<Color> capColor;
+    bool lit = true;
+
+    void Emit(WorldBatch& batch, Graphics& graphics) const override;
+};
+
+// The frame's world faces: transformed, culled, clipped, projected, sorted and drawn. Graphics owns
+// one and reuses its storage from frame to frame.
+class WorldBatch {
+  public:
+    static constexpr int kMaxCorners = 32;
+
+    // The light falls along this direction (from above, a little from the left and the front).
+    static Vec3 lightDirection();
+
+    void Begin(const Camera& camera, Vec2 outputSize);
+    // Nothing to draw this frame (no camera).
+    void Reset() {
+        faces_.clear();
+        vertices_.clear();
+    }
+    // The world matrix of the shapes that follow and their renderer's ordering.
+    void BeginObject(const Mat4& world, int sortOrder, float depthBias);
+    // A flat convex face of up to kMaxCorners corners in the current object's local space, listed
+    // clockwise as seen from its front. uvs may be null (texture coordinates of the renderer: origin
+    // top-left, within 0..1).
+    void AddFace(const Vec3* corners, const Vec2* uvs, int count, Color color, TextureId texture,
+                 bool twoSided, bool lit);
+    // Sorts back to front and draws.
+    void Draw(IRenderer& renderer);
+
+    size_t faceCount() const { return faces_.size(); }  // faces kept this frame (after culling)
+
+  private:
+    struct Face {
+        float depth;  // distance from the camera, less the bias; painted from large to small
+        int order;
+        uint32_t seq;
+        TextureId texture;
+        uint32_t first;  // into vertices_
+        uint32_t count;
+    };
+    struct Corner {
+        Vec3 p;  // camera space
+        Vec2 uv;
+    };
+
+    int clip(Corner* in, int count, Corner* scratch, Vec3 planeN, float planeD) const;
+
+    Mat4 view_;
+    Mat4 modelView_;
+    Vec3 lightCam_;  // towards the light, camera space
+    float focalX_ = 1, focalY_ = 1, near_ = 0.3f, far_ = 1000.0f;
+    Vec2 output_;
+    float mirror_ = 1.0f;  // -1 when the object's matrix flips handedness
+    int order_ = 0;
+    float bias_ = 0;
+    std::vector<Face> faces_;
+    std::vector<Vertex> vertices_;
+    std::vector<Vertex> runVertices_;
+    std::vector<int> runIndices_;
+};
+
+}  // namespace eng

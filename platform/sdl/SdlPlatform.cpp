@@ -1,0 +1,242 @@
+#include "platform/sdl/SdlPlatform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+#include "engine/Input.h"
+#include "engine/Log.h"
+
+namespace plat {
+
+std::string PrefDataDir() {
+    char* path = SDL_GetPrefPath("Wrenchworks", "wrenchworks");
+    if (!path) {
+        eng::log::warnf("no per-user data folder ({}); saving beside the program", SDL_GetError());
+        return "wrenchworks-data";
+    }
+    std::string dir = path;
+    SDL_free(path);
+    return dir;
+}
+
+namespace {
+
+int engineButton(Uint8 sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        default:
+            return -1;
+    }
+}
+
+std::string keyName(SDL_Keycode key) {
+    std::string name = SDL_GetKeyName(key);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return name;
+}
+
+}  // namespace
+
+SdlPlatform::SdlPlatform(SdlPlatformOptions options) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw std::runtime_error(std::string("cannot start video: ") + SDL_GetError());
+    window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                         options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        std::string why = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw std::runtime_error("cannot open the window: " + why);
+    }
+    SDL_Renderer* r = nullptr;
+    if (!options.softwareRenderer) {
+        r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        if (!r) eng::log::warnf("no accelerated renderer ({}); drawing in software", SDL_GetError());
+    }
+    if (!r) r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) {
+        std::string why = SDL_GetError();
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw std::runtime_error("cannot create a renderer: " + why);
+    }
+    renderer_ = std::make_unique<SdlRenderer>(r);
+
+    if (SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0 && SDL_NumHaptics() > 0) {
+        haptic_ = SDL_HapticOpen(0);
+        if (haptic_ && SDL_HapticRumbleInit(haptic_) != 0) {
+            SDL_HapticClose(haptic_);
+            haptic_ = nullptr;
+        }
+    }
+    const char* system = SDL_GetPlatform();
+    mobile_ = std::strcmp(system, "Android") == 0 || std::strcmp(system, "iOS") == 0;
+}
+
+SdlPlatform::~SdlPlatform() {
+    audio_.reset();
+    if (haptic_) SDL_HapticClose(haptic_);
+    renderer_.reset();
+    SDL_DestroyWindow(window_);
+    if (SDL_WasInit(SDL_INIT_HAPTIC)) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+eng::Vec2 SdlPlatform::toOutput(int x, int y) const {
+    // Events come in window points; on a dense screen the output has more pixels than points.
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    eng::Vec2 out = renderer_->outputSize();
+    float sx = out.x / float(std::max(ww, 1)), sy = out.y / float(std::max(wh, 1));
+    return {float(x) * sx, out.y - float(y) * sy};
+}
+
+int SdlPlatform::fingerSlot(int64_t sdlFinger, bool allocate) {
+    if (auto it = fingers_.find(sdlFinger); it != fingers_.end()) return it->second;
+    if (!allocate) return -1;
+    int id = 0;
+    for (bool taken = true; taken; ++id) {
+        taken = false;
+        for (auto& [k, v] : fingers_) taken = taken || v == id;
+        if (!taken) break;
+    }
+    fingers_[sdlFinger] = id;
+    return id;
+}
+
+void SdlPlatform::setPaused(bool paused, eng::PlatformEvents& events) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    events.pauseChanged = paused;
+}
+
+void SdlPlatform::PollEvents(eng::Input& input, eng::PlatformEvents& events) {
+    input.setMobilePlatform(mobile_);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e, input, events);
+}
+
+void SdlPlatform::handle(const SDL_Event& e, eng::Input& input, eng::PlatformEvents& events) {
+    switch (e.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            events.quitRequested = true;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            setPaused(true, events);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            setPaused(false, events);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    events.focusChanged = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    events.focusChanged = false;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    setPaused(true, events);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    setPaused(false, events);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        // Touches also arrive as mouse events marked SDL_TOUCH_MOUSEID; the touch events are the real ones.
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID) input.FeedMouseMove(toOutput(e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID) {
+                input.FeedMouseMove(toOutput(e.button.x, e.button.y));
+                input.FeedMouseButton(engineButton(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
+            }
+            break;
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.which != SDL_TOUCH_MOUSEID) {
+                float dy = e.wheel.preciseY;
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
+                input.FeedWheel(dy);  // one notch is 1
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            eng::Vec2 out = renderer_->outputSize();
+            eng::Vec2 pos{e.tfinger.x * out.x, (1.0f - e.tfinger.y) * out.y};
+            int id = fingerSlot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+            if (id < 0) id = fingerSlot(e.tfinger.fingerId, true);  // a touch that began before we looked
+            eng::TouchPhase phase = e.type == SDL_FINGERDOWN ? eng::TouchPhase::Began
+                                    : e.type == SDL_FINGERUP ? eng::TouchPhase::Ended
+                                                             : eng::TouchPhase::Moved;
+            input.FeedTouch(id, pos, phase);
+            if (e.type == SDL_FINGERUP) fingers_.erase(e.tfinger.fingerId);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.type == SDL_KEYDOWN && e.key.repeat) break;
+            std::string name = keyName(e.key.keysym.sym);
+            if (!name.empty()) input.FeedKey(name, e.type == SDL_KEYDOWN);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+double SdlPlatform::FrameDeltaSeconds() {
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (lastCounter_ == 0) {
+        lastCounter_ = now;
+        return 1.0 / 60.0;  // the first frame: loading time is not game time
+    }
+    double dt = double(now - lastCounter_) / double(SDL_GetPerformanceFrequency());
+    lastCounter_ = now;
+    return dt;
+}
+
+void SdlPlatform::PaceFrame(int targetFrameRate) {
+    if (targetFrameRate <= 0) return;
+    const uint64_t freq = SDL_GetPerformanceFrequency();
+    const uint64_t period = freq / uint64_t(targetFrameRate);
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (paceMark_ == 0) paceMark_ = now;
+    uint64_t deadline = paceMark_ + period;
+    if (now < deadline) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(double(deadline - now) / double(freq)));
+        paceMark_ = deadline;
+    } else {
+        paceMark_ = now;  // behind: start afresh instead of rushing to catch up
+    }
+}
+
+void SdlPlatform::Vibrate() {
+    if (haptic_ && SDL_HapticRumblePlay(haptic_, 0.6f, 80) == 0) return;
+    eng::log::info("vibrate");
+}
+
+std::string SdlPlatform::DefaultDataDir() {
+    return PrefDataDir();
+}
+
+}  // namespace plat

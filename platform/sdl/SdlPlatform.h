@@ -1,0 +1,66 @@
+#pragma once
+// The windowed platform: an SDL window and renderer, input, haptics and a measured frame clock.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/Platform.h"
+#include "platform/sdl/SdlRenderer.h"
+
+struct SDL_Window;
+typedef struct _SDL_Haptic SDL_Haptic;
+union SDL_Event;
+
+namespace plat {
+
+// The per-user folder for saves ("…/Wrenchworks/wrenchworks/"), created if missing; both platforms use it.
+std::string PrefDataDir();
+
+struct SdlPlatformOptions {
+    int width = 540;  // window size in points; portrait by default
+    int height = 960;
+    // The software renderer draws exactly what the windowless platform draws (screenshots).
+    bool softwareRenderer = false;
+    std::string title = "Wrenchworks";
+};
+
+class SdlPlatform : public eng::IPlatform {
+  public:
+    // Throws std::runtime_error when no window or renderer can be made.
+    explicit SdlPlatform(SdlPlatformOptions options = {});
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+    ~SdlPlatform() override;
+
+    bool headless() const override { return false; }
+    void PollEvents(eng::Input& input, eng::PlatformEvents& events) override;
+    double FrameDeltaSeconds() override;
+    void PaceFrame(int targetFrameRate) override;
+    eng::IRenderer& renderer() override { return *renderer_; }
+    eng::IAudioDevice* audio() override { return audio_.get(); }
+    void Vibrate() override;
+    std::string DefaultDataDir() override;
+
+    void setAudio(std::unique_ptr<eng::IAudioDevice> device) { audio_ = std::move(device); }
+    SdlRenderer& sdlRenderer() { return *renderer_; }
+    SDL_Window* window() const { return window_; }
+
+  private:
+    void handle(const SDL_Event& e, eng::Input& input, eng::PlatformEvents& events);
+    eng::Vec2 toOutput(int x, int y) const;  // window points (top-left) to output pixels (bottom-left)
+    int fingerSlot(int64_t sdlFinger, bool allocate);
+    void setPaused(bool paused, eng::PlatformEvents& events);
+
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    SDL_Haptic* haptic_ = nullptr;
+    bool mobile_ = false;
+    bool paused_ = false;
+    std::map<int64_t, int> fingers_;  // SDL's finger ids to small touch ids
+    uint64_t lastCounter_ = 0;
+    uint64_t paceMark_ = 0;
+    std::unique_ptr<eng::IAudioDevice> audio_;  // last, so it goes first
+};
+
+}  // namespace plat

@@ -1,0 +1,240 @@
+#include "platform/sdl/SdlRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/Log.h"
+
+namespace plat {
+
+namespace {
+
+Uint8 byte(float v) {
+    return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+bool isSvg(const std::string& file) {
+    std::string ext = std::filesystem::path(file).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return ext == ".svg";
+}
+
+// Desaturates in place; the surface is RGBA32.
+void toGrey(SDL_Surface* s) {
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y) {
+        Uint8* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < s->w; ++x) {
+            Uint8* p = row + x * 4;
+            int lum = (p[0] * 299 + p[1] * 587 + p[2] * 114 + 500) / 1000;
+            p[0] = p[1] = p[2] = Uint8(lum);
+        }
+    }
+    SDL_UnlockSurface(s);
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (TTF_Init() != 0) eng::log::errorf("text rendering unavailable: {}", TTF_GetError());
+    IMG_Init(IMG_INIT_PNG);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    setSvgScale(outputSize().y / 960.0f);
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (auto& [id, t] : textures_) SDL_DestroyTexture(t.texture);
+    textures_.clear();
+    for (auto& [key, f] : fonts_)
+        if (f) TTF_CloseFont(f);
+    fonts_.clear();
+    SDL_DestroyRenderer(renderer_);
+    TTF_Quit();
+}
+
+void SdlRenderer::setSvgScale(float scale) {
+    svgScale_ = std::clamp(scale, 1.0f, 4.0f);
+}
+
+eng::Vec2 SdlRenderer::outputSize() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return {float(w), float(h)};
+}
+
+SDL_Surface* SdlRenderer::loadSurface(const std::string& file, int width, int height,
+                                      eng::Vec2* logicalSize) const {
+    if (!isSvg(file)) {
+        SDL_Surface* s = IMG_Load(file.c_str());
+        if (s && logicalSize)
+            *logicalSize = width > 0 && height > 0 ? eng::Vec2{float(width), float(height)}
+                                                   : eng::Vec2{float(s->w), float(s->h)};
+        return s;
+    }
+    size_t length = 0;
+    void* data = SDL_LoadFile(file.c_str(), &length);
+    if (!data) return nullptr;
+    auto raster = [&](int w, int h) {
+        return IMG_LoadSizedSVG_RW(SDL_RWFromConstMem(data, int(length)), w, h);
+    };
+    SDL_Surface* s = raster(width, height);
+    if (s && logicalSize) *logicalSize = {float(s->w), float(s->h)};
+    if (s && width <= 0 && height <= 0 && svgScale_ > 1.0f) {
+        int w = int(std::ceil(float(s->w) * svgScale_));
+        SDL_FreeSurface(s);
+        s = raster(w, 0);
+    }
+    SDL_free(data);
+    return s;
+}
+
+eng::TextureId SdlRenderer::add(SDL_Surface* surface, eng::Vec2 logicalSize, std::string file, int width,
+                                int height) {
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+    if (!tex) {
+        eng::log::errorf("texture creation failed: {}", SDL_GetError());
+        return 0;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    eng::TextureId id = nextId_++;
+    textures_[id] = {tex, logicalSize, std::move(file), width, height};
+    return id;
+}
+
+eng::TextureId SdlRenderer::LoadTexture(const std::string& file, int width, int height) {
+    eng::Vec2 logical;
+    SDL_Surface* s = loadSurface(file, width, height, &logical);
+    if (!s) {
+        eng::log::warnf("cannot load image {}: {}", file, IMG_GetError());
+        return 0;
+    }
+    return add(s, logical, file, width, height);
+}
+
+TTF_Font* SdlRenderer::font(const std::string& file, int pixelSize) {
+    auto key = std::make_pair(file, pixelSize);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), pixelSize);
+    if (!f) eng::log::errorf("cannot open font \"{}\" at {} px: {}", file, pixelSize, TTF_GetError());
+    fonts_[key] = f;  // a failure is remembered, so it is reported once
+    return f;
+}
+
+eng::TextureId SdlRenderer::CreateTextTexture(const std::string& fontFile, int pixelSize,
+                                              const std::string& utf8, eng::Vec2* sizeOut) {
+    if (sizeOut) *sizeOut = {};
+    if (utf8.empty() || pixelSize <= 0) return 0;
+    TTF_Font* f = font(fontFile, pixelSize);
+    if (!f) return 0;
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* s = utf8.find('\n') != std::string::npos
+                         ? TTF_RenderUTF8_Blended_Wrapped(f, utf8.c_str(), white, 0)
+                         : TTF_RenderUTF8_Blended(f, utf8.c_str(), white);
+    if (!s) {
+        eng::log::warnf("cannot render text: {}", TTF_GetError());
+        return 0;
+    }
+    eng::Vec2 size{float(s->w), float(s->h)};
+    eng::TextureId id = add(s, size, {}, 0, 0);
+    if (id && sizeOut) *sizeOut = size;
+    return id;
+}
+
+eng::TextureId SdlRenderer::CreateGreyCopy(eng::TextureId source) {
+    auto it = textures_.find(source);
+    if (it == textures_.end() || it->second.file.empty()) return 0;
+    int w = 0, h = 0;
+    SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h);
+    // Reloaded at the resolution of the source, so both look the same apart from colour.
+    const Texture src = it->second;
+    SDL_Surface* s =
+        isSvg(src.file) ? loadSurface(src.file, w, h, nullptr) : loadSurface(src.file, 0, 0, nullptr);
+    if (!s) return 0;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    if (!rgba) return 0;
+    toGrey(rgba);
+    return add(rgba, src.size, src.file, src.width, src.height);
+}
+
+void SdlRenderer::DestroyTexture(eng::TextureId id) {
+    auto it = textures_.find(id);
+    if (it == textures_.end()) return;
+    SDL_DestroyTexture(it->second.texture);
+    textures_.erase(it);
+}
+
+eng::Vec2 SdlRenderer::TextureSize(eng::TextureId id) const {
+    auto it = textures_.find(id);
+    return it == textures_.end() ? eng::Vec2{} : it->second.size;
+}
+
+void SdlRenderer::Clear(eng::Color c) {
+    SDL_SetRenderDrawColor(renderer_, byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+    SDL_RenderClear(renderer_);
+}
+
+void SdlRenderer::DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices, int vertexCount,
+                                const int* indices, int indexCount) {
+    if (vertexCount <= 0 || indexCount <= 0) return;
+    SDL_Texture* texture = nullptr;
+    if (tex) {
+        auto it = textures_.find(tex);
+        if (it == textures_.end()) return;  // released meanwhile: draw nothing rather than a flat patch
+        texture = it->second.texture;
+    }
+    scratch_.resize(size_t(vertexCount));
+    for (int i = 0; i < vertexCount; ++i) {
+        const eng::Vertex& v = vertices[i];
+        scratch_[size_t(i)] = {{v.pos.x, v.pos.y},
+                               {byte(v.color.r), byte(v.color.g), byte(v.color.b), byte(v.color.a)},
+                               {v.uv.x, v.uv.y}};
+    }
+    SDL_RenderGeometry(renderer_, texture, scratch_.data(), vertexCount, indices, indexCount);
+}
+
+void SdlRenderer::SetClip(std::optional<eng::Rect> pixels) {
+    if (!pixels) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    int x0 = int(std::floor(pixels->x)), y0 = int(std::floor(pixels->y));
+    int x1 = int(std::ceil(pixels->x + pixels->w)), y1 = int(std::ceil(pixels->y + pixels->h));
+    SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    SDL_RenderSetClipRect(renderer_, &r);
+}
+
+bool SdlRenderer::SavePNG(const std::string& file) {
+    eng::Vec2 size = outputSize();
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, int(size.x), int(size.y), 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return false;
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+    if (ok) {
+        // A screenshot is opaque whatever the back buffer keeps in its alpha.
+        for (int y = 0; y < s->h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < s->w; ++x) row[x] |= 0xff000000u;
+        }
+        ok = IMG_SavePNG(s, file.c_str()) == 0;
+    }
+    if (!ok) eng::log::errorf("cannot write screenshot {}: {}", file, SDL_GetError());
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+void SdlRenderer::Present() {
+    SDL_RenderPresent(renderer_);
+}
+
+}  // namespace plat

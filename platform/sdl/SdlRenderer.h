@@ -1,0 +1,72 @@
+#pragma once
+// The engine's renderer over an SDL_Renderer, used by the window and by the windowless platform alike.
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/Graphics.h"
+#include "engine/Platform.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+struct SDL_Vertex;
+typedef struct _TTF_Font TTF_Font;
+
+namespace plat {
+
+class SdlRenderer : public eng::IRenderer, public eng::IGreyscaleTextures {
+  public:
+    // Takes ownership of the renderer. Fonts and image loaders are set up here and released with it.
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+    ~SdlRenderer() override;
+
+    SDL_Renderer* sdl() const { return renderer_; }
+
+    // SVGs without a requested size are rasterised at their own size times this (at least 1), so they
+    // stay sharp on dense screens. Defaults to the output height over 960, taken when the renderer is made.
+    void setSvgScale(float scale);
+    float svgScale() const { return svgScale_; }
+
+    eng::Vec2 outputSize() const override;
+    eng::TextureId LoadTexture(const std::string& file, int width = 0, int height = 0) override;
+    eng::TextureId CreateTextTexture(const std::string& fontFile, int pixelSize, const std::string& utf8,
+                                     eng::Vec2* sizeOut) override;
+    void DestroyTexture(eng::TextureId id) override;
+    eng::Vec2 TextureSize(eng::TextureId id) const override;
+    void Clear(eng::Color c) override;
+    void DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices, int vertexCount, const int* indices,
+                       int indexCount) override;
+    void SetClip(std::optional<eng::Rect> pixels) override;
+    bool SavePNG(const std::string& file) override;
+    void Present() override;
+
+    eng::TextureId CreateGreyCopy(eng::TextureId source) override;
+
+    size_t textureCount() const { return textures_.size(); }
+
+  private:
+    struct Texture {
+        SDL_Texture* texture = nullptr;
+        eng::Vec2 size;             // as drawn by the engine (an SVG's own size)
+        std::string file;           // empty for text
+        int width = 0, height = 0;  // the size asked for at load
+    };
+
+    SDL_Surface* loadSurface(const std::string& file, int width, int height, eng::Vec2* logicalSize) const;
+    eng::TextureId add(SDL_Surface* surface, eng::Vec2 logicalSize, std::string file, int width, int height);
+    TTF_Font* font(const std::string& file, int pixelSize);
+
+    SDL_Renderer* renderer_;
+    float svgScale_ = 1.0f;
+    std::unordered_map<eng::TextureId, Texture> textures_;
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    std::vector<SDL_Vertex> scratch_;
+    eng::TextureId nextId_ = 1;
+};
+
+}  // namespace plat

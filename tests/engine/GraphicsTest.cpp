@@ -1,0 +1,317 @@
+#include "engine/Graphics.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/Mesh.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "platform/headless/HeadlessPlatform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using eng::Color;
+using eng::Rect;
+using eng::Vec2;
+using eng::Vec3;
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb pixelAt(SDL_Surface* s, int x, int yFromTop) {
+    SDL_Surface* rgb = s->format->format == SDL_PIXELFORMAT_RGB888 ? s : nullptr;
+    SDL_Surface* conv = rgb ? nullptr : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB888, 0);
+    SDL_Surface* src = rgb ? rgb : conv;
+    Uint32 p = *reinterpret_cast<Uint32*>(static_cast<Uint8*>(src->pixels) + yFromTop * src->pitch + x * 4);
+    Uint8 r, g, b;
+    SDL_GetRGB(p, src->format, &r, &g, &b);
+    if (conv) SDL_FreeSurface(conv);
+    return {r, g, b};
+}
+
+// Screen point with y up, as the engine gives them.
+Rgb pixelUp(SDL_Surface* s, Vec2 p) {
+    return pixelAt(s, int(p.x), s->h - 1 - int(p.y));
+}
+
+bool near(Rgb a, Rgb b, int tol = 3) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+
+fs::path tempDir() {
+    static int n = 0;
+    fs::path d =
+        fs::temp_directory_path() / ("ww-gfx-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+    fs::create_directories(d);
+    return d;
+}
+
+// A whole engine drawing into the windowless platform.
+struct RenderFixture {
+    fs::path dir = tempDir();
+    plat::HeadlessPlatform platform;
+    eng::Engine engine;
+    std::string shot = (dir / "frame.png").string();
+    explicit RenderFixture(std::vector<std::string> roots = {})
+        : engine(platform, config(dir, std::move(roots))) {}
+    ~RenderFixture() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    static eng::EngineConfig config(const fs::path& dir, std::vector<std::string> roots) {
+        eng::EngineConfig c;
+        c.dataDir = (dir / "data").string();
+        c.assetRoots = std::move(roots);
+        c.fontFile = WW_BINARY_DIR "/fonts/GameFont.ttf";
+        return c;
+    }
+    eng::Scene& scene() { return engine.scene(); }
+    eng::Camera* camera(Vec3 pos, Vec3 euler) {
+        auto* obj = scene().CreateObject("Main Camera");
+        obj->tag = eng::Camera::kMainTag;
+        obj->transform().setLocalPosition(pos);
+        obj->transform().setLocalEulerAngles(euler);
+        return obj->AddComponent<eng::Camera>();
+    }
+    eng::BoxRenderer* box(Vec3 pos, Color c, Vec3 size = {1, 1, 1}) {
+        auto* obj = scene().CreateObject("Box");
+        obj->transform().setLocalPosition(pos);
+        auto* b = obj->AddComponent<eng::BoxRenderer>();
+        b->color = c;
+        b->size = size;
+        return b;
+    }
+    eng::QuadRenderer* floor(Vec2 size, Color c) {
+        auto* obj = scene().CreateObject("Floor");
+        auto* q = obj->AddComponent<eng::QuadRenderer>();
+        q->size = size;
+        q->tint = c;
+        q->sortOrder = -100;
+        return q;
+    }
+    // One frame through the engine, written to a PNG before it is shown, and read back.
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> frame() {
+        bool saved = false;
+        auto token = engine.beforePresent.add([&] { saved = platform.renderer().SavePNG(shot); });
+        engine.Frame();
+        engine.beforePresent.remove(token);
+        EXPECT_TRUE(saved);
+        return {IMG_Load(shot.c_str()), SDL_FreeSurface};
+    }
+};
+
+const Rgb kClear{0x2b, 0x3a, 0x42};  // the frame loop's clear colour
+
+TEST(WorldRender, BoxOnAFloorThroughTheCamera) {
+    RenderFixture f;
+    eng::Camera* cam = f.camera({0, 6, -6}, {45, 0, 0});
+    f.floor({20, 20}, Color::rgb(0x808080));
+    f.box({0, 0.5f, 0}, Color::rgb(0xff0000));
+    auto img = f.frame();
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->w, 540);
+    EXPECT_EQ(img->h, 960);
+
+    // Beyond the far edge of the floor the clear colour shows; the floor fills the bottom.
+    EXPECT_TRUE(near(pixelAt(img.get(), 2, 2), kClear));
+    EXPECT_TRUE(near(pixelAt(img.get(), 270, 955), {0x80, 0x80, 0x80}));
+    // The box is red, its top (lit straight on) lighter than the face towards the camera.
+    Vec3 topS = cam->WorldToScreenPoint({0, 1.0f, 0.2f});
+    Vec3 frontS = cam->WorldToScreenPoint({0, 0.4f, -0.5f});
+    Rgb top = pixelUp(img.get(), {topS.x, topS.y});
+    Rgb front = pixelUp(img.get(), {frontS.x, frontS.y});
+    EXPECT_TRUE(near(top, {255, 0, 0}, 4)) << top.r << "," << top.g << "," << top.b;
+    EXPECT_GT(front.r, 100);
+    EXPECT_LT(front.r, top.r - 20);
+    EXPECT_EQ(front.g, 0);
+    // Seen straight on, only the front and the top face the camera: the other four were culled.
+    EXPECT_EQ(f.engine.graphics().worldFaceCount(), 1u + 2u);
+}
+
+TEST(WorldRender, NearerFacesPaintOverFartherOnes) {
+    RenderFixture f;
+    f.camera({0, 0, -10}, {});
+    f.box({0, 0, 5}, Color::rgb(0x0000ff), {4, 4, 1});
+    f.box({0, 0, 0}, Color::rgb(0xff0000));  // in front of the blue one, added after it or not
+    auto img = f.frame();
+    Rgb centre = pixelAt(img.get(), 270, 480);
+    EXPECT_GT(centre.r, 100);
+    EXPECT_EQ(centre.b, 0);
+    EXPECT_GT(pixelAt(img.get(), 270, 400).b, 100);  // the blue box shows around the red one
+}
+
+TEST(WorldRender, FloorPassingUnderTheCameraIsClippedNotDropped) {
+    RenderFixture f;
+    // Low camera over a huge floor: most of the floor's corners are behind it.
+    f.camera({0, 1, 0}, {20, 0, 0});
+    f.floor({400, 400}, Color::rgb(0x336633));
+    auto img = f.frame();
+    EXPECT_TRUE(near(pixelAt(img.get(), 5, 955), {0x33, 0x66, 0x33}));
+    EXPECT_TRUE(near(pixelAt(img.get(), 535, 700), {0x33, 0x66, 0x33}));
+    EXPECT_TRUE(near(pixelAt(img.get(), 270, 5), kClear));  // the sky above the horizon
+}
+
+TEST(WorldRender, ShapesBehindTheCameraOrInactiveDrawNothing) {
+    RenderFixture f;
+    f.camera({0, 0, 0}, {});
+    f.box({0, 0, -5}, Color::rgb(0xff0000));
+    auto* hidden = f.box({0, 0, 5}, Color::rgb(0x00ff00));
+    hidden->gameObject().SetActive(false);
+    auto img = f.frame();
+    EXPECT_EQ(f.engine.graphics().worldFaceCount(), 0u);
+    EXPECT_TRUE(near(pixelAt(img.get(), 270, 480), kClear));
+}
+
+TEST(WorldRender, CylinderAndTexturedQuadDraw) {
+    fs::path assets = tempDir();
+    {
+        std::ofstream(assets / "stripe.svg")
+            << R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="#ffff00"/></svg>)";
+    }
+    RenderFixture f({assets.string()});
+    eng::Camera* cam = f.camera({0, 0, -6}, {});
+    auto* wheelObj = f.scene().CreateObject("Wheel");
+    wheelObj->transform().setLocalPosition({-1, 0, 0});
+    auto* wheel = wheelObj->AddComponent<eng::CylinderRenderer>();
+    wheel->axis = eng::CylinderRenderer::Axis::Z;
+    wheel->color = Color::rgb(0x00ff00);
+    auto* decal = f.scene().CreateObject("Decal");
+    decal->transform().setLocalPosition({1, 0, 0});
+    auto* quad = decal->AddComponent<eng::QuadRenderer>();
+    quad->plane = eng::QuadPlane::XY;
+    quad->sprite = "stripe";
+    auto img = f.frame();
+    Vec3 w = cam->WorldToScreenPoint({-1, 0, 0}), d = cam->WorldToScreenPoint({1, 0, 0});
+    Rgb cap = pixelUp(img.get(), {w.x, w.y});
+    EXPECT_GT(cap.g, 100);  // the wheel's cap faces the camera
+    EXPECT_EQ(cap.r, 0);
+    Rgb stripe = pixelUp(img.get(), {d.x, d.y});
+    EXPECT_TRUE(near(stripe, {255, 255, 0}, 8)) << stripe.r << "," << stripe.g << "," << stripe.b;
+    std::error_code ec;
+    fs::remove_all(assets, ec);
+}
+
+// 2D drawing without the frame loop.
+struct CanvasFixture {
+    fs::path dir = tempDir();
+    plat::HeadlessPlatform platform{200, 100};
+    eng::Resources resources{{dir.string()}, true};
+    eng::Graphics g{platform.renderer(), resources};
+    CanvasFixture() {
+        g.SetFont(WW_BINARY_DIR "/fonts/GameFont.ttf");
+        g.BeginFrame(Color::rgb(0x000000));
+    }
+    ~CanvasFixture() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    Rgb at(int x, int yUp) { return pixelUp(platform.surface(), {float(x), float(yUp)}); }
+    // A 16 x 16 image: a 4-pixel red border around a blue middle.
+    void writeFrameImage(const std::string& name) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 0, 0, 255));
+        SDL_Rect inner{4, 4, 8, 8};
+        SDL_FillRect(s, &inner, SDL_MapRGBA(s->format, 0, 0, 255, 255));
+        IMG_SavePNG(s, (dir / (name + ".png")).c_str());
+        SDL_FreeSurface(s);
+    }
+};
+
+TEST(Canvas, RectsUseBottomLeftOriginAndClipsNest) {
+    CanvasFixture f;
+    f.g.DrawRect({0, 0, 10, 10}, Color::rgb(0xff0000));
+    EXPECT_TRUE(near(f.at(5, 5), {255, 0, 0}));
+    EXPECT_TRUE(near(f.at(5, 95), {0, 0, 0}));
+    f.g.PushClip({50, 0, 100, 100});
+    f.g.PushClip({0, 50, 100, 50});  // cut to x 50..100, y 50..100
+    f.g.DrawRect({0, 0, 200, 100}, Color::rgb(0x00ff00));
+    f.g.PopClip();
+    f.g.PopClip();
+    EXPECT_TRUE(near(f.at(75, 75), {0, 255, 0}));
+    EXPECT_TRUE(near(f.at(75, 25), {0, 0, 0}));
+    EXPECT_TRUE(near(f.at(125, 75), {0, 0, 0}));
+    f.g.DrawRect({190, 0, 10, 10}, Color::rgb(0x0000ff));  // clipping is off again
+    EXPECT_TRUE(near(f.at(195, 5), {0, 0, 255}));
+}
+
+TEST(Canvas, SlicedKeepsBordersAndStretchesTheMiddle) {
+    CanvasFixture f;
+    f.writeFrameImage("panel");
+    eng::TextureId tex = f.g.Sprite("panel");
+    ASSERT_NE(tex, 0u);
+    EXPECT_EQ(f.g.TextureSize(tex), (Vec2{16, 16}));
+    const float border[4] = {4, 4, 4, 4};
+    f.g.DrawSliced(tex, {10, 10, 180, 80}, Color{}, border, 2.0f);  // borders 8 px on screen
+    EXPECT_TRUE(near(f.at(13, 50), {255, 0, 0}, 10));
+    EXPECT_TRUE(near(f.at(186, 50), {255, 0, 0}, 10));
+    EXPECT_TRUE(near(f.at(100, 13), {255, 0, 0}, 10));
+    EXPECT_TRUE(near(f.at(100, 86), {255, 0, 0}, 10));
+    EXPECT_TRUE(near(f.at(100, 50), {0, 0, 255}, 10));
+    EXPECT_TRUE(near(f.at(30, 50), {0, 0, 255}, 10));  // just inside the left border
+    EXPECT_TRUE(near(f.at(5, 5), {0, 0, 0}));
+    // Too small for its borders: they shrink, nothing spills outside the rectangle.
+    f.g.DrawSliced(tex, {150, 0, 6, 6}, Color{}, border, 2.0f);
+    EXPECT_TRUE(near(f.at(158, 3), {0, 0, 0}));
+}
+
+TEST(Canvas, GreyVersionIsCachedAndGrey) {
+    CanvasFixture f;
+    f.writeFrameImage("panel");
+    eng::TextureId tex = f.g.Sprite("panel");
+    eng::TextureId grey = f.g.GreyVersion(tex);
+    ASSERT_NE(grey, 0u);
+    EXPECT_NE(grey, tex);
+    EXPECT_EQ(f.g.GreyVersion(tex), grey);
+    EXPECT_EQ(f.g.TextureSize(grey), f.g.TextureSize(tex));
+    f.g.DrawQuad(grey, {0, 0, 64, 64}, Color{});
+    Rgb border = f.at(2, 2), middle = f.at(32, 32);
+    EXPECT_EQ(border.r, border.g);
+    EXPECT_EQ(border.g, border.b);
+    EXPECT_GT(border.r, 40);
+    EXPECT_EQ(middle.r, middle.b);
+    EXPECT_EQ(f.g.Sprite("missing"), 0u);
+    EXPECT_EQ(f.g.GreyVersion(0), 0u);
+}
+
+TEST(Canvas, TextIsWhiteCachedAndBounded) {
+    CanvasFixture f;
+    auto hello = f.g.Text("Hello", 32);
+    ASSERT_NE(hello.id, 0u);
+    EXPECT_GT(hello.size.x, 40);
+    EXPECT_GT(hello.size.y, 20);
+    EXPECT_EQ(f.g.Text("Hello", 32).id, hello.id);
+    EXPECT_NE(f.g.Text("Hello", 20).id, hello.id);
+    EXPECT_EQ(f.g.Text("", 32).id, 0u);
+    f.g.DrawQuad(hello.id, {0, 0, hello.size.x, hello.size.y}, Color::rgb(0x00ff00));
+    int lit = 0;
+    for (int x = 0; x < int(hello.size.x); ++x)
+        for (int y = 0; y < int(hello.size.y); ++y) {
+            Rgb p = f.at(x, y);
+            if (p.g > 128) ++lit;
+            EXPECT_EQ(p.r, 0);
+        }
+    EXPECT_GT(lit, 50);
+    // Many labels over many frames: the cache stays bounded, and this frame's images survive.
+    for (int frame = 0; frame < 6; ++frame) {
+        f.g.BeginFrame(Color{});
+        for (int i = 0; i < 200; ++i) f.g.Text(std::to_string(frame * 1000 + i), 16);
+        EXPECT_LE(f.g.textCacheSize(), eng::Graphics::kTextCacheLimit);
+    }
+    EXPECT_EQ(f.g.Text("5000", 16).id, f.g.Text("5000", 16).id);
+    f.g.BeginFrame(Color{});
+    auto again = f.g.Text("5199", 16);
+    EXPECT_NE(again.id, 0u);
+}
+
+}  // namespace
