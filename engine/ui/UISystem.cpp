@@ -119,30 +119,31 @@ UIBehaviour* UISystem::asUI(Component* c) {
     return reinterpret_cast<UIBehaviour*>(reinterpret_cast<char*>(c) + it->second);
 }
 
-int UISystem::addClip(int parentClip, Rect r) {
-    if (parentClip >= 0) r = intersect(clips_[size_t(parentClip)], r);
-    clips_.push_back(r);
-    return int(clips_.size()) - 1;
+int UISystem::addClip(Collection& c, int parentClip, Rect r) {
+    if (parentClip >= 0) r = intersect(c.clips[size_t(parentClip)], r);
+    c.clips.push_back(r);
+    return int(c.clips.size()) - 1;
 }
 
-void UISystem::build(Scene& scene, bool forDrawing) {
-    for (size_t i = 0; i < batchCount_; ++i) batches_[i].nodes.clear();
-    batchCount_ = 0;
-    clips_.clear();
-    viewports_.clear();
-    selectables_.clear();
-    for (auto& root : scene.roots()) visit(*root, Visit{}, forDrawing);
+UISystem::Collection& UISystem::build(Scene& scene, bool forDrawing, Collection& c) {
+    for (size_t i = 0; i < c.batchCount; ++i) c.batches[i].nodes.clear();
+    c.batchCount = 0;
+    c.clips.clear();
+    c.viewports.clear();
+    c.selectables.clear();
+    for (auto& root : scene.roots()) visit(*root, Visit{}, forDrawing, c);
     // Drawing order: sorting order, then creation; the raycast walks it backwards.
-    std::stable_sort(batches_.begin(), batches_.begin() + long(batchCount_),
+    std::stable_sort(c.batches.begin(), c.batches.begin() + long(c.batchCount),
                      [](const Batch& x, const Batch& y) {
                          return x.order != y.order ? x.order < y.order : x.creation < y.creation;
                      });
     size_t n = 0;
-    for (size_t i = 0; i < batchCount_; ++i) n += batches_[i].nodes.size();
+    for (size_t i = 0; i < c.batchCount; ++i) n += c.batches[i].nodes.size();
     lastElementCount_ = n;
+    return c;
 }
 
-void UISystem::visit(GameObject& obj, Visit v, bool forDrawing) {
+void UISystem::visit(GameObject& obj, Visit v, bool forDrawing, Collection& col) {
     if (!obj.activeSelf() || obj.isDestroyed()) return;
     RectTransform* rt = nullptr;
     Canvas* canvas = nullptr;
@@ -150,10 +151,10 @@ void UISystem::visit(GameObject& obj, Visit v, bool forDrawing) {
     CanvasGroup* group = nullptr;
     ScrollRect* scroll = nullptr;
     bool mask = false;
-    size_t selectablesBefore = selectables_.size();
-    for (auto& c : obj.components()) {
-        if (c->isDestroyed()) continue;
-        UIBehaviour* u = asUI(c.get());
+    size_t selectablesBefore = col.selectables.size();
+    for (auto& comp : obj.components()) {
+        if (comp->isDestroyed()) continue;
+        UIBehaviour* u = asUI(comp.get());
         if (!u) continue;
         uint32_t k = u->uiKind();
         if (k & UIBehaviour::kRectTransform) rt = static_cast<RectTransform*>(u);
@@ -163,29 +164,29 @@ void UISystem::visit(GameObject& obj, Visit v, bool forDrawing) {
         if ((k & UIBehaviour::kScrollRect) && u->enabled()) scroll = static_cast<ScrollRect*>(u);
         if ((k & UIBehaviour::kRectMask) && u->enabled()) mask = true;
         if (forDrawing && (k & UIBehaviour::kSelectable))
-            selectables_.push_back({static_cast<Selectable*>(u), true});
+            col.selectables.push_back({static_cast<Selectable*>(u), true});
     }
 
     bool rootCanvas = false;
     if (canvas) {
         if (!canvas->enabled()) {
-            selectables_.resize(selectablesBefore);
+            col.selectables.resize(selectablesBefore);
             return;
         }
         if (v.batch < 0 || canvas->overrideSorting) {
-            if (batchCount_ == batches_.size()) batches_.emplace_back();
-            Batch& b = batches_[batchCount_];
+            if (col.batchCount == col.batches.size()) col.batches.emplace_back();
+            Batch& b = col.batches[col.batchCount];
             b.order = canvas->sortingOrder;
             b.creation = canvas->creationIndex();
             b.nodes.clear();
             rootCanvas = v.batch < 0;
-            v.batch = int(batchCount_++);
+            v.batch = int(col.batchCount++);
         }
     }
     if (v.batch < 0) {
         // Not inside a canvas: nothing to draw here, but a canvas may sit further down.
-        selectables_.resize(selectablesBefore);
-        for (size_t i = 0; i < obj.childCount(); ++i) visit(*obj.child(i), v, forDrawing);
+        col.selectables.resize(selectablesBefore);
+        for (size_t i = 0; i < obj.childCount(); ++i) visit(*obj.child(i), v, forDrawing, col);
         return;
     }
 
@@ -198,10 +199,11 @@ void UISystem::visit(GameObject& obj, Visit v, bool forDrawing) {
         v.interactable = v.interactable && group->interactable;
         v.blocks = v.blocks && group->blocksRaycasts;
     }
-    for (size_t i = selectablesBefore; i < selectables_.size(); ++i) selectables_[i].second = v.interactable;
+    for (size_t i = selectablesBefore; i < col.selectables.size(); ++i)
+        col.selectables[i].second = v.interactable;
 
     if (graphic) {
-        bool visible = v.clip < 0 || overlaps(clips_[size_t(v.clip)], v.frame.bounds());
+        bool visible = v.clip < 0 || overlaps(col.clips[size_t(v.clip)], v.frame.bounds());
         if (visible) {
             Node n;
             n.obj = &obj;
@@ -211,31 +213,40 @@ void UISystem::visit(GameObject& obj, Visit v, bool forDrawing) {
             n.alpha = v.alpha;
             n.raycast = graphic->raycastTarget && v.blocks;
             n.countsAsInterface = graphic->countsAsInterface;
-            batches_[size_t(v.batch)].nodes.push_back(n);
+            col.batches[size_t(v.batch)].nodes.push_back(n);
         }
     }
 
     // Clipping for the children: a mask, or the viewport of a scroll view above (or of this one).
-    size_t viewportsBefore = viewports_.size();
+    size_t viewportsBefore = col.viewports.size();
     bool clipsChildren = mask;
-    if (auto it = std::find(viewports_.begin(), viewports_.end(), &obj); it != viewports_.end())
+    if (auto it = std::find(col.viewports.begin(), col.viewports.end(), &obj); it != col.viewports.end())
         clipsChildren = true;
     if (scroll) {
         RectTransform* view = scroll->viewRect();
         if (!view || &view->gameObject() == &obj)
             clipsChildren = true;
         else
-            viewports_.push_back(&view->gameObject());
+            col.viewports.push_back(&view->gameObject());
     }
-    if (clipsChildren) v.clip = addClip(v.clip, v.frame.bounds());
+    if (clipsChildren) v.clip = addClip(col, v.clip, v.frame.bounds());
 
-    for (size_t i = 0; i < obj.childCount(); ++i) visit(*obj.child(i), v, forDrawing);
-    viewports_.resize(viewportsBefore);
+    for (size_t i = 0; i < obj.childCount(); ++i) visit(*obj.child(i), v, forDrawing, col);
+    col.viewports.resize(viewportsBefore);
 }
 
-bool UISystem::hitNode(const Node& n, Vec2 screen) const {
-    if (n.clip >= 0 && !clips_[size_t(n.clip)].contains(screen)) return false;
+bool UISystem::hitNode(const Collection& c, const Node& n, Vec2 screen) {
+    if (n.clip >= 0 && !c.clips[size_t(n.clip)].contains(screen)) return false;
     return n.frame.contains(screen);
+}
+
+GameObject* UISystem::topHit(const Collection& c, Vec2 screen) {
+    for (size_t b = c.batchCount; b-- > 0;) {
+        auto& nodes = c.batches[b].nodes;
+        for (size_t i = nodes.size(); i-- > 0;)
+            if (nodes[i].raycast && hitNode(c, nodes[i], screen)) return nodes[i].obj;
+    }
+    return nullptr;
 }
 
 // ---- raycasts
@@ -243,32 +254,26 @@ bool UISystem::hitNode(const Node& n, Vec2 screen) const {
 std::vector<GameObject*> UISystem::RaycastAll(Vec2 screen) {
     std::vector<GameObject*> out;
     if (!engine_.hasScene()) return out;
-    build(engine_.scene(), false);
-    for (size_t b = batchCount_; b-- > 0;) {
-        auto& nodes = batches_[b].nodes;
+    const Collection& c = build(engine_.scene(), false, query_);
+    for (size_t b = c.batchCount; b-- > 0;) {
+        auto& nodes = c.batches[b].nodes;
         for (size_t i = nodes.size(); i-- > 0;)
-            if (nodes[i].raycast && hitNode(nodes[i], screen)) out.push_back(nodes[i].obj);
+            if (nodes[i].raycast && hitNode(c, nodes[i], screen)) out.push_back(nodes[i].obj);
     }
     return out;
 }
 
 GameObject* UISystem::RaycastTop(Vec2 screen) {
     if (!engine_.hasScene()) return nullptr;
-    build(engine_.scene(), false);
-    for (size_t b = batchCount_; b-- > 0;) {
-        auto& nodes = batches_[b].nodes;
-        for (size_t i = nodes.size(); i-- > 0;)
-            if (nodes[i].raycast && hitNode(nodes[i], screen)) return nodes[i].obj;
-    }
-    return nullptr;
+    return topHit(build(engine_.scene(), false, query_), screen);
 }
 
 bool UISystem::IsPointerOverUI(Vec2 screen) {
     if (!engine_.hasScene()) return false;
-    build(engine_.scene(), false);
-    for (size_t b = batchCount_; b-- > 0;)
-        for (auto& n : batches_[b].nodes)
-            if (n.raycast && n.countsAsInterface && hitNode(n, screen)) return true;
+    const Collection& c = build(engine_.scene(), false, query_);
+    for (size_t b = c.batchCount; b-- > 0;)
+        for (auto& n : c.batches[b].nodes)
+            if (n.raycast && n.countsAsInterface && hitNode(c, n, screen)) return true;
     return false;
 }
 
@@ -276,11 +281,11 @@ bool UISystem::IsPointerOverUI() {
     Input& in = engine_.input();
     if (in.touchCount() == 0) return IsPointerOverUI(in.mousePosition());
     if (!engine_.hasScene()) return false;
-    build(engine_.scene(), false);
+    const Collection& c = build(engine_.scene(), false, query_);
     for (auto& t : in.touches())
-        for (size_t b = batchCount_; b-- > 0;)
-            for (auto& n : batches_[b].nodes)
-                if (n.raycast && n.countsAsInterface && hitNode(n, t.position)) return true;
+        for (size_t b = c.batchCount; b-- > 0;)
+            for (auto& n : c.batches[b].nodes)
+                if (n.raycast && n.countsAsInterface && hitNode(c, n, t.position)) return true;
     return false;
 }
 
@@ -343,7 +348,7 @@ PointerEventData UISystem::eventData(const PointerState& p, Vec2 pos, Vec2 delta
 }
 
 void UISystem::ProcessInput(Scene& scene, Input& input) {
-    build(scene, false);
+    build(scene, false, frame_);
     std::vector<Sample> samples;
     for (auto& p : pointers_) p.seen = false;
 
@@ -386,15 +391,7 @@ void UISystem::ProcessInput(Scene& scene, Input& input) {
     // The wheel goes to the scroll handler under the mouse.
     if (float w = input.mouseScrollDelta(); w != 0) {
         Vec2 pos = input.mousePosition();
-        GameObject* hit = nullptr;
-        for (size_t b = batchCount_; b-- > 0 && !hit;) {
-            auto& nodes = batches_[b].nodes;
-            for (size_t i = nodes.size(); i-- > 0;)
-                if (nodes[i].raycast && hitNode(nodes[i], pos)) {
-                    hit = nodes[i].obj;
-                    break;
-                }
-        }
+        GameObject* hit = topHit(frame_, pos);
         if (GameObject* h = handlerObject<IScrollHandler>(hit)) {
             PointerEventData e = eventData(pointer(kMousePointerId), pos, {}, hit);
             e.scrollDelta = {0, w};
@@ -407,15 +404,7 @@ void UISystem::ProcessInput(Scene& scene, Input& input) {
 }
 
 void UISystem::processSample(const Sample& s) {
-    GameObject* hit = nullptr;
-    for (size_t b = batchCount_; b-- > 0 && !hit;) {
-        auto& nodes = batches_[b].nodes;
-        for (size_t i = nodes.size(); i-- > 0;)
-            if (nodes[i].raycast && hitNode(nodes[i], s.position)) {
-                hit = nodes[i].obj;
-                break;
-            }
-    }
+    GameObject* hit = topHit(frame_, s.position);
     PointerState& p = pointer(s.id);
     p.seen = true;
     if (s.pressNow) {
@@ -536,21 +525,21 @@ void UISystem::setFocusedInputField(InputField* f) {
 // ---- drawing
 
 void UISystem::Draw(Scene& scene, Graphics& graphics) {
-    build(scene, true);
+    Collection& c = build(scene, true, frame_);
     // The controls' tints for this frame (after every Update has set interactable flags).
-    for (auto& [s, groupsInteractable] : selectables_) s->Refresh(groupsInteractable);
+    for (auto& [s, groupsInteractable] : c.selectables) s->Refresh(groupsInteractable);
     UIDrawContext ctx;
     ctx.canvasScale = canvasScale();
     int clip = -1;
-    for (size_t b = 0; b < batchCount_; ++b) {
-        for (auto& n : batches_[b].nodes) {
+    for (size_t b = 0; b < c.batchCount; ++b) {
+        for (auto& n : c.batches[b].nodes) {
             if (n.alpha <= 0) continue;
             if (n.clip != clip) {
                 if (clip >= 0) graphics.PopClip();
                 clip = n.clip;
-                if (clip >= 0) graphics.PushClip(clips_[size_t(clip)]);
+                if (clip >= 0) graphics.PushClip(c.clips[size_t(clip)]);
             }
-            if (clip >= 0 && (clips_[size_t(clip)].w <= 0 || clips_[size_t(clip)].h <= 0)) continue;
+            if (clip >= 0 && (c.clips[size_t(clip)].w <= 0 || c.clips[size_t(clip)].h <= 0)) continue;
             ctx.alpha = n.alpha;
             n.graphic->Draw(graphics, n.frame, ctx);
         }

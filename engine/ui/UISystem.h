@@ -88,7 +88,7 @@ class UISystem {
         GameObject* obj = nullptr;
         Graphic* graphic = nullptr;
         UIFrame frame;
-        int clip = -1;  // index into clips_
+        int clip = -1;  // index into the collection's clips
         float alpha = 1;
         bool raycast = false;
         bool countsAsInterface = true;
@@ -128,13 +128,24 @@ class UISystem {
         bool touch = false;
     };
 
-    // Collects the scene's interface into batches_, sorted in drawing order.
-    void build(Scene& scene, bool forDrawing);
-    void visit(GameObject& obj, Visit v, bool forDrawing);
-    int addClip(int parentClip, Rect r);
+    // One collected picture of the interface. The frame's passes use one, the queries another, so that a
+    // handler or control asking a query in the middle of a pass leaves the pass's picture alone.
+    struct Collection {
+        std::vector<Batch> batches;
+        size_t batchCount = 0;
+        std::vector<Rect> clips;
+        std::vector<GameObject*> viewports;  // scroll views' viewports below the object being visited
+        std::vector<std::pair<Selectable*, bool>> selectables;
+    };
+
+    // Collects the scene's interface, batches sorted in drawing order.
+    Collection& build(Scene& scene, bool forDrawing, Collection& into);
+    void visit(GameObject& obj, Visit v, bool forDrawing, Collection& c);
+    static int addClip(Collection& c, int parentClip, Rect r);
+    static GameObject* topHit(const Collection& c, Vec2 screen);
     // The component as an interface component, or nullptr; one cast per component type, then a lookup.
     UIBehaviour* asUI(Component* c);
-    bool hitNode(const Node& n, Vec2 screen) const;
+    static bool hitNode(const Collection& c, const Node& n, Vec2 screen);
 
     PointerState& pointer(int id);
     void processSample(const Sample& s);
@@ -148,11 +159,7 @@ class UISystem {
     Engine& engine_;
     uint64_t afterInputToken_ = 0;
     std::unordered_map<const std::type_info*, std::ptrdiff_t> uiOffsets_;  // per dynamic type; kNotUI if none
-    std::vector<Batch> batches_;
-    size_t batchCount_ = 0;
-    std::vector<Rect> clips_;
-    std::vector<GameObject*> viewports_;  // scroll views' viewports below the object being visited
-    std::vector<std::pair<Selectable*, bool>> selectables_;
+    Collection frame_, query_;
     std::vector<PointerState> pointers_;
     std::deque<InjectedStep> injected_;
     Ref<InputField> focused_;

@@ -713,8 +713,10 @@ TEST(UiPointer, FingersArePointersOfTheirOwn) {
     Ui f;
     GameObject* c = f.canvas("Canvas");
     int left = 0, right = 0;
-    f.button(c, "left", {0, 0, 300, 300}, &left);
+    eng::Button* l = f.button(c, "left", {0, 0, 300, 300}, &left);
     f.button(c, "right", {400, 0, 300, 300}, &right);
+    // Queries from inside a handler must not disturb the frame's own dispatch.
+    l->AddListener([&] { EXPECT_EQ(f.ui().RaycastAll(f.at({100, 100})).size(), 1u); });
     f.frame([&](eng::Input& in) {
         in.FeedTouch(1, f.at({100, 100}), eng::TouchPhase::Began);
         in.FeedTouch(2, f.at({500, 100}), eng::TouchPhase::Began);
