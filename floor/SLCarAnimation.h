@@ -1,0 +1,138 @@
+#pragma once
+// One car on the service floor: its journey along its line's route (spawn point, queue, the fixing,
+// painting and adding-parts stops, the speed-up point, the route's end), the stage timers, the pay of each
+// finished stage and the changes of the car's look.
+//
+// Every phase is a routine started and stopped by its own name (the names below are the routines'
+// identities). A started routine takes its first step at once, inside the caller; "starting X anew" ends
+// the running instance and begins a fresh one, so a run of coinciding route points is passed in one frame.
+//
+// Every assignment of the journey state (setType) is reported at once, synchronously, to the handlers in
+// CarAniamtionCallBack; the car controller is that handler and may, inside the report, signal another car
+// or destroy this one.
+//
+// Distances are single-precision on purpose: the 0.1 reach tests and the per-frame driving step are made
+// in float, like the stage clock (timeRecord, realTime), so the frame in which a car arrives or a stage
+// ends does not depend on the width of the arithmetic.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Event.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Routine.h"
+
+class SLPathCompoent;
+class SLMachineScript;
+class SLShowCoineView;
+struct PathInfoModel;
+
+// The journey states, as reported to the controller.
+enum class SLCarAnimationType : int32_t {
+    None = 0,
+    GotoWaiting = 1,
+    waiting = 2,
+    waitingEnded = 3,
+    GoToFixing = 4,
+    Fixing = 5,
+    FixingEnded = 6,
+    GoToPainting = 7,
+    Painting = 8,
+    PaintingEnded = 9,
+    GoToAdding = 10,
+    AddingParts = 11,
+    AddingPartsEnded = 12,
+    GoToJumping = 13,
+    Jumping = 14,
+    AnimationEnded = 15,
+};
+
+// "None", "GotoWaiting", ... "AnimationEnded"; "" for a value outside the list. For snapshots and logs.
+const char* SLCarAnimationTypeName(SLCarAnimationType t);
+
+class SLCarAnimation : public eng::Component {
+  public:
+    using CallBack = eng::Event<SLCarAnimationType, int32_t, SLCarAnimation*>;
+
+    // The car's look, from the template: the repaired and the damaged body, optional add-on parts, and the
+    // paint variants of the repaired body (entry 0 the plain look, 1 and up the colours painting gives).
+    eng::Ref<eng::GameObject> goodCar;
+    eng::Ref<eng::GameObject> badCar;
+    std::vector<eng::Ref<eng::GameObject>> parts;
+    std::vector<eng::Ref<eng::GameObject>> Painting;
+
+    // The route; set by the controller, or at set-up from the route of CurrentLine when empty.
+    eng::Ref<SLPathCompoent> path;
+    // The journey's listeners: (state, CurrentLine, this car).
+    CallBack CarAniamtionCallBack;
+    // The queue slot the car drives to, in the controller's local space.
+    eng::Vec3 CurrentWaitingPosition{};
+    int32_t CurrentLine = 0;  // service line: index of the machine and of the route
+    int32_t CurrentType = 1;  // car kind 0..7
+    int32_t carLevel = 1;     // the kind's grade, from the template; never changed by the code
+
+    // The journey state; every write reports to the listeners, also when the value does not change.
+    SLCarAnimationType type() const { return _type; }
+    void setType(SLCarAnimationType v);
+
+    int32_t MoveToLocation = 0;    // index of the route point the car heads for next
+    float FixingTime = 0;          // seconds: the normal stage duration
+    float halfTime = 0;            // seconds: the stage duration under a speed buff
+    float realTime = 0;            // seconds: the duration of the running (or next) stage
+    float timeRecord = 0;          // game time when the running stage started; 0: not yet
+    bool moveing = true;           // the go flag of most driving steps
+    float moveingToWaitSpeed = 2;  // local units per frame (not scaled by the frame time)
+    float halfMoveToWaitSpeed = 0;
+    eng::Ref<SLShowCoineView> ConieView;  // the latest income label
+
+    // Calls the listeners with (type, CurrentLine, this), synchronously.
+    void AnimationCallBack();
+    // The controller's go signal for a car in the queue.
+    void StarAniamtion();
+    // A tap on the screen: shortens a running stage by a third of a second and speeds the car up.
+    void CountDownTime();
+    // A double buff started or ended.
+    void StartDoubleIncome();
+    // One driving step of at most `speed` local units towards p, then the car takes p's rotation.
+    void MoveTowardsWithSpeed(float speed, const PathInfoModel& p);
+
+    // Pay for a finished stage: 0 fixing, 1 painting, anything else adding parts.
+    void OilingEndedCalculate(int32_t machineType);
+    // A floating label with text t above the car, removed one second later.
+    void ShowIncomingText(const std::string& t);
+    // Removes a label (one second after it was shown; the label's own routine "DisMiss" calls it, so the
+    // label goes on time even when the car is gone).
+    static void DisMiss(eng::Ref<eng::GameObject> label);
+    // Look changes: repaired body; a random paint colour; a random, never empty, set of parts.
+    void FixEndedToShowGoodCar();
+    void PaintingEndedToShowColor();
+    void AddingPartsEndedToShowParts();
+
+    // The journey's routines; start them with StartRoutine(name) (or StartCoroutine(X(), "X")).
+    eng::Routine FetchCurrentWaitingPosition();
+    eng::Routine GotoWaiting();
+    eng::Routine GotoFixing();
+    eng::Routine Fixing();
+    eng::Routine GotoPainting();
+    eng::Routine PaintingAnimation();
+    eng::Routine GotoAddingParts();
+    eng::Routine AddingPartsAniamtions();
+    eng::Routine GotoJumping();
+    eng::Routine JumpingAniamtionToEnd();
+    // Starts the routine of that name (one of the ten above) on this car; false for an unknown name.
+    bool StartRoutine(const std::string& name);
+
+    // The car's machine, or nullptr when its line has none.
+    SLMachineScript* machine() const;
+
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+  private:
+    SLCarAnimationType _type = SLCarAnimationType::None;
+    uint64_t touchToken_ = 0;
+    uint64_t doubleToken_ = 0;
+    bool subscribed_ = false;
+};
