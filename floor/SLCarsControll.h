@@ -1,0 +1,56 @@
+#pragma once
+// The car controller: fills the service floor with cars and keeps the machines' car lists in step with the
+// cars' journeys.
+//
+// Once the equipment level is 2 or more it asks for one default car per working stage and places each
+// straight into a free stage. Every fixed step it may let a new car come to the line with the shortest
+// queue (one chance per car_freq_time seconds, while some working queue has room). It listens to every
+// car's journey reports, moves the car between its machine's lists, runs the machines' work animations,
+// lets the first queued car go when the fixing stop frees and destroys a car at its route's end.
+#include <any>
+#include <cstdint>
+#include <vector>
+
+#include "core/SingleBehaviour.h"
+#include "engine/Event.h"
+
+class SLCarAnimation;
+class SLMachineScript;
+enum class SLCarAnimationType : int32_t;
+
+class SLCarsControll : public SingleBehaviour<SLCarsControll> {
+  public:
+    bool isLoad = false;  // the default cars have been requested; stays set for the scene's life
+
+    // Reaction to one journey report of a car.
+    void CarAnimationCallBackInfo(SLCarAnimationType type, int currentIdx, SLCarAnimation* script);
+    // A new car from the path manager; sourceTag is its resource key.
+    void LoadRecourseCallBack(eng::GameObject* obj, int sourceTag, std::any paths);
+    // Puts a new car of kind carType into the queue of the line with the fewest waiting cars.
+    void LoadCarsCallBack(eng::GameObject* obj, int carType);
+    // A default car from the loader; inx is its resource key.
+    void CreatDefaultCars(int inx, eng::GameObject* obj, std::any userData);
+    // Places a default car straight into a stage of a machine.
+    void SetDefaultCar(eng::GameObject* obj, SLMachineScript* machine, int type, SLCarAnimationType aniType);
+
+    // The line a new car joins: the working machine with the fewest waiting cars, the earliest on a tie.
+    // -1 when there are no machines.
+    static int ChooseLine();
+    // A draw of 1 to 10000 lets a car come when it is at most this.
+    static constexpr int kSpawnChanceOutOf10000 = 1333;
+
+    void Update() override;
+    void FixedUpdate() override;
+    void OnDestroy() override;
+
+  private:
+    void listenTo(SLCarAnimation* car);
+    void stopListening(SLCarAnimation* car);
+    void requestCar(int kind);
+
+    struct Listening {
+        eng::Ref<SLCarAnimation> car;
+        uint64_t token = 0;
+    };
+    std::vector<Listening> listening_;
+};

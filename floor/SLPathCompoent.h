@@ -1,0 +1,33 @@
+#pragma once
+// One service line's route: the points a car drives through from the spawn point, through the queue and
+// the service stops, to the end, and the six named locations along it.
+//
+// A stop is written into PathInfo as two consecutive points less than 0.1 apart (the stop marker): a car
+// halts on the first and leaves through the second. The first marker along the route is the queue head;
+// the points before it are the queue slots, counted back from the head.
+#include <string>
+#include <vector>
+
+#include "engine/Object.h"
+#include "floor/PathInfoModel.h"
+
+class SLPathCompoent : public eng::Component {
+  public:
+    std::vector<PathInfoModel> PathInfo;
+    eng::Vec3 StartLoacation{};          // where a new car is placed
+    eng::Vec3 WaitingEndedLocation{};    // the queue head
+    eng::Vec3 FixLocation{};             // the fixing stop
+    eng::Vec3 SprayPaintingLoacation{};  // the painting stop
+    eng::Vec3 AccessoryLocation{};       // the adding-parts stop
+    eng::Vec3 SpeedUpLocation{};         // the speed-up point after the last stage
+};
+
+// What is wrong with a route that the cars and machines rely on, one line per problem; empty when it keeps
+// every rule: each of the queue head and the three stops is a marker pair of PathInfo, the first marker
+// along the route is the queue head's, the route has at least one queue slot (its first point is more
+// than 0.1 from the local origin), and the route goes on past the speed-up point.
+std::vector<std::string> CheckRouteInvariants(const SLPathCompoent& route);
+
+// The index of the first point of the first marker pair (two consecutive points less than 0.1 apart) whose
+// points lie less than 0.1 from `location`; -1 when there is none.
+int FindStopMarker(const SLPathCompoent& route, eng::Vec3 location);
