@@ -1,0 +1,90 @@
+#pragma once
+// Automation scripts: one command a line, '#' starts a comment.
+//
+//   wait 30f            frames
+//   wait 1.5s           seconds of game time
+//   tap Canvas/Bar/priceButton    the centre of one active object (a full path or a unique tail of one)
+//   tap-at 360 640      a point of the 720x1280 reference canvas
+//   drag 100 600 400 600 20      from, to, over that many frames
+//   wheel -1
+//   key escape
+//   screenshot out.png
+//   snapshot state.json
+//   quit
+//
+// Input goes through the real input path: a tap is a press on one frame and a release on the next.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace eng {
+class Engine;
+class Input;
+class GameObject;
+}  // namespace eng
+
+namespace app {
+
+struct ScriptCommand {
+    enum class Kind { WaitFrames, WaitSeconds, Tap, TapAt, Drag, Wheel, Key, Screenshot, Snapshot, Quit };
+    Kind kind = Kind::Quit;
+    int line = 0;
+    std::string text;  // path, key name or file
+    double number = 0;
+    eng::Vec2 from, to;
+    int frames = 0;
+};
+
+struct ScriptError {
+    int line = 0;
+    std::string message;
+};
+
+// Parses a whole script; the first bad line is reported with its number.
+std::variant<std::vector<ScriptCommand>, ScriptError> ParseScript(const std::string& text);
+
+// The active objects whose path is `path` or ends with "/" + `path`.
+std::vector<eng::GameObject*> MatchObjects(eng::Engine& engine, const std::string& path);
+
+class ScriptRunner {
+public:
+    ScriptRunner(eng::Engine& engine, std::vector<ScriptCommand> commands);
+
+    // Called once a frame after the platform's input was read: feeds input and runs commands.
+    void OnFrameInput(eng::Input& input);
+    // Called once a frame after drawing: writes the screenshots and snapshots asked for this frame.
+    void OnBeforePresent();
+
+    bool finished() const { return next_ >= commands_.size() && !busy(); }
+    // Set when a command failed: the run stops with exit code 2.
+    const std::optional<ScriptError>& failure() const { return failure_; }
+
+    std::function<bool(const std::string& file)> writeScreenshot;
+    std::function<bool(const std::string& file)> writeSnapshot;
+
+private:
+    bool busy() const { return pendingRelease_ || dragFramesLeft_ > 0 || !pendingKeyUp_.empty(); }
+    void fail(const ScriptCommand& c, std::string message);
+    eng::Vec2 canvasToScreen(eng::Vec2 ref) const;
+
+    eng::Engine& engine_;
+    std::vector<ScriptCommand> commands_;
+    size_t next_ = 0;
+    int64_t waitUntilFrame_ = -1;
+    double waitUntilTime_ = -1;
+    bool pendingRelease_ = false;
+    std::string pendingKeyUp_;
+    eng::Vec2 pointer_;
+    int dragFramesLeft_ = 0;
+    int dragFramesTotal_ = 0;
+    eng::Vec2 dragFrom_, dragTo_;
+    std::vector<std::string> screenshots_, snapshots_;
+    std::optional<ScriptError> failure_;
+};
+
+}  // namespace app

@@ -1,0 +1,61 @@
+#include "app/Options.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+
+namespace app {
+
+bool ValidLocalTime(const std::string& text) {
+    int y, mo, d, h, mi, s;
+    char tail;
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+        text[16] != ':')
+        return false;
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})
+        if (text[i] < '0' || text[i] > '9') return false;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6) return false;
+    if (mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 59 || y < 1970 || y > 2037) return false;
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    int maxDay = days[mo - 1] + (mo == 2 && leap ? 1 : 0);
+    return d <= maxDay;
+}
+
+ParseResult ParseOptions(int argc, char** argv) {
+    ParseResult r;
+    Options& o = r.options;
+    CLI::App cli{"Wrenchworks: run a car-service station."};
+    cli.add_flag("--headless", o.headless, "No window and no sound; a virtual clock of 1/60 s per frame");
+    int64_t frames = -1;
+    cli.add_option("--frames", frames, "Run N frames, then quit as the application would")
+        ->check(CLI::PositiveNumber);
+    auto* seedOpt = cli.add_option("--seed", o.seed, "Seed of the random generator");
+    cli.add_option("--data-dir", o.dataDir, "Folder for the save file and preferences");
+    cli.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame");
+    cli.add_option("--script", o.script, "Run an automation script")->check(CLI::ExistingFile);
+    cli.add_option("--now", o.now, "Start the local clock at YYYY-MM-DDTHH:MM:SS (zone from TZ)")
+        ->check([](const std::string& v) { return ValidLocalTime(v) ? std::string{} : "expected YYYY-MM-DDTHH:MM:SS"; });
+    cli.add_option("--ads", o.ads, "Advert simulator: always, never or flaky")
+        ->check(CLI::IsMember({"always", "never", "flaky"}));
+    cli.add_option("--assets", o.assets, "Folder of the game's assets")->check(CLI::ExistingDirectory);
+    cli.add_flag("--fps", o.fps, "Show the frame-rate counter");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        r.exitCode = cli.exit(e);
+        return r;
+    } catch (const CLI::ParseError& e) {
+        std::string what = e.what();
+        if (auto nl = what.find('\n'); nl != std::string::npos) what.resize(nl);
+        std::cerr << "wrenchworks: " << what << " (see --help)\n";
+        r.exitCode = 2;
+        return r;
+    }
+    if (frames > 0) o.frames = frames;
+    o.seedGiven = seedOpt->count() > 0;
+    return r;
+}
+
+}  // namespace app

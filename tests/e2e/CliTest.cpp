@@ -1,0 +1,117 @@
+// Runs the game binary the way a player, a tool or CI would.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+RunResult run(const std::string& args) {
+    std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + std::string(WW_BINARY_DIR) +
+                      "/wrenchworks " + args + " 2>&1";
+    RunResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        path = fs::temp_directory_path() / ("ww-e2e-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    std::string operator/(const std::string& f) const { return (path / f).string(); }
+};
+
+void writeFile(const std::string& file, const std::string& text) { std::ofstream(file) << text; }
+
+TEST(CommandLine, BadFlagsAndValuesExitWithCodeTwoAndOneLine) {
+    for (const char* args : {"--bogus", "--frames 0", "--frames x", "--ads sometimes", "--now 2026-13-01T00:00:00",
+                             "--now 2026-02-30T10:00:00", "--now yesterday", "--seed -x", "--script /no/such/file"}) {
+        SCOPED_TRACE(args);
+        RunResult r = run(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    }
+    RunResult help = run("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("--headless"), std::string::npos);
+}
+
+TEST(CommandLine, HeadlessRunWritesAScreenshotOfTheLastFrame) {
+    TempDir d;
+    RunResult r = run("--headless --frames 600 --seed 1 --data-dir " + d / "data" + " --screenshot " + d / "s.png");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::string png = slurp(d / "s.png");
+    ASSERT_GT(png.size(), 1000u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+TEST(Automation, BadScriptLinesStopTheRunWithTheirLineNumber) {
+    TempDir d;
+    struct Case {
+        const char* script;
+        const char* expect;
+    } cases[] = {
+        {"wait 2f\nfly away\n", ":2: unknown command 'fly'"},
+        {"# comment\n\nwait 3x\n", ":3: wait: unit must be"},
+        {"drag 1 2 3 4 0\n", ":1: drag: frames"},
+        {"wait 1f\ntap no/such/object\n", ":2: tap: no active object matches 'no/such/object'"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        writeFile(d / "s.txt", c.script);
+        RunResult r = run("--headless --frames 100 --data-dir " + d / "data" + " --script " + d / "s.txt");
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.output.find(c.expect), std::string::npos) << r.output;
+    }
+}
+
+TEST(Automation, OneScriptWithOneSeedGivesIdenticalSnapshots) {
+    TempDir d;
+    writeFile(d / "s.txt",
+              "wait 30f\ntap-at 360 640\nwait 0.5s\ndrag 100 900 500 700 10\nwheel 1\nkey space\nwait 20f\n"
+              "snapshot " + d / "snap.json" + "\nscreenshot " + d / "shot.png" + "\nquit\n");
+    std::string first;
+    for (int i = 0; i < 2; ++i) {
+        fs::remove_all(d / "data");
+        RunResult r = run("--headless --seed 5 --data-dir " + d / "data" + " --script " + d / "s.txt");
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        std::string snap = slurp(d / "snap.json");
+        ASSERT_FALSE(snap.empty());
+        EXPECT_NE(snap.find("\"objects\""), std::string::npos);
+        if (i == 0)
+            first = snap;
+        else
+            EXPECT_EQ(snap, first);
+    }
+    EXPECT_TRUE(fs::exists(d / "shot.png"));
+}
+
+}  // namespace
