@@ -246,7 +246,6 @@ void GameManager::Awake() {
     senceLevel = 1;
     const std::string dir = dataDir();
     LocalFileTool::instance()->RemoveStaleTemporaries(dir, kSaveFileName);
-    eng::log::info(dir);
     load(dir);
     once = true;
 }
