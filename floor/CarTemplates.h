@@ -1,0 +1,21 @@
+#pragma once
+// The eight car kinds, "CarPathPrefeb/SLCar_type_0" .. "_7", each with its own body shape and colours.
+//
+// A car's tree: the root carries SLCarAnimation; its first child "body" is the part the journey turns a
+// half turn about its own y axis at set-up; below it the damaged look "badCar", the repaired look
+// "goodCar" with its paint variants "Painting_0.." (0 the plain repaired colour) and the add-on "parts".
+// Cars stand in the car controller's local space, whose z points up from the floor; the body's own y is
+// that up axis.
+#include <string>
+
+namespace eng {
+class Resources;
+}
+
+// The grade of each kind (SLCarAnimation::carLevel), as the templates set it.
+int CarLevelOfKind(int kind);
+// "hatchback", "sedan", ... for logs and tools.
+const char* CarKindName(int kind);
+inline constexpr int kCarKinds = 8;
+
+void RegisterCarTemplates(eng::Resources& resources);

@@ -1,0 +1,78 @@
+#pragma once
+// The service floor's layout, read from assets/Scenes/floor.json (format: assets/Scenes/README.md): the
+// camera, the car controller's placement, one route per service line and one bay per service machine.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+#include "floor/PathInfoModel.h"
+
+namespace eng {
+class Resources;
+}
+
+struct FloorCameraData {
+    eng::Vec3 position{};  // where the focus point starts (the camera is then moved back by `distance`)
+    eng::Vec3 euler{};     // the fixed view direction
+    float fieldOfView = 60;
+    float distance = 10;
+    float scaleFactor = 1;
+    float minDistance = 5;
+    float maxDistance = 30;
+    float xMin = -100, xMax = 100, zMin = -100, zMax = 100;
+};
+
+struct FloorRouteData {
+    std::vector<PathInfoModel> points;  // in the car controller's local space
+    eng::Vec3 start{}, waitingEnded{}, fix{}, spray{}, accessory{}, speedUp{};
+};
+
+// One service bay, in world space on the floor (y = 0).
+struct FloorBayData {
+    eng::Vec3 position{};  // centre of the bay
+    float yaw = 0;         // degrees about y; 0: cars drive along -z through the bay
+    // Distances along the bay's driving direction from its centre (world units).
+    float barrier = 0, fix = 0, paint = 0, parts = 0;
+    float width = 3, length = 20;
+};
+
+// A flat painted shape on the floor (lane markings, roads, arrows, kerbs).
+struct FloorDecalData {
+    std::string sprite;  // resource path, empty for a flat colour
+    eng::Vec3 position{};
+    eng::Vec2 size{1, 1};
+    float yaw = 0;
+    eng::Color color{1, 1, 1, 1};
+    int sortOrder = -50;
+};
+
+// A box standing on the floor (walls, kerbs, planters, the office).
+struct FloorBoxData {
+    std::string name;
+    eng::Vec3 position{};
+    eng::Vec3 size{1, 1, 1};
+    float yaw = 0;
+    eng::Color color{1, 1, 1, 1};
+};
+
+struct FloorData {
+    FloorCameraData camera;
+    eng::Vec3 carsPosition{};  // the car controller's object
+    eng::Vec3 carsEuler{};
+    float carsScale = 1;
+    eng::Vec3 floorCentre{};
+    eng::Vec2 floorSize{40, 60};
+    std::vector<FloorRouteData> routes;  // one per line, in line order
+    std::vector<FloorBayData> bays;      // one per machine, in line order
+    std::vector<FloorDecalData> decals;
+    std::vector<FloorBoxData> boxes;
+};
+
+// Parses the floor data; nullopt (with the reason in *error) when the text is not a well-formed floor.
+std::optional<FloorData> ParseFloorData(const std::string& jsonText, std::string* error = nullptr);
+// Reads "Scenes/floor" from the resources at once.
+std::optional<FloorData> LoadFloorData(const eng::Resources& resources, std::string* error = nullptr);
+
+// Route data <-> world space through the car controller's placement.
+eng::Vec3 FloorLocalToWorld(const FloorData& data, eng::Vec3 local);
