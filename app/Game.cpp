@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/Automation.h"
+#include "app/GameSnapshot.h"
 #include "app/Scenes.h"
 #include "app/Snapshot.h"
 #include "core/GameManager.h"
@@ -133,6 +134,7 @@ int Run(const Options& o) {
     engine.app().setUrlOpener([](const std::string& url) { return svc::OpenWebAddress(url); });
     GameManager::SetLocalClock([&clock] { return clock.localEpochSeconds64(); });
     RegisterScenes(engine, o);
+    RegisterGameSnapshotSections();
     engine.LoadSceneNow(kFirstScene);
 
     ScriptRunner runner(engine, std::move(commands));

@@ -18,7 +18,7 @@ struct RunResult {
 };
 
 RunResult run(const std::string& args) {
-    std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + std::string(WW_BINARY_DIR) +
+    std::string cmd = "TZ=UTC SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + std::string(WW_BINARY_DIR) +
                       "/wrenchworks " + args + " 2>&1";
     RunResult r;
     FILE* p = popen(cmd.c_str(), "r");
@@ -112,6 +112,35 @@ TEST(Automation, OneScriptWithOneSeedGivesIdenticalSnapshots) {
             EXPECT_EQ(snap, first);
     }
     EXPECT_TRUE(fs::exists(d / "shot.png"));
+}
+
+TEST(SaveFile, ANewGameRunThenQuitWritesTheStartStateInKeyOrder) {
+    TempDir d;
+    // 2026-12-22 10:00:00 in UTC is 1797933600 seconds after the epoch.
+    RunResult r = run("--headless --frames 60 --seed 1 --now 2026-12-22T10:00:00 --data-dir " + d / "data");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::string info = slurp(d / "data/info");
+    ASSERT_FALSE(info.empty());
+    EXPECT_EQ(info.back(), '\n');
+    EXPECT_EQ(info.find_first_of(" \t\r"), std::string::npos);
+    const char* keys[] = {"senceLevel", "currentExp", "currentLevel", "currenPriceLevel", "speedLevel",
+                          "equipLevel", "lineUpCount", "EquipConut", "currentMoney", "currentDiamond",
+                          "CarLevelInfo", "queueUpLevel", "car_frequencyLevel", "gifts_extra_priceLevel",
+                          "store_speed_extraLevel", "wc_speed_extraLevel", "managerLevel", "isFirstLoad",
+                          "TodayIsRolling", "isPraised", "MachineLevels", "lastQuitTime",
+                          "LastFetchFreeDiamondTime", "guildIndex"};
+    size_t at = 0;
+    for (const char* k : keys) {
+        size_t pos = info.find("\"" + std::string(k) + "\":", at);
+        ASSERT_NE(pos, std::string::npos) << k;
+        at = pos;
+    }
+    EXPECT_NE(info.find(R"("currentMoney":"0","currentDiamond":100,)"), std::string::npos) << info;
+    EXPECT_NE(info.find(R"("MachineLevels":[1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0])"), std::string::npos);
+    size_t q = info.find("\"lastQuitTime\":") + 15;
+    long stamp = std::stol(info.substr(q));
+    EXPECT_GE(stamp, 1797933600L);
+    EXPECT_LE(stamp, 1797933600L + 2);
 }
 
 }  // namespace
