@@ -9,18 +9,6 @@ namespace eng {
 
 namespace {
 
-// The grey look of a texture. Graphics offers a greyscale copy when it has one; otherwise the sprite is only
-// darkened, which still reads as "not available".
-template <class G>
-TextureId greyTexture(G& g, TextureId tex, Color& color) {
-    if constexpr (requires { g.GreyVersion(tex); }) {
-        TextureId grey = g.GreyVersion(tex);
-        if (grey) return grey;
-    }
-    color = {color.r * 0.55f, color.g * 0.55f, color.b * 0.55f, color.a};
-    return tex;
-}
-
 // Draws a rectangle given in the element's own space (uv: the part of the texture).
 void drawLocal(Graphics& g, TextureId tex, const UIFrame& f, Rect local, Color color, Rect uv,
                bool snap = false) {
@@ -52,7 +40,7 @@ void Image::Draw(Graphics& g, const UIFrame& frame, const UIDrawContext& ctx) {
     Color col = finalColor(ctx.alpha);
     if (col.a <= 0) return;
     TextureId tex = sprite.empty() ? 0 : g.Sprite(sprite);
-    if (tex && drawnGrey()) tex = greyTexture(g, tex, col);
+    if (tex && drawnGrey()) tex = g.GreyVersion(tex);
     Rect local{0, 0, frame.size.x, frame.size.y};
     Rect uv{0, 0, 1, 1};
     switch (type) {
