@@ -29,5 +29,5 @@ class SLPathCompoent : public eng::Component {
 std::vector<std::string> CheckRouteInvariants(const SLPathCompoent& route);
 
 // The index of the first point of the first marker pair (two consecutive points less than 0.1 apart) whose
-// points lie less than 0.1 from `location`; -1 when there is none.
-int FindStopMarker(const SLPathCompoent& route, eng::Vec3 location);
+// points lie less than 0.1 from `location`, searching from point `from` on; -1 when there is none.
+int FindStopMarker(const SLPathCompoent& route, eng::Vec3 location, int from = 0);

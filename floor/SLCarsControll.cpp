@@ -1,0 +1,297 @@
+#include "floor/SLCarsControll.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/GameManager.h"
+#include "core/ResourceManager.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "floor/SLCarAnimation.h"
+#include "floor/SLMachineControll.h"
+#include "floor/SLPathControl.h"
+#include "floor/SLPathManager.h"
+#include "tables/SLLevelManager.h"
+
+namespace {
+
+using Cars = std::vector<eng::Ref<SLCarAnimation>>;
+
+// Takes out the first occurrence; nothing when the car is not listed.
+void removeCar(Cars& list, const SLCarAnimation* car) {
+    auto it =
+        std::find_if(list.begin(), list.end(), [car](const eng::Ref<SLCarAnimation>& r) { return r == car; });
+    if (it != list.end()) list.erase(it);
+}
+
+bool isCarKind(int kind) {
+    return kind >= 0 && kind <= 7;
+}
+
+// Copies the controller does not place are removed at once: left alone they would run their journey
+// with nobody keeping the machines' lists.
+void discard(eng::GameObject* obj) {
+    if (obj) eng::Destroy(obj);
+}
+
+}  // namespace
+
+int SLCarsControll::ChooseLine() {
+    SLMachineControll* control = SLMachineControll::Instance();
+    if (!control) return -1;
+    const auto& machines = control->MachinesArr;
+    int candidate = -1;
+    for (size_t i = 0; i < machines.size(); ++i) {
+        const SLMachineScript* m = machines[i].get();
+        if (!m) continue;  // a machine that is gone cannot take a car
+        if (candidate < 0 || m->CompareTo(machines[static_cast<size_t>(candidate)].get()) < 0)
+            candidate = static_cast<int>(i);
+    }
+    return candidate;
+}
+
+void SLCarsControll::requestCar(int kind) {
+    ResourceManager* loader = ResourceManager::Instance();
+    if (!loader) {
+        eng::log::error("no resource loader for a default car");
+        return;
+    }
+    loader->Load(SLPathManager::CarTemplatePath(kind), ResType::sceneObject,
+                 kind + SLPathManager::kCarKeyOffset, {},
+                 [self = eng::Ref<SLCarsControll>(this)](int key, eng::GameObject* obj, std::any userData) {
+                     if (SLCarsControll* cars = self.get())
+                         cars->CreatDefaultCars(key, obj, std::move(userData));
+                     else
+                         discard(obj);
+                 });
+}
+
+void SLCarsControll::Update() {
+    GameManager* gm = GameManager::_instance;
+    if (!gm || gm->equipLevel() < 2 || isLoad) return;
+    SLMachineControll* control = SLMachineControll::Instance();
+    if (!control) return;
+    // One default car for every working stage, all asked for in this frame.
+    for (const auto& ref : control->MachinesArr) {
+        const SLMachineScript* m = ref.get();
+        if (!m) continue;
+        for (int stage = 0; stage < 3; ++stage) {
+            if (m->LevelOf(stage) <= 0) continue;
+            requestCar(gm->randomCarTypeNumber());
+            isLoad = true;
+        }
+    }
+}
+
+void SLCarsControll::FixedUpdate() {
+    GameManager* gm = GameManager::_instance;
+    if (!gm) return;
+    SLLevelManager* tables = gm->LevelManager.get();
+    if (!tables || !tables->frequencyLevelModel) return;
+    const float interval = tables->frequencyLevelModel->car_freq_time;
+    // A blank frequency row (the tables are not in yet) would give a chance every step.
+    if (!(interval > 0.0f)) return;
+    const eng::Time& clock = engine().time();
+    const float now = static_cast<float>(clock.inFixedStep ? clock.fixedTime : clock.time);
+    if (now - gm->timeRecord < interval) return;
+    if (SLMachineControll* control = SLMachineControll::Instance(); control && control->getCanCreatCars()) {
+        const int draw = engine().random().Range(1, 10001);
+        if (draw <= kSpawnChanceOutOf10000) {
+            if (SLPathManager* paths = SLPathManager::Instance())
+                paths->CreatEmitter([self = eng::Ref<SLCarsControll>(this)](
+                                        eng::GameObject* obj, int sourceTag, std::any userData) {
+                    if (SLCarsControll* cars = self.get())
+                        cars->LoadRecourseCallBack(obj, sourceTag, std::move(userData));
+                    else
+                        discard(obj);
+                });
+            else
+                eng::log::error("no path manager for a new car");
+        }
+    }
+    gm->timeRecord = now;
+}
+
+void SLCarsControll::LoadRecourseCallBack(eng::GameObject* obj, int sourceTag, std::any) {
+    const int kind = sourceTag - SLPathManager::kCarKeyOffset;
+    if (!isCarKind(kind)) {
+        discard(obj);
+        return;
+    }
+    LoadCarsCallBack(obj, kind);
+}
+
+void SLCarsControll::LoadCarsCallBack(eng::GameObject* obj, int carType) {
+    if (!obj) return;
+    SLCarAnimation* car = obj->GetComponent<SLCarAnimation>();
+    const int line = ChooseLine();
+    SLMachineScript* machine = SLMachineControll::MachineOfLine(line);
+    if (!car || !machine) {
+        eng::log::error(car ? "no service line for a new car" : "a car copy without its journey");
+        discard(obj);
+        return;
+    }
+    obj->SetParent(&gameObject(), false);
+    machine->waitingArr.push_back(car);
+    car->CurrentLine = line;
+    car->path = SLPathControl::PathOfLine(line);
+
+    // Every car in the queue gets its slot anew; cars beyond the last slot share it.
+    const std::vector<eng::Vec3> slots = machine->WaithPathArr();
+    const size_t n = machine->waitingArr.size();
+    if (!slots.empty())
+        for (size_t k = 0; k < n; ++k)
+            if (SLCarAnimation* c = machine->waitingArr[k].get())
+                c->CurrentWaitingPosition = slots[std::min(k, slots.size() - 1)];
+    obj->setName(std::to_string(line) + "_" + std::to_string(n - 1));
+
+    car->CurrentType = carType;
+    listenTo(car);
+    car->StarAniamtion();
+}
+
+void SLCarsControll::CreatDefaultCars(int inx, eng::GameObject* obj, std::any) {
+    const int kind = inx - SLPathManager::kCarKeyOffset;
+    SLMachineControll* control = SLMachineControll::Instance();
+    if (!obj || !isCarKind(kind) || !control) {
+        discard(obj);
+        return;
+    }
+    for (const auto& ref : control->MachinesArr) {
+        SLMachineScript* m = ref.get();
+        if (!m) continue;
+        if (m->FixingLevel() > 0 && m->CurrentFixingArr.empty()) {
+            SetDefaultCar(obj, m, kind, SLCarAnimationType::Fixing);
+            return;
+        }
+        if (m->PaintingLevel() > 0 && m->CurrentPaintingArr.empty()) {
+            SetDefaultCar(obj, m, kind, SLCarAnimationType::Painting);
+            return;
+        }
+        if (m->AddingLevel() > 0 && m->CurrentAddingParts.empty()) {
+            SetDefaultCar(obj, m, kind, SLCarAnimationType::AddingParts);
+            return;
+        }
+    }
+    discard(obj);  // every working stage is taken
+}
+
+void SLCarsControll::SetDefaultCar(eng::GameObject* obj, SLMachineScript* machine, int type,
+                                   SLCarAnimationType aniType) {
+    if (!obj) return;
+    SLCarAnimation* car = obj->GetComponent<SLCarAnimation>();
+    SLMachineControll* control = SLMachineControll::Instance();
+    const int line = control ? control->IndexOf(machine) : -1;
+    if (!car || line < 0) {
+        eng::log::error(car ? "a default car for a machine that is not on the floor"
+                            : "a car copy without its journey");
+        discard(obj);
+        return;
+    }
+    obj->SetParent(&gameObject(), false);
+    switch (aniType) {
+        case SLCarAnimationType::AddingParts:
+            machine->CurrentAddingParts.push_back(car);
+            break;
+        case SLCarAnimationType::Painting:
+            machine->CurrentPaintingArr.push_back(car);
+            break;
+        case SLCarAnimationType::Fixing:
+            machine->CurrentFixingArr.push_back(car);
+            break;
+        default:
+            break;
+    }
+    car->CurrentLine = line;
+    car->CurrentType = type;
+    car->path = SLPathControl::PathOfLine(line);
+    listenTo(car);
+    // The report of the stage starts the machine's work animation at once.
+    car->setType(aniType);
+    car->StarAniamtion();
+}
+
+void SLCarsControll::CarAnimationCallBackInfo(SLCarAnimationType type, int currentIdx,
+                                              SLCarAnimation* script) {
+    SLMachineScript* m = SLMachineControll::MachineOfLine(currentIdx);
+    if (!m || !script) return;
+    switch (type) {
+        case SLCarAnimationType::waitingEnded:
+            removeCar(m->waitingArr, script);
+            if (m->FixingLevel() >= 1)
+                m->CurrentFixingArr.push_back(script);
+            else if (m->PaintingLevel() >= 1)
+                m->CurrentPaintingArr.push_back(script);
+            else if (m->AddingLevel() >= 1)
+                m->CurrentAddingParts.push_back(script);
+            break;
+        case SLCarAnimationType::Fixing:
+            if (!m->AnimatorIsPlaying(0)) m->StartPlayFixingAnimation(0);
+            break;
+        case SLCarAnimationType::FixingEnded: {
+            removeCar(m->CurrentFixingArr, script);
+            m->StopPalyingFixingAnimation(0);
+            // The next car's report (waitingEnded) runs inside this call and puts it into the fixing list
+            // before this car moves on to its next list.
+            if (!m->waitingArr.empty()) {
+                eng::Ref<SLCarAnimation> next = m->waitingArr.front();
+                if (SLCarAnimation* c = next.get()) c->StarAniamtion();
+            }
+            if (m->PaintingLevel() >= 1)
+                m->CurrentPaintingArr.push_back(script);
+            else if (m->AddingLevel() >= 1)
+                m->CurrentAddingParts.push_back(script);
+            break;
+        }
+        case SLCarAnimationType::Painting:
+            if (!m->AnimatorIsPlaying(1)) m->StartPlayFixingAnimation(1);
+            break;
+        case SLCarAnimationType::PaintingEnded:
+            removeCar(m->CurrentPaintingArr, script);
+            m->StopPalyingFixingAnimation(1);
+            if (m->AddingLevel() >= 1) m->CurrentAddingParts.push_back(script);
+            break;
+        case SLCarAnimationType::AddingParts:
+            if (!m->AnimatorIsPlaying(2)) m->StartPlayFixingAnimation(2);
+            break;
+        case SLCarAnimationType::AddingPartsEnded:
+            m->StopPalyingFixingAnimation(2);
+            removeCar(m->CurrentAddingParts, script);
+            break;
+        case SLCarAnimationType::AnimationEnded:
+            removeCar(m->CurrentFixingArr, script);
+            removeCar(m->CurrentPaintingArr, script);
+            removeCar(m->CurrentAddingParts, script);
+            // A car is never queued here on a sound route; should one be, it must not hold a slot forever.
+            removeCar(m->waitingArr, script);
+            stopListening(script);
+            eng::Destroy(&script->gameObject());
+            break;
+        default:
+            break;
+    }
+}
+
+void SLCarsControll::listenTo(SLCarAnimation* car) {
+    std::erase_if(listening_, [](const Listening& l) { return !l.car; });
+    const uint64_t token = car->CarAniamtionCallBack.add(
+        [self = eng::Ref<SLCarsControll>(this)](SLCarAnimationType t, int32_t line, SLCarAnimation* c) {
+            if (SLCarsControll* cars = self.get()) cars->CarAnimationCallBackInfo(t, line, c);
+        });
+    listening_.push_back({car, token});
+}
+
+void SLCarsControll::stopListening(SLCarAnimation* car) {
+    for (auto it = listening_.begin(); it != listening_.end(); ++it)
+        if (it->car == car) {
+            car->CarAniamtionCallBack.remove(it->token);
+            listening_.erase(it);
+            return;
+        }
+}
+
+void SLCarsControll::OnDestroy() {
+    for (auto& l : listening_)
+        if (SLCarAnimation* car = l.car.get()) car->CarAniamtionCallBack.remove(l.token);
+    listening_.clear();
+}
