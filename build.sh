@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Set-up, build, run and test in one place. Usage: ./build.sh [run|test|build|bench|fuzz] [--sanitize] [-- args]
+# Set-up, build, run and test in one place.
+# Usage: ./build.sh [run|test|build|bench|fuzz] [--sanitize] [-- args]   (fuzz takes the seconds per target)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -78,7 +79,8 @@ case "$cmd" in
         for b in build/bench_*; do [ -x "$b" ] && "$b" "${extra[@]}"; done
         ;;
     fuzz)
-        CC=clang CXX=clang++ configure_and_build build-fuzz -DWW_FUZZ=ON -DWW_BENCH=OFF
+        # Builds the fuzz targets with clang and runs each for a while (default 20 s each).
+        FUZZ_BUILD_DIR="$PWD/build-fuzz" tools/fuzz_smoke.sh "${extra[@]}"
         ;;
     *)
         echo "usage: ./build.sh [run|test|build|bench|fuzz] [--sanitize] [-- args]" >&2
