@@ -22,11 +22,12 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
+#include "floor/PathInfoModel.h"
 
 class SLPathCompoent;
 class SLMachineScript;
 class SLShowCoineView;
-struct PathInfoModel;
+class GameManager;
 
 // The journey states, as reported to the controller.
 enum class SLCarAnimationType : int32_t {
@@ -131,8 +132,17 @@ class SLCarAnimation : public eng::Component {
     void OnDestroy() override;
 
   private:
+    enum class Approach { fixing, painting, adding, jumping };
+    // The four approach routines share one pattern: drive point by point to the stop, halt on its marker
+    // and pass through the marker's second point into the next phase.
+    eng::Routine approach(Approach which);
+    // One frame of a stage timer; true when the stage is over.
+    bool stageStep(SLCarAnimationType stage);
+    float now() const;  // game time, single precision like the stage clock
+
     SLCarAnimationType _type = SLCarAnimationType::None;
     uint64_t touchToken_ = 0;
     uint64_t doubleToken_ = 0;
     bool subscribed_ = false;
+    eng::Ref<GameManager> subscribedTo_;  // the game state whose lists hold our two tokens
 };

@@ -1,0 +1,579 @@
+#include "floor/SLCarAnimation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/GameManager.h"
+#include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "floor/Payment.h"
+#include "floor/SLMachineControll.h"
+#include "floor/SLMachineScript.h"
+#include "floor/SLPathCompoent.h"
+#include "floor/SLPathControl.h"
+#include "floor/SLShowCoineView.h"
+#include "floor/ScreenTouchEventScript.h"
+#include "tables/SLLevelManager.h"
+
+namespace {
+
+// The reach distance of every arrival test, in the controller's local units.
+constexpr float kReach = 0.1f;
+// A tap takes a third of a second off a running stage (single precision, as the stage clock).
+constexpr float kTapSeconds = 0.33333334f;
+// From the car's first frame on the stage durations are fixed; the table's value only serves set-up.
+constexpr float kFixedStageSeconds = 5.0f;
+constexpr float kFixedHalfSeconds = 2.5f;
+
+float dist3(eng::Vec3 a, eng::Vec3 b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+float distPlane(eng::Vec3 a, eng::Vec3 b) {
+    const float dx = a.x - b.x, dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+int firstPointNear(const SLPathCompoent& route, eng::Vec3 location) {
+    for (size_t i = 0; i < route.PathInfo.size(); ++i)
+        if (dist3(route.PathInfo[i].location, location) < kReach) return static_cast<int>(i);
+    return -1;
+}
+
+const char* const kTypeNames[] = {
+    "None",          "GotoWaiting", "waiting",          "waitingEnded", "GoToFixing",
+    "Fixing",        "FixingEnded", "GoToPainting",     "Painting",     "PaintingEnded",
+    "GoToAdding",    "AddingParts", "AddingPartsEnded", "GoToJumping",  "Jumping",
+    "AnimationEnded"};
+
+// Waits one second of game time on the label itself, then removes it: the label goes on time whatever
+// becomes of the car that showed it.
+eng::Routine DisMissLater(eng::Ref<eng::GameObject> label) {
+    co_await eng::WaitSeconds{1.0};
+    SLCarAnimation::DisMiss(label);
+}
+
+}  // namespace
+
+const char* SLCarAnimationTypeName(SLCarAnimationType t) {
+    const auto i = static_cast<int32_t>(t);
+    if (i < 0 || i > static_cast<int32_t>(SLCarAnimationType::AnimationEnded)) return "";
+    return kTypeNames[i];
+}
+
+// ---- state and reports ----
+
+void SLCarAnimation::setType(SLCarAnimationType v) {
+    _type = v;
+    AnimationCallBack();
+}
+
+void SLCarAnimation::AnimationCallBack() {
+    if (!CarAniamtionCallBack.empty()) CarAniamtionCallBack(_type, CurrentLine, this);
+}
+
+SLMachineScript* SLCarAnimation::machine() const {
+    return SLMachineControll::MachineOfLine(CurrentLine);
+}
+
+// ---- set-up and per frame ----
+
+void SLCarAnimation::Start() {
+    if (!path) path = SLPathControl::PathOfLine(CurrentLine);
+
+    transform().setLocalEulerAngles({});
+    transform().setLocalScale({1, 1, 1});
+    // The body is modelled facing backwards; a half turn about its own y puts its nose along the route.
+    if (eng::GameObject* body = gameObject().child(0)) {
+        const eng::Vec3 e = body->transform().localEulerAngles();
+        if (e.x == 0 && e.z == 0) {
+            body->transform().setLocalEulerAngles({0, std::fmod(e.y + 180.0f, 360.0f), 0});
+        } else {
+            const eng::Mat4 r = eng::Mat4::rotationEuler(e) * eng::Mat4::rotationEuler({0, 180, 0});
+            body->transform().setLocalEulerAngles(eng::eulerFromMatrix(r));
+        }
+    }
+    if (goodCar) goodCar->SetActive(false);
+
+    if (GameManager* gm = GameManager::_instance; gm && !subscribed_) {
+        touchToken_ = gm->TouchScreenEvent.add([this] { CountDownTime(); });
+        doubleToken_ = gm->DoubleIncomCallBack.add([this] { StartDoubleIncome(); });
+        subscribedTo_ = gm;
+        subscribed_ = true;
+    }
+
+    float s = 0;
+    if (GameManager* gm = GameManager::_instance)
+        if (SLLevelManager* lm = gm->LevelManager.get(); lm && lm->currentSpeedModel)
+            s = lm->currentSpeedModel->speedTime;
+    FixingTime = s;
+    realTime = s;
+    halfMoveToWaitSpeed = 2 * moveingToWaitSpeed;
+    halfTime = s * 0.5f;
+
+    SLPathCompoent* route = path.get();
+    switch (_type) {
+        case SLCarAnimationType::AddingParts: {
+            if (route) {
+                if (int i = firstPointNear(*route, route->AccessoryLocation); i >= 0) MoveToLocation = i;
+                transform().setLocalPosition(route->AccessoryLocation);
+            }
+            if (goodCar) goodCar->SetActive(true);
+            if (badCar) badCar->SetActive(false);
+            PaintingEndedToShowColor();
+            StartRoutine("AddingPartsAniamtions");
+            break;
+        }
+        case SLCarAnimationType::Painting: {
+            if (route)
+                if (int i = firstPointNear(*route, route->SprayPaintingLoacation); i >= 0) MoveToLocation = i;
+            FixEndedToShowGoodCar();
+            if (route) transform().setLocalPosition(route->SprayPaintingLoacation);
+            if (goodCar) goodCar->SetActive(true);
+            if (badCar) badCar->SetActive(false);
+            StartRoutine("PaintingAnimation");
+            break;
+        }
+        case SLCarAnimationType::Fixing: {
+            if (route) {
+                if (int i = firstPointNear(*route, route->FixLocation); i >= 0) MoveToLocation = i;
+                transform().setLocalPosition(route->FixLocation);
+            }
+            StartRoutine("Fixing");
+            break;
+        }
+        default:
+            setType(SLCarAnimationType::None);
+            if (route) transform().setLocalPosition(route->StartLoacation);
+            StartRoutine("FetchCurrentWaitingPosition");
+            StartRoutine("GotoWaiting");
+            break;
+    }
+}
+
+void SLCarAnimation::Update() {
+    FixingTime = kFixedStageSeconds;
+    halfTime = kFixedHalfSeconds;
+}
+
+void SLCarAnimation::OnDestroy() {
+    if (!subscribed_) return;
+    subscribed_ = false;
+    if (GameManager* gm = subscribedTo_.get()) {
+        gm->TouchScreenEvent.remove(touchToken_);
+        gm->DoubleIncomCallBack.remove(doubleToken_);
+    }
+}
+
+// ---- signals from outside ----
+
+void SLCarAnimation::StarAniamtion() {
+    if (_type != SLCarAnimationType::waiting) return;
+    moveing = true;
+    StopCoroutine("GotoWaiting");
+    setType(SLCarAnimationType::waitingEnded);
+    if (SLMachineScript* m = machine()) m->StartLiftingLeverAnimator();
+    StartRoutine("GotoFixing");
+}
+
+void SLCarAnimation::CountDownTime() {
+    if (GameManager* gm = GameManager::_instance;
+        gm && gm->isStartDoubleIncome && gm->incomeType == DoubleIncomeType::speed)
+        return;
+    if (_type == SLCarAnimationType::Fixing || _type == SLCarAnimationType::Painting ||
+        _type == SLCarAnimationType::AddingParts)
+        realTime = realTime - kTapSeconds;
+    moveingToWaitSpeed = halfMoveToWaitSpeed;
+}
+
+void SLCarAnimation::StartDoubleIncome() {
+    GameManager* gm = GameManager::_instance;
+    if (gm && gm->isStartDoubleIncome && gm->incomeType == DoubleIncomeType::speed) {
+        moveingToWaitSpeed = halfMoveToWaitSpeed;
+        realTime = halfTime;
+    } else if (std::abs(moveingToWaitSpeed - 1.0f) > 0.01f) {
+        moveingToWaitSpeed = 1.0f;
+        realTime = FixingTime;
+    }
+}
+
+void SLCarAnimation::MoveTowardsWithSpeed(float speed, const PathInfoModel& p) {
+    const eng::Vec3 from = transform().localPosition();
+    const float d = dist3(from, p.location);
+    if (d <= speed || d == 0.0f)
+        transform().setLocalPosition(p.location);
+    else
+        transform().setLocalPosition(from + (p.location - from) / d * speed);
+    transform().setLocalEulerAngles(p.Rotaion);
+}
+
+// ---- routines ----
+
+bool SLCarAnimation::StartRoutine(const std::string& name) {
+    eng::Routine r;
+    if (name == "FetchCurrentWaitingPosition")
+        r = FetchCurrentWaitingPosition();
+    else if (name == "GotoWaiting")
+        r = GotoWaiting();
+    else if (name == "GotoFixing")
+        r = GotoFixing();
+    else if (name == "Fixing")
+        r = Fixing();
+    else if (name == "GotoPainting")
+        r = GotoPainting();
+    else if (name == "PaintingAnimation")
+        r = PaintingAnimation();
+    else if (name == "GotoAddingParts")
+        r = GotoAddingParts();
+    else if (name == "AddingPartsAniamtions")
+        r = AddingPartsAniamtions();
+    else if (name == "GotoJumping")
+        r = GotoJumping();
+    else if (name == "JumpingAniamtionToEnd")
+        r = JumpingAniamtionToEnd();
+    else
+        return false;
+    StartCoroutine(std::move(r), name);
+    return true;
+}
+
+eng::Routine SLCarAnimation::FetchCurrentWaitingPosition() {
+    for (;;) {
+        SLPathCompoent* route = path.get();
+        if (!route || dist3(CurrentWaitingPosition, route->WaitingEndedLocation) <= kReach) co_return;
+        SLMachineScript* m = machine();
+        if (!m) co_return;
+        const auto& queue = m->waitingArr;
+        auto it = std::find_if(queue.begin(), queue.end(), [this](const auto& c) { return c.get() == this; });
+        if (it == queue.end()) co_return;  // left the queue
+        const size_t i = static_cast<size_t>(it - queue.begin());
+        const std::vector<eng::Vec3> slots = m->WaithPathArr();
+        if (slots.empty()) co_return;
+        const eng::Vec3 slot = slots[std::min(i, slots.size() - 1)];
+        if (dist3(slot, CurrentWaitingPosition) > kReach) {
+            StopCoroutine("GotoWaiting");
+            CurrentWaitingPosition = slot;
+            moveing = true;
+            StartRoutine("GotoWaiting");
+        }
+        co_await eng::NextFrame{};
+    }
+}
+
+eng::Routine SLCarAnimation::GotoWaiting() {
+    SLPathCompoent* route = path.get();
+    if (!route || MoveToLocation < 0 || static_cast<size_t>(MoveToLocation) >= route->PathInfo.size())
+        co_return;
+    const PathInfoModel T = route->PathInfo[static_cast<size_t>(MoveToLocation)];
+    const eng::Vec3 head = route->WaitingEndedLocation;
+
+    // A slot behind the head: stand there until the slot tracker moves us on.
+    if (dist3(transform().localPosition(), CurrentWaitingPosition) < kReach &&
+        dist3(CurrentWaitingPosition, head) > kReach) {
+        if (moveing) {
+            setType(SLCarAnimationType::waiting);
+            moveing = false;
+        }
+        co_return;
+    }
+
+    // The queue head.
+    while (dist3(transform().localPosition(), head) < kReach) {
+        setType(SLCarAnimationType::waiting);
+        if (moveing) {
+            moveing = false;
+            MoveToLocation += 1;
+            while (dist3(transform().localPosition(), T.location) > kReach) {
+                if (moveing) MoveTowardsWithSpeed(moveingToWaitSpeed, T);
+                co_await eng::NextFrame{};
+            }
+            SLMachineScript* m = machine();
+            if (m && m->CurrentFixingArr.empty()) {
+                moveing = true;
+                m->StartLiftingLeverAnimator();
+                StartRoutine("GotoFixing");
+                setType(SLCarAnimationType::waitingEnded);
+                realTime = FixingTime;
+                co_return;
+            }
+        }
+        co_await eng::NextFrame{};
+    }
+
+    while (distPlane(transform().localPosition(), T.location) > kReach) {
+        if (moveing) MoveTowardsWithSpeed(moveingToWaitSpeed, T);
+        co_await eng::NextFrame{};
+    }
+    MoveToLocation += 1;
+    StartRoutine("GotoWaiting");
+}
+
+eng::Routine SLCarAnimation::approach(Approach which) {
+    SLPathCompoent* route = path.get();
+    if (!route || MoveToLocation < 0 || static_cast<size_t>(MoveToLocation) >= route->PathInfo.size())
+        co_return;
+    const PathInfoModel T = route->PathInfo[static_cast<size_t>(MoveToLocation)];
+
+    eng::Vec3 stop{};
+    SLCarAnimationType driving = SLCarAnimationType::GoToFixing;
+    const char* self = "GotoFixing";
+    const char* next = "GotoFixing";
+    switch (which) {
+        case Approach::fixing:
+            stop = route->FixLocation;
+            break;
+        case Approach::painting:
+            stop = route->SprayPaintingLoacation;
+            driving = SLCarAnimationType::GoToPainting;
+            self = next = "GotoPainting";
+            break;
+        case Approach::adding:
+            stop = route->AccessoryLocation;
+            driving = SLCarAnimationType::GoToAdding;
+            self = next = "GotoAddingParts";
+            break;
+        case Approach::jumping:
+            stop = route->SpeedUpLocation;
+            driving = SLCarAnimationType::GoToJumping;
+            self = "GotoJumping";
+            next = "JumpingAniamtionToEnd";
+            break;
+    }
+    (void)self;
+
+    while (dist3(transform().localPosition(), stop) < kReach) {
+        if (moveing) {
+            moveing = false;
+            MoveToLocation += 1;
+            while (dist3(transform().localPosition(), T.location) > kReach) {
+                if (moveing) MoveTowardsWithSpeed(moveingToWaitSpeed, T);
+                co_await eng::NextFrame{};
+            }
+            switch (which) {
+                case Approach::fixing:
+                    moveing = true;
+                    StartRoutine("Fixing");
+                    break;
+                case Approach::painting:
+                    timeRecord = now();
+                    StartRoutine("PaintingAnimation");
+                    break;
+                case Approach::adding:
+                    timeRecord = now();
+                    StartRoutine("AddingPartsAniamtions");
+                    break;
+                case Approach::jumping:
+                    moveing = true;
+                    StartRoutine("JumpingAniamtionToEnd");
+                    break;
+            }
+            co_return;
+        }
+        co_await eng::NextFrame{};
+        // Only the fixing approach keeps testing the stop; the others drive on.
+        if (which != Approach::fixing) break;
+    }
+
+    while (distPlane(transform().localPosition(), T.location) > kReach) {
+        if (which == Approach::fixing || moveing) {
+            setType(driving);
+            MoveTowardsWithSpeed(moveingToWaitSpeed, T);
+        }
+        co_await eng::NextFrame{};
+    }
+    MoveToLocation += 1;
+    StartRoutine(next);
+}
+
+eng::Routine SLCarAnimation::GotoFixing() {
+    return approach(Approach::fixing);
+}
+eng::Routine SLCarAnimation::GotoPainting() {
+    return approach(Approach::painting);
+}
+eng::Routine SLCarAnimation::GotoAddingParts() {
+    return approach(Approach::adding);
+}
+eng::Routine SLCarAnimation::GotoJumping() {
+    return approach(Approach::jumping);
+}
+
+// A stage timer step: report the stage, start its clock on the first frame, and tell whether it is over.
+bool SLCarAnimation::stageStep(SLCarAnimationType stage) {
+    setType(stage);
+    const float t = now();
+    if (timeRecord <= 0) timeRecord = t;
+    return t - timeRecord > realTime;
+}
+
+float SLCarAnimation::now() const {
+    return static_cast<float>(engine().time().time);
+}
+
+eng::Routine SLCarAnimation::Fixing() {
+    if (!stageStep(SLCarAnimationType::Fixing)) {
+        co_await eng::NextFrame{};
+        StartRoutine("Fixing");
+        co_return;
+    }
+    setType(SLCarAnimationType::FixingEnded);
+    OilingEndedCalculate(0);
+    FixEndedToShowGoodCar();
+    realTime = FixingTime;
+    SLMachineScript* m = machine();
+    if (m && m->PaintingLevel() >= 1)
+        StartRoutine("GotoPainting");
+    else if (m && m->AddingLevel() >= 1)
+        StartRoutine("GotoAddingParts");
+    else
+        StartRoutine("GotoJumping");
+}
+
+eng::Routine SLCarAnimation::PaintingAnimation() {
+    if (!stageStep(SLCarAnimationType::Painting)) {
+        co_await eng::NextFrame{};
+        StartRoutine("PaintingAnimation");
+        co_return;
+    }
+    setType(SLCarAnimationType::PaintingEnded);
+    moveing = true;
+    OilingEndedCalculate(1);
+    PaintingEndedToShowColor();
+    SLMachineScript* m = machine();
+    if (m && m->AddingLevel() >= 1)
+        StartRoutine("GotoAddingParts");
+    else
+        StartRoutine("GotoJumping");
+}
+
+eng::Routine SLCarAnimation::AddingPartsAniamtions() {
+    if (!stageStep(SLCarAnimationType::AddingParts)) {
+        co_await eng::NextFrame{};
+        StartRoutine("AddingPartsAniamtions");
+        co_return;
+    }
+    moveing = true;
+    OilingEndedCalculate(2);
+    AddingPartsEndedToShowParts();
+    setType(SLCarAnimationType::AddingPartsEnded);
+    StartRoutine("GotoJumping");
+}
+
+eng::Routine SLCarAnimation::JumpingAniamtionToEnd() {
+    SLPathCompoent* route = path.get();
+    if (!route || MoveToLocation < 0 || static_cast<size_t>(MoveToLocation) >= route->PathInfo.size()) {
+        setType(SLCarAnimationType::AnimationEnded);
+        co_return;
+    }
+    const PathInfoModel T = route->PathInfo[static_cast<size_t>(MoveToLocation)];
+    while (dist3(transform().localPosition(), T.location) > kReach) {
+        if (moveing) {
+            setType(SLCarAnimationType::GoToJumping);
+            MoveTowardsWithSpeed(moveingToWaitSpeed, T);
+        }
+        co_await eng::NextFrame{};
+    }
+    MoveToLocation += 1;
+    StartRoutine("JumpingAniamtionToEnd");
+}
+
+// ---- pay and income label ----
+
+void SLCarAnimation::OilingEndedCalculate(int32_t machineType) {
+    GameManager* gm = GameManager::_instance;
+    if (!gm) return;
+    int32_t level = 0;
+    if (SLMachineScript* m = machine())
+        level = machineType == 0   ? m->FixingLevel()
+                : machineType == 1 ? m->PaintingLevel()
+                                   : m->AddingLevel();
+
+    BigInt price;
+    int32_t wc = 0, drinks = 0;
+    if (SLLevelManager* lm = gm->LevelManager.get()) {
+        if (lm->currentPriceModel) price = lm->currentPriceModel->price;
+        if (lm->wcLevelModel) wc = lm->wcLevelModel->wc_speed_extra_add;
+        if (lm->drinksLevelModel) drinks = lm->drinksLevelModel->floating_gifts_extra_price;
+    }
+    StagePay pay = ComputeStagePay(price, wc, drinks, level, carLevel, CurrentType, gm->isStartDoubleIncome,
+                                   gm->incomeType);
+    gm->currentMoney = gm->currentMoney + pay.income;
+    gm->currentExp = gm->currentExp + pay.exp;
+    ShowIncomingText("+ " + GameManager::HumanReadableFilesize(pay.income));
+}
+
+void SLCarAnimation::ShowIncomingText(const std::string& t) {
+    ScreenTouchEventScript* touch = ScreenTouchEventScript::Instance();
+    if (!touch || !touch->conieView.build) return;
+    eng::GameObject& layer = touch->gameObject();
+    eng::GameObject* label = scene().Instantiate(touch->conieView, &layer);
+    if (!label) return;
+    SLShowCoineView* view = label->GetComponent<SLShowCoineView>();
+    if (!view) view = label->GetComponentInChildren<SLShowCoineView>(true);
+    ConieView = view;
+    if (view) {
+        if (!view->money) view->money = label->GetComponentInChildren<eng::Text>(true);
+        if (eng::Text* text = view->money.get()) text->text = t;
+        view->mTarget = &gameObject();
+        if (!view->rootUI) view->rootUI = layer.GetComponent<eng::RectTransform>();
+        if (!view->MainCamera) view->MainCamera = eng::Camera::main(scene());
+    }
+    label->transform().setLocalScale({1, 1, 1});
+    label->transform().setLocalEulerAngles({});
+    eng::RectTransform::Of(*label).anchoredPosition = {0, 0};
+    if (view) view->followTarget();
+    // The timer lives on the label, so it runs out even when this car is gone before the second is up.
+    eng::Component* owner = view ? static_cast<eng::Component*>(view) : &eng::RectTransform::Of(*label);
+    owner->StartCoroutine(DisMissLater(label), "DisMiss");
+}
+
+void SLCarAnimation::DisMiss(eng::Ref<eng::GameObject> label) {
+    if (eng::GameObject* obj = label.get()) eng::Destroy(obj);
+}
+
+// ---- look changes ----
+
+void SLCarAnimation::FixEndedToShowGoodCar() {
+    if (badCar) badCar->SetActive(false);
+    if (goodCar) goodCar->SetActive(true);
+    for (auto& p : parts)
+        if (p) p->SetActive(false);
+    for (auto& p : Painting)
+        if (p) p->SetActive(false);
+    if (!Painting.empty() && Painting[0]) Painting[0]->SetActive(true);
+}
+
+void SLCarAnimation::PaintingEndedToShowColor() {
+    if (Painting.empty()) return;
+    // Entry 0 is the plain look; a car with no colour entries keeps it.
+    const int count = static_cast<int>(Painting.size());
+    const int a = count > 1 ? engine().random().Range(1, count) : 0;
+    for (auto& p : Painting)
+        if (p) p->SetActive(false);
+    if (auto& shown = Painting[static_cast<size_t>(a)]) shown->SetActive(true);
+}
+
+void SLCarAnimation::AddingPartsEndedToShowParts() {
+    if (parts.empty()) return;
+    const size_t count = parts.size();
+    // A part listed twice answers to its first place in the list.
+    auto firstOf = [this](size_t i) {
+        for (size_t j = 0; j < i; ++j)
+            if (parts[j] == parts[i]) return j;
+        return i;
+    };
+    std::vector<int> flags(count, 0);
+    bool any = false;
+    for (size_t i = 0; i < count; ++i) {
+        flags[i] = engine().random().Range(0, 2);
+        if (flags[i] == 1 && firstOf(i) == i) any = true;
+    }
+    if (!any) {
+        const auto pick = static_cast<size_t>(engine().random().Range(0, static_cast<int>(count)));
+        flags[firstOf(pick)] = 1;
+    }
+    for (size_t i = 0; i < count; ++i)
+        if (parts[i]) parts[i]->SetActive(flags[firstOf(i)] == 1);
+}
