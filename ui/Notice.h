@@ -1,0 +1,31 @@
+#pragma once
+// Notices: short texts over the interface that go away by themselves. Each has its own object and countdown;
+// they do not queue, and a later one draws over earlier ones until they expire.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Object.h"
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+
+class Notice : public eng::Component {
+  public:
+    // One notice; its child at index 1 carries the text label. Set in the scene.
+    std::shared_ptr<const eng::Template> item;
+
+    struct NoticeItem {
+        float duration = 0;
+        std::function<void()> callBack;
+        eng::Ref<eng::GameObject> go;
+    };
+
+    // Shows str for `duration` seconds of game time, then calls callBack (if set) and removes the notice.
+    void Show(const std::string& str, float duration, std::function<void()> callBack);
+
+    // Notices on screen now.
+    size_t count() const;
+
+  private:
+    eng::Routine CountDown(NoticeItem noticeItem);
+};

@@ -1,0 +1,70 @@
+#include "ui/WindowSnapshot.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/Scene.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
+#include "ui/UIBase.h"
+
+namespace {
+
+// The path of obj below root ("Panel/mLabel").
+std::string relativePath(const eng::GameObject& root, const eng::GameObject& obj) {
+    std::string out = obj.name();
+    for (const eng::GameObject* p = obj.parent(); p && p != &root; p = p->parent())
+        out = p->name() + "/" + out;
+    return out;
+}
+
+nlohmann::json describe(const eng::GameObject& root) {
+    nlohmann::json texts = nlohmann::json::object();
+    std::vector<eng::Text*> labels;
+    root.GetComponentsInChildren<eng::Text>(labels, false);
+    for (eng::Text* t : labels) {
+        if (!t->enabled()) continue;
+        const eng::GameObject& o = t->gameObject();
+        std::string key = o.name();
+        if (texts.contains(key)) key = relativePath(root, o);
+        texts[key] = t->text;
+    }
+    nlohmann::json buttons = nlohmann::json::array();
+    std::vector<eng::Button*> all;
+    root.GetComponentsInChildren<eng::Button>(all, true);
+    for (eng::Button* b : all) {
+        const eng::GameObject& o = b->gameObject();
+        buttons.push_back({{"name", o.name()},
+                           {"path", o.path()},
+                           {"active", o.activeInHierarchy() && b->enabled()},
+                           {"interactable", b->IsInteractable()}});
+    }
+    return {{"name", root.name()}, {"path", root.path()}, {"texts", texts}, {"buttons", buttons}};
+}
+
+}  // namespace
+
+nlohmann::json DescribeWindows(eng::Scene& scene) {
+    nlohmann::json panels = nlohmann::json::array();
+
+    std::vector<UIBase*> windows;
+    for (UIBase* w : scene.FindComponents<UIBase>())
+        if (w->gameObject().activeInHierarchy()) windows.push_back(w);
+    std::stable_sort(windows.begin(), windows.end(),
+                     [](UIBase* a, UIBase* b) { return int(a->mType) < int(b->mType); });
+    for (UIBase* w : windows) {
+        nlohmann::json p = describe(w->gameObject());
+        p["panel"] = "window";
+        p["kind"] = UITypeName(w->mType);
+        panels.push_back(std::move(p));
+    }
+
+    for (SnapshotPanel* bar : scene.FindComponents<SnapshotPanel>()) {
+        if (!bar->gameObject().activeInHierarchy()) continue;
+        nlohmann::json p = describe(bar->gameObject());
+        p["panel"] = "bar";
+        panels.push_back(std::move(p));
+    }
+    return panels;
+}
