@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "floor/SLMachineScript.h"
+#include "floor/SLPathCompoent.h"
+#include "floor/SLPathControl.h"
+#include "tests/floor/MachineTestRig.h"
+
+namespace {
+
+using eng::Vec3;
+
+std::shared_ptr<SLPathCompoent> routeOf(std::vector<Vec3> points) {
+    auto r = std::make_shared<SLPathCompoent>();
+    for (Vec3 p : points) r->PathInfo.push_back({p, {}});
+    return r;
+}
+
+std::shared_ptr<SLPathCompoent> straight() {
+    auto r = std::make_shared<SLPathCompoent>();
+    rig::FillStraightRoute(*r, 5.0f);
+    return r;
+}
+
+bool mentions(const std::vector<std::string>& problems, const std::string& word) {
+    for (const auto& p : problems)
+        if (p.find(word) != std::string::npos) return true;
+    return false;
+}
+
+TEST(QueueSlots, AreTheRoutePointsUpToTheQueueHeadInReverse) {
+    struct Case {
+        const char* what;
+        std::vector<Vec3> points;
+        std::vector<Vec3> slots;
+    };
+    const std::vector<Case> cases = {
+        {"three points behind the head",
+         {{1, 5, 0}, {2, 5, 0}, {3, 5, 0}, {4, 5, 0}, {4, 5, 0}, {6, 5, 0}},
+         {{4, 5, 0}, {3, 5, 0}, {2, 5, 0}, {1, 5, 0}}},
+        {"a route beginning with a repeated point",
+         {{1, 5, 0}, {1, 5, 0}, {2, 5, 0}, {3, 5, 0}},
+         {{1, 5, 0}}},
+        {"a repeat within 0.1 ends the slots",
+         {{1, 5, 0}, {2, 5, 0}, {2.05f, 5, 0}, {3, 5, 0}},
+         {{2, 5, 0}, {1, 5, 0}}},
+        {"a first point at the origin gives none", {{0.05f, 0, 0}, {2, 5, 0}, {2, 5, 0}}, {}},
+        {"no repeat at all: every point", {{1, 5, 0}, {2, 5, 0}}, {{2, 5, 0}, {1, 5, 0}}},
+        {"an empty route", {}, {}},
+    };
+    for (const auto& c : cases) {
+        auto r = routeOf(c.points);
+        EXPECT_EQ(SLMachineScript::QueueSlotsOf(r.get()), c.slots) << c.what;
+    }
+    EXPECT_TRUE(SLMachineScript::QueueSlotsOf(nullptr).empty());
+}
+
+TEST(QueueSlots, AreReadFromTheMachinesRouteOnEveryRead) {
+    rig::Floor f(1);
+    f.frames(1);
+    SLMachineScript& m = f.machine(0);
+    ASSERT_EQ(m.CurrentPath.get(), f.routes[0]);
+    EXPECT_EQ(m.WaithPathArr().size(), 4u);
+    EXPECT_EQ(m.WaithPathArr().front(), f.routes[0]->WaitingEndedLocation);
+    f.routes[0]->PathInfo.erase(f.routes[0]->PathInfo.begin());
+    EXPECT_EQ(m.WaithPathArr().size(), 3u);
+}
+
+TEST(RouteInvariants, AWellFormedRouteHasNoProblems) {
+    auto r = straight();
+    EXPECT_TRUE(CheckRouteInvariants(*r).empty()) << CheckRouteInvariants(*r).front();
+}
+
+TEST(RouteInvariants, EachBrokenRuleIsNamed) {
+    struct Case {
+        const char* what;
+        void (*breakIt)(SLPathCompoent&);
+        const char* named;
+    };
+    const Case cases[] = {
+        {"no fixing marker", [](SLPathCompoent& r) { r.PathInfo[6].location.x += 0.5f; }, "FixLocation"},
+        {"painting location off the route", [](SLPathCompoent& r) { r.SprayPaintingLoacation.y += 1; },
+         "SprayPaintingLoacation"},
+        {"queue head not a marker", [](SLPathCompoent& r) { r.WaitingEndedLocation.x = 3.5f; },
+         "WaitingEndedLocation"},
+        {"painting before fixing",
+         [](SLPathCompoent& r) { std::swap(r.FixLocation, r.SprayPaintingLoacation); }, "after the stops"},
+        {"a repeated point before the head",
+         [](SLPathCompoent& r) { r.PathInfo.insert(r.PathInfo.begin() + 1, r.PathInfo[1]); },
+         "not the queue head"},
+        {"first point at the origin",
+         [](SLPathCompoent& r) {
+             r.PathInfo.insert(r.PathInfo.begin(), PathInfoModel{{0, 0, 0.05f}, {}});
+         },
+         "origin"},
+        {"ends at the speed-up point", [](SLPathCompoent& r) { r.PathInfo.pop_back(); }, "past it"},
+        {"speed-up point missing",
+         [](SLPathCompoent& r) {
+             r.SpeedUpLocation = {50, 50, 50};
+         },
+         "SpeedUpLocation"},
+        {"not a number", [](SLPathCompoent& r) { r.PathInfo[2].location.y = std::nanf(""); }, "finite"},
+        {"no points", [](SLPathCompoent& r) { r.PathInfo.clear(); }, "no points"},
+    };
+    for (const auto& c : cases) {
+        auto r = straight();
+        c.breakIt(*r);
+        const auto problems = CheckRouteInvariants(*r);
+        EXPECT_TRUE(mentions(problems, c.named))
+            << c.what << ": " << (problems.empty() ? "none" : problems[0]);
+    }
+}
+
+TEST(RouteInvariants, AMarkerIsFoundOnlyFromTheGivenPointOn) {
+    auto r = straight();
+    EXPECT_EQ(FindStopMarker(*r, r->WaitingEndedLocation), 3);
+    EXPECT_EQ(FindStopMarker(*r, r->FixLocation), 5);
+    EXPECT_EQ(FindStopMarker(*r, r->FixLocation, 6), -1);
+    EXPECT_EQ(FindStopMarker(*r, r->SpeedUpLocation), -1);  // a single point is no marker
+}
+
+TEST(RouteControl, LinesOutsideTheListHaveNoRoute) {
+    EXPECT_EQ(SLPathControl::PathOfLine(0), nullptr);  // no controller
+    rig::Floor f(2);
+    EXPECT_EQ(SLPathControl::PathOfLine(1), f.routes[1]);
+    EXPECT_EQ(SLPathControl::PathOfLine(2), nullptr);
+    EXPECT_EQ(SLPathControl::PathOfLine(-1), nullptr);
+}
+
+}  // namespace
