@@ -66,6 +66,7 @@ case "$cmd" in
             dir=build-sanitize
             configure_and_build "$dir" -DWW_SANITIZE=ON -DWW_BENCH=OFF
             export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+            export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
         else
             dir=build
             configure_and_build "$dir"
