@@ -35,8 +35,13 @@ Graphics::Graphics(IRenderer& renderer, Resources& resources)
       outputHeight_(renderer.outputSize().y) {}
 
 Graphics::~Graphics() {
+    // Everything this object made goes with it, so a new engine on the same platform starts clean.
+    for (auto& [source, grey] : greys_)
+        if (grey != source) renderer_.DestroyTexture(grey);
     for (auto& [key, entry] : texts_)
         if (entry.image.id) renderer_.DestroyTexture(entry.image.id);
+    for (auto& [path, id] : sprites_)
+        if (id) renderer_.DestroyTexture(id);
 }
 
 Vertex Graphics::vertex(Vec2 screen, Color c, Vec2 uv) const {

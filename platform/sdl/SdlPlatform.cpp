@@ -192,6 +192,9 @@ void SdlPlatform::handle(const SDL_Event& e, eng::Input& input, eng::PlatformEve
             if (e.type == SDL_FINGERUP) fingers_.erase(e.tfinger.fingerId);
             break;
         }
+        case SDL_TEXTINPUT:
+            input.FeedText(e.text.text);
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (e.type == SDL_KEYDOWN && e.key.repeat) break;

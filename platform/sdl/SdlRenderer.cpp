@@ -83,7 +83,10 @@ SDL_Surface* SdlRenderer::loadSurface(const std::string& file, int width, int he
     void* data = SDL_LoadFile(file.c_str(), &length);
     if (!data) return nullptr;
     auto raster = [&](int w, int h) {
-        return IMG_LoadSizedSVG_RW(SDL_RWFromConstMem(data, int(length)), w, h);
+        SDL_RWops* rw = SDL_RWFromConstMem(data, int(length));
+        SDL_Surface* out = IMG_LoadSizedSVG_RW(rw, w, h);  // leaves the stream to us
+        SDL_RWclose(rw);
+        return out;
     };
     SDL_Surface* s = raster(width, height);
     if (s && logicalSize) *logicalSize = {float(s->w), float(s->h)};

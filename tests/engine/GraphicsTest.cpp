@@ -12,10 +12,12 @@
 
 #include "engine/Camera.h"
 #include "engine/Engine.h"
+#include "engine/Input.h"
 #include "engine/Mesh.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "platform/sdl/SdlPlatform.h"
 
 namespace {
 
@@ -29,14 +31,19 @@ struct Rgb {
     int r, g, b;
 };
 
+using SurfacePtr = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
+
+// An image file read back as RGB888, the format pixelAt reads.
+SurfacePtr loadImage(const std::string& file) {
+    SurfacePtr loaded(IMG_Load(file.c_str()), SDL_FreeSurface);
+    if (!loaded) return loaded;
+    return {SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGB888, 0), SDL_FreeSurface};
+}
+
 Rgb pixelAt(SDL_Surface* s, int x, int yFromTop) {
-    SDL_Surface* rgb = s->format->format == SDL_PIXELFORMAT_RGB888 ? s : nullptr;
-    SDL_Surface* conv = rgb ? nullptr : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB888, 0);
-    SDL_Surface* src = rgb ? rgb : conv;
-    Uint32 p = *reinterpret_cast<Uint32*>(static_cast<Uint8*>(src->pixels) + yFromTop * src->pitch + x * 4);
+    Uint32 p = *reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + yFromTop * s->pitch + x * 4);
     Uint8 r, g, b;
-    SDL_GetRGB(p, src->format, &r, &g, &b);
-    if (conv) SDL_FreeSurface(conv);
+    SDL_GetRGB(p, s->format, &r, &g, &b);
     return {r, g, b};
 }
 
@@ -101,13 +108,13 @@ struct RenderFixture {
         return q;
     }
     // One frame through the engine, written to a PNG before it is shown, and read back.
-    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> frame() {
+    SurfacePtr frame() {
         bool saved = false;
         auto token = engine.beforePresent.add([&] { saved = platform.renderer().SavePNG(shot); });
         engine.Frame();
         engine.beforePresent.remove(token);
         EXPECT_TRUE(saved);
-        return {IMG_Load(shot.c_str()), SDL_FreeSurface};
+        return loadImage(shot);
     }
 };
 
@@ -243,6 +250,13 @@ TEST(Canvas, RectsUseBottomLeftOriginAndClipsNest) {
     EXPECT_TRUE(near(f.at(125, 75), {0, 0, 0}));
     f.g.DrawRect({190, 0, 10, 10}, Color::rgb(0x0000ff));  // clipping is off again
     EXPECT_TRUE(near(f.at(195, 5), {0, 0, 255}));
+    f.g.PushClip({0, 0, 20, 20});
+    f.g.PushClip({100, 50, 20, 20});  // no overlap: nothing at all is drawn
+    f.g.DrawRect({0, 0, 200, 100}, Color::rgb(0xffffff));
+    f.g.PopClip();
+    f.g.PopClip();
+    EXPECT_TRUE(near(f.at(5, 5), {255, 0, 0}));
+    EXPECT_TRUE(near(f.at(110, 60), {0, 0, 0}));
 }
 
 TEST(Canvas, SlicedKeepsBordersAndStretchesTheMiddle) {
@@ -312,6 +326,149 @@ TEST(Canvas, TextIsWhiteCachedAndBounded) {
     f.g.BeginFrame(Color{});
     auto again = f.g.Text("5199", 16);
     EXPECT_NE(again.id, 0u);
+}
+
+// The window platform on SDL's dummy video driver (no display needed).
+std::unique_ptr<plat::SdlPlatform> dummyWindow() {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+    plat::SdlPlatformOptions o;
+    o.softwareRenderer = true;
+    try {
+        return std::make_unique<plat::SdlPlatform>(o);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+        return nullptr;
+    }
+}
+
+void drawSample(eng::Graphics& g) {
+    g.BeginFrame(Color::rgb(0x102030));
+    g.DrawRect({10, 10, 100, 50}, Color::rgb(0xff8800, 0.5f));
+    g.DrawQuadRotated(0, {200, 300, 120, 40}, Color::rgb(0x33cc99), 30, {0.5f, 0.5f});
+    auto t = g.Text("Pixels 42", 30);
+    g.DrawQuad(t.id, {50, 700, t.size.x, t.size.y}, Color::rgb(0xffee00));
+}
+
+TEST(Platforms, SoftwareWindowDrawsWhatHeadlessDraws) {
+    auto window = dummyWindow();
+    ASSERT_TRUE(window);
+    plat::HeadlessPlatform headless;
+    ASSERT_EQ(window->renderer().outputSize(), headless.renderer().outputSize());
+    fs::path dir = tempDir();
+    eng::Resources res({}, true);
+    std::string a = (dir / "window.png").string(), b = (dir / "headless.png").string();
+    {
+        eng::Graphics g(window->renderer(), res);
+        g.SetFont(WW_BINARY_DIR "/fonts/GameFont.ttf");
+        drawSample(g);
+        ASSERT_TRUE(window->renderer().SavePNG(a));
+    }
+    {
+        eng::Graphics g(headless.renderer(), res);
+        g.SetFont(WW_BINARY_DIR "/fonts/GameFont.ttf");
+        drawSample(g);
+        ASSERT_TRUE(headless.renderer().SavePNG(b));
+    }
+    SurfacePtr sa = loadImage(a), sb = loadImage(b);
+    ASSERT_TRUE(sa && sb);
+    ASSERT_EQ(sa->w, sb->w);
+    ASSERT_EQ(sa->h, sb->h);
+    int differing = 0;
+    for (int y = 0; y < sa->h; ++y)
+        for (int x = 0; x < sa->w; ++x)
+            if (!near(pixelAt(sa.get(), x, y), pixelAt(sb.get(), x, y), 0)) ++differing;
+    EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(near(pixelAt(sb.get(), 60, 960 - 35), {0x88, 0x54, 0x18}, 2));  // half orange over the clear
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+TEST(Platforms, WindowEventsBecomeEngineInput) {
+    auto window = dummyWindow();
+    ASSERT_TRUE(window);
+    eng::Input input;
+    eng::PlatformEvents events;
+    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    auto poll = [&] {
+        input.BeginFrame();
+        events = {};
+        window->PollEvents(input, events);
+    };
+    poll();  // whatever the window announced on opening
+
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 100, e.motion.y = 60;
+    push(e);
+    e = {};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT, e.button.x = 100, e.button.y = 60;
+    push(e);
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.preciseY = 2, e.wheel.y = 2, e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    push(e);
+    e = {};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.fingerId = 777, e.tfinger.x = 0.5f, e.tfinger.y = 0.25f;
+    push(e);
+    e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    push(e);
+    e = {};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    push(e);
+    poll();
+    EXPECT_EQ(input.mousePosition(), (Vec2{100, 900}));  // bottom-left origin
+    EXPECT_TRUE(input.GetMouseButtonDown(0));
+    EXPECT_FLOAT_EQ(input.mouseScrollDelta(), 2);
+    ASSERT_EQ(input.touchCount(), 1);
+    EXPECT_EQ(input.GetTouch(0).fingerId, 0);
+    EXPECT_EQ(input.GetTouch(0).position, (Vec2{270, 720}));
+    EXPECT_EQ(input.GetTouch(0).phase, eng::TouchPhase::Began);
+    EXPECT_TRUE(input.GetKeyDown("escape"));
+    EXPECT_EQ(events.focusChanged, std::optional<bool>(false));
+    EXPECT_FALSE(events.quitRequested);
+
+    // The mouse events SDL makes up from a touch are not a second pointer.
+    e = {};
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.which = SDL_TOUCH_MOUSEID, e.button.button = SDL_BUTTON_LEFT, e.button.x = 5, e.button.y = 5;
+    push(e);
+    e = {};
+    e.type = SDL_FINGERUP;
+    e.tfinger.fingerId = 777, e.tfinger.x = 0.5f, e.tfinger.y = 0.5f;
+    push(e);
+    e = {};
+    e.type = SDL_QUIT;
+    push(e);
+    poll();
+    EXPECT_TRUE(input.GetMouseButton(0));
+    EXPECT_FALSE(input.GetMouseButtonUp(0));
+    EXPECT_EQ(input.mousePosition(), (Vec2{100, 900}));
+    ASSERT_EQ(input.touchCount(), 1);
+    EXPECT_EQ(input.GetTouch(0).phase, eng::TouchPhase::Ended);
+    EXPECT_TRUE(events.quitRequested);
+}
+
+TEST(Platforms, HeadlessClockAndQueuedEvents) {
+    plat::HeadlessPlatform p(320, 240);
+    EXPECT_EQ(p.renderer().outputSize(), (Vec2{320, 240}));
+    EXPECT_DOUBLE_EQ(p.FrameDeltaSeconds(), 1.0 / 60.0);
+    EXPECT_DOUBLE_EQ(p.FrameDeltaSeconds(), 1.0 / 60.0);
+    EXPECT_EQ(p.audio(), nullptr);
+    eng::Input input;
+    eng::PlatformEvents ev;
+    eng::PlatformEvents pause;
+    pause.pauseChanged = true;
+    p.QueueEvents(pause);
+    p.PollEvents(input, ev);
+    EXPECT_EQ(ev.pauseChanged, std::optional<bool>(true));
+    p.PollEvents(input, ev);
+    EXPECT_FALSE(ev.pauseChanged.has_value());
+    p.Vibrate();
+    EXPECT_EQ(p.vibrationCount(), 1);
 }
 
 }  // namespace
