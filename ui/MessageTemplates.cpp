@@ -132,8 +132,8 @@ Notice* CreateNoticeLayer(GameObject& parent) {
     if (!resources.HasTemplate(kNoticeItemPath)) RegisterMessageTemplates(resources);
     GameObject* layer = s.CreateObject("Notice", &parent);
     auto& rt = RectTransform::Of(*layer);
-    rt.anchorMin = {0, 0.6f};
-    rt.anchorMax = {1, 0.6f};
+    rt.anchorMin = {0, 0.72f};
+    rt.anchorMax = {1, 0.72f};
     rt.pivot = {0.5f, 0.5f};
     rt.anchoredPosition = {};
     rt.sizeDelta = {0, 120};

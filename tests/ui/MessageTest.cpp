@@ -59,11 +59,22 @@ TEST(MessageBox, MessagesSentBeforeTheWindowExistsShowInOrderThenItCloses) {
     f.tap(f.window()->mEnsureBtn.get());
     EXPECT_EQ(f.shown(), "second");
     EXPECT_TRUE(f.cancelShown());
-    f.tap(f.window()->mCancelBtn.get());
+    {
+        // Cancel was shown when the window first opened, so it clicks audibly too.
+        int sounds = 0;
+        UIManager::playClickSound = [&] { ++sounds; };
+        f.tap(f.window()->mCancelBtn.get());
+        UIManager::playClickSound = nullptr;
+        EXPECT_EQ(sounds, 1);
+    }
     EXPECT_EQ(f.shown(), "third");
     EXPECT_FALSE(f.cancelShown());
+    int sounds = 0;
+    UIManager::playClickSound = [&] { ++sounds; };
     f.tap(f.window()->mEnsureBtn.get());
+    UIManager::playClickSound = nullptr;
     EXPECT_EQ(f.said, (std::vector<std::string>{"ok first", "cancel second", "ok third"}));
+    EXPECT_EQ(sounds, 1);
 
     // The panel slides out, then the window is closed.
     EXPECT_TRUE(f.window()->isClosing());
