@@ -298,6 +298,20 @@ TEST(Canvas, GreyVersionIsCachedAndGrey) {
     EXPECT_EQ(f.g.GreyVersion(0), 0u);
 }
 
+TEST(Canvas, SvgKeepsItsOwnSizeWhenRasterisedFiner) {
+    CanvasFixture f;
+    {
+        std::ofstream(f.dir / "dot.svg")
+            << R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10"><rect width="20" height="10" fill="#00ff00"/></svg>)";
+    }
+    f.platform.sdlRenderer().setSvgScale(3);
+    eng::TextureId tex = f.g.Sprite("dot");
+    ASSERT_NE(tex, 0u);
+    EXPECT_EQ(f.g.TextureSize(tex), (Vec2{20, 10}));
+    f.g.DrawQuad(tex, {0, 0, 40, 20}, Color{});
+    EXPECT_TRUE(near(f.at(20, 10), {0, 255, 0}, 4));
+}
+
 TEST(Canvas, TextIsWhiteCachedAndBounded) {
     CanvasFixture f;
     auto hello = f.g.Text("Hello", 32);
