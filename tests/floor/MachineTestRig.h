@@ -162,6 +162,19 @@ struct Floor : test::EngineFixture {
         return *parts[size_t(machineIndex)].levels[size_t(levelIndex)];
     }
 
+    // Car templates "CarPathPrefeb/SLCar_type_0".."_8" whose copies never run their journey (the root stays
+    // inactive); `built` counts the copies made.
+    void registerIdleCars() {
+        for (int kind = 0; kind <= 8; ++kind)
+            engine.resources().RegisterTemplate(SLPathManager::CarTemplatePath(kind),
+                                                eng::Template{"car", [this](eng::GameObject& root) {
+                                                                  root.SetActive(false);
+                                                                  root.AddComponent<SLCarAnimation>();
+                                                                  ++built;
+                                                              }});
+    }
+    int built = 0;
+
     // A car that never runs its journey (its object stays inactive), for driving the controller by hand.
     SLCarAnimation* idleCar(const std::string& name = "car") {
         eng::GameObject* obj = scene().CreateObject(name);
