@@ -1,0 +1,344 @@
+// The car's journey on a hand-made straight line: queue, go signal, stops, stage timers with taps and
+// buffs, the drive out, and the reports in order.
+#include <gtest/gtest.h>
+
+#include "tests/floor/JourneyTestRig.h"
+
+namespace {
+
+using journey::CountOf;
+using journey::FirstFrameOf;
+using journey::Folded;
+using journey::Report;
+using journey::Rig;
+using T = SLCarAnimationType;
+
+void raiseBuff(GameManager& gm, bool running, DoubleIncomeType kind) {
+    gm.isStartDoubleIncome = running;
+    gm.incomeType = kind;
+    gm.DoubleIncomCallBack();
+}
+
+TEST(CarJourney, LoneCarDrivesUpTheQueueLeavesOnItsOwnAndReportsEveryStateInOrder) {
+    Rig rig({1, 0, 0});
+    std::vector<Report> log;
+    SLCarAnimation* car = rig.spawn(0, &log);
+    eng::Ref<SLCarAnimation> ref(car);
+    SLMachineScript& m = *rig.lines[0];
+    bool leverUpOnLeaving = false;
+    car->CarAniamtionCallBack.add([&](SLCarAnimationType t, int32_t, SLCarAnimation*) {
+        if (t == T::waitingEnded) leverUpOnLeaving = m.starUpdate;
+    });
+
+    rig.engine.Frame();  // set-up: placed on the start, and the first driving step is taken at once
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].type, T::None);
+    EXPECT_EQ(car->transform().localPosition(), rig.routes[0]->PathInfo[0].location);
+    EXPECT_FLOAT_EQ(car->halfMoveToWaitSpeed, 4.0f);
+    EXPECT_FALSE(car->goodCar->activeSelf());
+    // The body is turned round, the root is reset.
+    EXPECT_FLOAT_EQ(car->gameObject().child(0)->transform().localEulerAngles().y, 180.0f);
+
+    ASSERT_TRUE(rig.runUntil([&] { return car->type() == T::Fixing; }));
+    EXPECT_FALSE(journey::Contains(m.waitingArr, car));
+    EXPECT_TRUE(journey::Contains(m.CurrentFixingArr, car));
+    EXPECT_TRUE(leverUpOnLeaving);
+    EXPECT_EQ(car->transform().localPosition(), rig.routes[0]->FixLocation);
+    EXPECT_FLOAT_EQ(car->realTime, 5.0f);  // leaving on its own sets the fixed duration
+
+    ASSERT_TRUE(rig.runUntil([&] { return !ref; }));
+    EXPECT_EQ(Folded(log), (std::vector<T>{T::None, T::waiting, T::GoToFixing, T::waitingEnded, T::Fixing,
+                                           T::FixingEnded, T::GoToJumping, T::AnimationEnded}));
+    EXPECT_EQ(CountOf(log, T::None), 1);
+    // At the head: one waiting report, then the fixing stop is free the same frame.
+    EXPECT_EQ(CountOf(log, T::waiting), 1);
+    EXPECT_EQ(FirstFrameOf(log, T::waiting), FirstFrameOf(log, T::waitingEnded));
+    // 5 s of stage at 60 frames a second; exactly 300 frames is the strict comparison's tie.
+    const int64_t stage = FirstFrameOf(log, T::FixingEnded) - FirstFrameOf(log, T::Fixing);
+    EXPECT_TRUE(stage == 300 || stage == 301) << stage;
+    EXPECT_TRUE(m.CurrentFixingArr.empty());
+    EXPECT_TRUE(m.waitingArr.empty());
+}
+
+TEST(CarJourney, QueuedCarsTakeTheirSlotsMoveUpAndLeaveOnTheGoSignal) {
+    Rig rig({1, 0, 0});
+    std::vector<Report> a, b, c;
+    SLCarAnimation* carA = rig.spawn(0, &a);
+    SLCarAnimation* carB = rig.spawn(1, &b);
+    SLCarAnimation* carC = rig.spawn(2, &c);
+    const SLPathCompoent& route = *rig.routes[0];
+    EXPECT_EQ(carB->CurrentWaitingPosition, (eng::Vec3{3, 5, 0}));
+    EXPECT_EQ(carC->CurrentWaitingPosition, (eng::Vec3{2, 5, 0}));
+
+    ASSERT_TRUE(rig.runUntil([&] { return carA->type() == T::Fixing; }));
+    // B reached its slot behind the head and said so once; C the same.
+    EXPECT_EQ(Folded(b), (std::vector<T>{T::None, T::waiting}));
+    EXPECT_EQ(Folded(c), (std::vector<T>{T::None, T::waiting}));
+    // B moves up to the head and stands there reporting waiting each frame while A is fixed.
+    ASSERT_TRUE(
+        rig.runUntil([&] { return carB->transform().localPosition() == route.WaitingEndedLocation; }));
+    const size_t before = b.size();
+    rig.frames(10);
+    EXPECT_EQ(b.size(), before + 10);
+    for (size_t i = before; i < b.size(); ++i) EXPECT_EQ(b[i].type, T::waiting);
+    ASSERT_TRUE(rig.runUntil([&] { return carC->transform().localPosition() == eng::Vec3{3, 5, 0}; }));
+    EXPECT_EQ(rig.lines[0]->waitingArr.size(), 2u);
+
+    // A's fixing ends: in that frame B gets the go signal and enters the fixing list.
+    ASSERT_TRUE(rig.runUntil([&] { return carB->type() == T::GoToFixing; }));
+    EXPECT_EQ(FirstFrameOf(b, T::waitingEnded), FirstFrameOf(a, T::FixingEnded));
+    EXPECT_TRUE(journey::Contains(rig.lines[0]->CurrentFixingArr, carB));
+    EXPECT_FALSE(journey::Contains(rig.lines[0]->CurrentFixingArr, carA));
+    // B left on the signal and keeps its set-up duration: 3.01 s is 181 frames (180.6 rounded up).
+    EXPECT_FLOAT_EQ(carB->realTime, 3.01f);
+    ASSERT_TRUE(rig.runUntil([&] { return carB->type() == T::GoToJumping; }));
+    EXPECT_EQ(FirstFrameOf(b, T::FixingEnded) - FirstFrameOf(b, T::Fixing), 181);
+
+    // C: slot, slot again after moving up (no report on the way), the head, the signal.
+    EXPECT_EQ(FirstFrameOf(c, T::waitingEnded), FirstFrameOf(b, T::FixingEnded));
+    EXPECT_EQ(Folded(c), (std::vector<T>{T::None, T::waiting, T::waitingEnded, T::GoToFixing}));
+    EXPECT_EQ(Folded(b), (std::vector<T>{T::None, T::waiting, T::waitingEnded, T::GoToFixing, T::Fixing,
+                                         T::FixingEnded, T::GoToJumping}));
+}
+
+TEST(CarJourney, GoSignalDoesNothingUnlessTheCarIsWaiting) {
+    Rig rig({1, 0, 0});
+    std::vector<Report> log;
+    SLCarAnimation* car = rig.spawn(0, &log);
+    rig.engine.Frame();
+    ASSERT_EQ(car->type(), T::None);  // on its first drive to the head
+    car->StarAniamtion();
+    EXPECT_EQ(car->type(), T::None);
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_FALSE(rig.lines[0]->starUpdate);
+
+    ASSERT_TRUE(rig.runUntil([&] { return car->type() == T::Fixing; }));
+    const size_t n = log.size();
+    car->StarAniamtion();
+    EXPECT_EQ(log.size(), n);
+    EXPECT_TRUE(car->IsRoutineRunning("Fixing"));
+    EXPECT_FALSE(car->IsRoutineRunning("GotoFixing"));
+}
+
+TEST(CarJourney, FullMachineVisitsEveryStopInOrder) {
+    Rig rig({1, 1, 1});
+    std::vector<Report> log;
+    SLCarAnimation* car = rig.spawn(0, &log);
+    eng::Ref<SLCarAnimation> ref(car);
+    const SLPathCompoent& route = *rig.routes[0];
+    ASSERT_TRUE(rig.runUntil([&] { return car->type() == T::Painting; }));
+    EXPECT_EQ(car->transform().localPosition(), route.SprayPaintingLoacation);
+    EXPECT_TRUE(journey::Contains(rig.lines[0]->CurrentPaintingArr, car));
+    ASSERT_TRUE(rig.runUntil([&] { return car->type() == T::AddingParts; }));
+    EXPECT_EQ(car->transform().localPosition(), route.AccessoryLocation);
+    ASSERT_TRUE(rig.runUntil([&] { return !ref; }));
+    EXPECT_EQ(Folded(log),
+              (std::vector<T>{T::None, T::waiting, T::GoToFixing, T::waitingEnded, T::Fixing, T::FixingEnded,
+                              T::GoToPainting, T::Painting, T::PaintingEnded, T::GoToAdding, T::AddingParts,
+                              T::AddingPartsEnded, T::GoToJumping, T::AnimationEnded}));
+    // Painting and adding parts run on the duration the end of fixing set (5 s; 300 frames is the tie).
+    for (auto [start, end] :
+         {std::pair{T::Painting, T::PaintingEnded}, std::pair{T::AddingParts, T::AddingPartsEnded}}) {
+        const int64_t frames = FirstFrameOf(log, end) - FirstFrameOf(log, start);
+        EXPECT_TRUE(frames == 300 || frames == 301) << SLCarAnimationTypeName(start) << " " << frames;
+    }
+    for (SLMachineScript* m : rig.lines) {
+        EXPECT_TRUE(m->CurrentFixingArr.empty());
+        EXPECT_TRUE(m->CurrentPaintingArr.empty());
+        EXPECT_TRUE(m->CurrentAddingParts.empty());
+    }
+}
+
+TEST(CarJourney, SkippedStagesAreDrivenThroughAsOrdinaryPoints) {
+    // Painting not built, adding parts built: fixing hands straight over to the adding-parts approach.
+    Rig rig({1, 0, 1});
+    std::vector<Report> log;
+    SLCarAnimation* car = rig.spawn(0, &log);
+    eng::Ref<SLCarAnimation> ref(car);
+    ASSERT_TRUE(rig.runUntil([&] { return !ref; }));
+    EXPECT_EQ(Folded(log), (std::vector<T>{T::None, T::waiting, T::GoToFixing, T::waitingEnded, T::Fixing,
+                                           T::FixingEnded, T::GoToAdding, T::AddingParts, T::AddingPartsEnded,
+                                           T::GoToJumping, T::AnimationEnded}));
+}
+
+TEST(CarJourney, DefaultCarsStartOnTheirStopWithTheTableDuration) {
+    struct Case {
+        T stage;
+        const char* stop;
+        bool good;
+    };
+    for (const Case& c : {Case{T::Fixing, "fix", false}, Case{T::Painting, "paint", true},
+                          Case{T::AddingParts, "add", true}}) {
+        Rig rig({1, 1, 1});
+        std::vector<Report> log;
+        SLCarAnimation* car = rig.placeInto(0, c.stage, &log);
+        rig.engine.Frame();  // set-up
+        const int64_t setUp = rig.frame();
+        const SLPathCompoent& route = *rig.routes[0];
+        const eng::Vec3 stop = c.stage == T::Fixing     ? route.FixLocation
+                               : c.stage == T::Painting ? route.SprayPaintingLoacation
+                                                        : route.AccessoryLocation;
+        EXPECT_EQ(car->transform().localPosition(), stop) << c.stop;
+        EXPECT_EQ(car->goodCar->activeSelf(), c.good) << c.stop;
+        EXPECT_EQ(car->badCar->activeSelf(), !c.good) << c.stop;
+        if (c.stage == T::Painting) {
+            EXPECT_TRUE(car->Painting[0]->activeSelf());
+        }
+        if (c.stage == T::AddingParts) {
+            EXPECT_FALSE(car->Painting[0]->activeSelf());  // a colour, never the plain look
+        }
+        EXPECT_EQ(route.PathInfo[size_t(car->MoveToLocation)].location, stop) << c.stop;
+        EXPECT_EQ(CountOf(log, T::None), 0) << c.stop;
+
+        const T ended = c.stage == T::Fixing     ? T::FixingEnded
+                        : c.stage == T::Painting ? T::PaintingEnded
+                                                 : T::AddingPartsEnded;
+        ASSERT_TRUE(rig.runUntil([&] { return FirstFrameOf(log, ended) >= 0; })) << c.stop;
+        // speedTime 3.01 s: 181 frames.
+        EXPECT_EQ(FirstFrameOf(log, ended) - FirstFrameOf(log, c.stage, setUp), 181) << c.stop;
+    }
+}
+
+TEST(CarJourney, TapsShortenTheRunningStageAndSpeedTheCarUp) {
+    Rig rig({1, 0, 0});
+    std::vector<Report> log;
+    SLCarAnimation* car = rig.placeInto(0, T::Fixing, &log);
+    rig.engine.Frame();  // set-up
+    const int64_t setUp = rig.frame();
+    EXPECT_FLOAT_EQ(car->moveingToWaitSpeed, 2.0f);
+    rig.frames(30);
+    rig.touch->ScreenDidTouch();
+    EXPECT_FLOAT_EQ(car->moveingToWaitSpeed, 4.0f);
+    rig.gm->TouchScreenEvent();  // the tutorial raises it directly
+    EXPECT_FLOAT_EQ(car->moveingToWaitSpeed, 4.0f);
+    EXPECT_FLOAT_EQ(car->realTime, 3.01f - 2 * 0.33333334f);
+    ASSERT_TRUE(rig.runUntil([&] { return FirstFrameOf(log, T::FixingEnded) >= 0; }));
+    // 2.3433 s: 141 frames (140.6 rounded up).
+    EXPECT_EQ(FirstFrameOf(log, T::FixingEnded) - FirstFrameOf(log, T::Fixing, setUp), 141);
+
+    // Outside a stage a tap only speeds up.
+    car->moveingToWaitSpeed = 2;
+    const float rt = car->realTime;
+    ASSERT_EQ(car->type(), T::GoToJumping);
+    rig.touch->ScreenDidTouch();
+    EXPECT_FLOAT_EQ(car->realTime, rt);
+    EXPECT_FLOAT_EQ(car->moveingToWaitSpeed, 4.0f);
+}
+
+TEST(CarJourney, EnoughTapsEndTheStageOnItsNextFrame) {
+    Rig rig({1, 0, 0});
+    std::vector<Report> log;
+    SLCarAnimation* car = rig.placeInto(0, T::Fixing, &log);
+    rig.frames(3);
+    for (int i = 0; i < 10; ++i) rig.touch->ScreenDidTouch();
+    EXPECT_LT(car->realTime, 0.0f);
+    const int64_t tappedAt = rig.frame();
+    rig.engine.Frame();
+    EXPECT_EQ(FirstFrameOf(log, T::FixingEnded), tappedAt + 1);
+}
+
+TEST(CarJourney, TapsChangeNothingDuringASpeedBuff) {
+    Rig rig({1, 0, 0});
+    SLCarAnimation* car = rig.placeInto(0, T::Fixing);
+    rig.frames(2);
+    raiseBuff(*rig.gm, true, DoubleIncomeType::speed);
+    EXPECT_FLOAT_EQ(car->realTime, 2.5f);
+    EXPECT_FLOAT_EQ(car->moveingToWaitSpeed, 4.0f);
+    car->moveingToWaitSpeed = 3;  // so a tap would show
+    rig.touch->ScreenDidTouch();
+    EXPECT_FLOAT_EQ(car->realTime, 2.5f);
+    EXPECT_FLOAT_EQ(car->moveingToWaitSpeed, 3.0f);
+}
+
+TEST(CarJourney, BuffChangesSetDurationAndSpeed) {
+    // A speed buff cuts a stage that has already run longer than 2.5 s at its next frame.
+    {
+        Rig rig({1, 0, 0});
+        std::vector<Report> log;
+        SLCarAnimation* car = rig.placeInto(0, T::Fixing, &log);
+        rig.frames(160);  // 2.65 s into the 3.01 s stage
+        ASSERT_EQ(car->type(), T::Fixing);
+        raiseBuff(*rig.gm, true, DoubleIncomeType::speed);
+        const int64_t at = rig.frame();
+        rig.engine.Frame();
+        EXPECT_EQ(FirstFrameOf(log, T::FixingEnded), at + 1);
+        // The end of fixing still sets the fixed 5 s for what follows.
+        EXPECT_FLOAT_EQ(car->realTime, 5.0f);
+    }
+    // Any other buff change slows a car to 1 unit a frame and gives it 5 s from its stage's start.
+    for (auto kind : {DoubleIncomeType::coin, DoubleIncomeType::exp, DoubleIncomeType::none}) {
+        Rig rig({1, 0, 0});
+        std::vector<Report> log;
+        SLCarAnimation* car = rig.placeInto(0, T::Fixing, &log);
+        rig.engine.Frame();  // set-up
+        const int64_t setUp = rig.frame();
+        rig.frames(59);
+        raiseBuff(*rig.gm, kind != DoubleIncomeType::none, kind);
+        EXPECT_FLOAT_EQ(car->moveingToWaitSpeed, 1.0f);
+        EXPECT_FLOAT_EQ(car->realTime, 5.0f);
+        ASSERT_TRUE(rig.runUntil([&] { return FirstFrameOf(log, T::FixingEnded) >= 0; }));
+        const int64_t frames = FirstFrameOf(log, T::FixingEnded) - FirstFrameOf(log, T::Fixing, setUp);
+        EXPECT_TRUE(frames == 300 || frames == 301) << frames;
+    }
+    // A car already at speed 1 is left alone.
+    {
+        Rig rig({1, 0, 0});
+        SLCarAnimation* car = rig.placeInto(0, T::Fixing);
+        rig.engine.Frame();
+        car->moveingToWaitSpeed = 1.005f;
+        raiseBuff(*rig.gm, true, DoubleIncomeType::coin);
+        EXPECT_FLOAT_EQ(car->moveingToWaitSpeed, 1.005f);
+        EXPECT_FLOAT_EQ(car->realTime, 3.01f);
+    }
+}
+
+TEST(CarJourney, DrivingStepIsPerFrameAndTakesThePointsRotation) {
+    Rig rig({1, 0, 0});
+    SLCarAnimation* car = rig.placeInto(0, T::Fixing);
+    rig.engine.Frame();
+    car->StopAllCoroutines();
+    car->transform().setLocalPosition({0, 0, 0});
+    PathInfoModel p{{3, 4, 0}, {10, 20, 30}};
+    car->MoveTowardsWithSpeed(2, p);
+    EXPECT_NEAR(car->transform().localPosition().x, 1.2f, 1e-6f);
+    EXPECT_NEAR(car->transform().localPosition().y, 1.6f, 1e-6f);
+    EXPECT_EQ(car->transform().localEulerAngles(), (eng::Vec3{10, 20, 30}));
+    car->MoveTowardsWithSpeed(3, p);  // within reach: lands on the point
+    EXPECT_EQ(car->transform().localPosition(), p.location);
+}
+
+TEST(CarJourney, RemovedCarLeavesTheTapAndBuffLists) {
+    Rig rig({1, 0, 0});
+    SLCarAnimation* car = rig.spawn(0);
+    rig.engine.Frame();
+    EXPECT_EQ(rig.gm->TouchScreenEvent.size(), 1u);
+    EXPECT_EQ(rig.gm->DoubleIncomCallBack.size(), 1u);
+    eng::Destroy(&car->gameObject());
+    rig.engine.Frame();
+    EXPECT_EQ(rig.gm->TouchScreenEvent.size(), 0u);
+    EXPECT_EQ(rig.gm->DoubleIncomCallBack.size(), 0u);
+    rig.touch->ScreenDidTouch();  // nobody left to call
+}
+
+TEST(CarJourney, HeadWithoutFreeStopWaitsForTheSignalEvenWhenTheStopFreesLater) {
+    // Another car holds the fixing list when ours arrives; ours must not leave on its own once the list
+    // empties without a go signal.
+    Rig rig({1, 0, 0});
+    SLCarAnimation* holder = rig.placeInto(0, T::Fixing);
+    std::vector<Report> log;
+    SLCarAnimation* car = rig.spawn(0, &log);
+    ASSERT_TRUE(rig.runUntil([&] {
+        return car->type() == T::waiting &&
+               car->transform().localPosition() == rig.routes[0]->WaitingEndedLocation;
+    }));
+    rig.lines[0]->CurrentFixingArr.clear();  // freed behind the car's back
+    rig.frames(20);
+    EXPECT_EQ(car->type(), T::waiting);
+    EXPECT_TRUE(car->IsRoutineRunning("GotoWaiting"));
+    car->StarAniamtion();
+    EXPECT_EQ(car->type(), T::GoToFixing);
+    EXPECT_FALSE(car->IsRoutineRunning("GotoWaiting"));
+    (void)holder;
+}
+
+}  // namespace
