@@ -22,3 +22,11 @@ using levelChangeCallBack = std::function<void(LevelTypeChangeNotification)>;
 
 // Which temporary double buff is running.
 enum class DoubleIncomeType : int32_t { none = 0, coin = 1, exp = 2, speed = 3 };
+
+// The occasion of the income alert (the level-up / welcome-back window), its first user-data element.
+enum class LeavelUpAlertType : int32_t {
+    LeavelUpAlertType_none = 0,
+    LeavelUpAlertType_levelUp = 1,
+    LeavelUpAlertType_guild = 2,         // welcome back with the offline income
+    LeavelUpAlertType_flyingDringk = 3,  // the floating drink bottle
+};

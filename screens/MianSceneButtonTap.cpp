@@ -1,0 +1,162 @@
+#include "screens/MianSceneButtonTap.h"
+
+#include "core/GameManager.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
+#include "tables/SLLevelManager.h"
+#include "ui/UIManager.h"
+
+std::string_view LeftImgRightTextBackground(LeftImgRightTextTypeBgType type, bool isCanSelected) {
+    switch (type) {
+        case LeftImgRightTextTypeBgType::left:
+            return isCanSelected ? "Images/images/70" : "Images/images/71";
+        case LeftImgRightTextTypeBgType::center:
+            return isCanSelected ? "Images/images/99" : "Images/images/71";
+        case LeftImgRightTextTypeBgType::right:
+            return isCanSelected ? "Images/images/100" : "Images/images/73";
+    }
+    return "Images/images/71";
+}
+
+void SLLeftImgRightTex::ChangeTextAndIcon(const std::string& text, bool isCanSelected,
+                                          LeftImgRightTextTypeBgType type) {
+    if (eng::Text* t = info.get()) t->text = text;
+    if (auto* bg = gameObject().GetComponent<eng::Image>())
+        bg->sprite = std::string(LeftImgRightTextBackground(type, isCanSelected));
+}
+
+UpgradeTagState MainUpgradeTagState(int32_t level, const BigInt& money, const BigInt& cost,
+                                    bool tablesLoaded) {
+    if (level >= kMainUpgradeMaxLevel) return UpgradeTagState::max;
+    if (tablesLoaded && money >= cost) return UpgradeTagState::affordable;
+    return UpgradeTagState::unaffordable;
+}
+
+MainUpgradeQuote QuoteMainUpgrade(const GameManager& game, MainUpgrade which) {
+    MainUpgradeQuote q;
+    switch (which) {
+        case MainUpgrade::price:
+            q.level = game.currenPriceLevel();
+            break;
+        case MainUpgrade::speed:
+            q.level = game.speedLevel();
+            break;
+        case MainUpgrade::equip:
+            q.level = game.equipLevel();
+            break;
+    }
+    const SLLevelManager* tables = game.LevelManager.get();
+    if (!tables) return q;
+    q.tablesLoaded = tables->tablesLoaded();
+    switch (which) {
+        case MainUpgrade::price:
+            if (tables->currentPriceModel) q.cost = tables->currentPriceModel->updatePrice;
+            break;
+        case MainUpgrade::speed:
+            if (tables->currentSpeedModel) q.cost = tables->currentSpeedModel->timeUpdate;
+            break;
+        case MainUpgrade::equip:
+            if (tables->currentEquipModel) q.cost = tables->currentEquipModel->equipUpdate;
+            break;
+    }
+    return q;
+}
+
+bool CanBuyMainUpgrade(const GameManager& game, MainUpgrade which) {
+    MainUpgradeQuote q = QuoteMainUpgrade(game, which);
+    return MainUpgradeTagState(q.level, game.currentMoney, q.cost, q.tablesLoaded) ==
+           UpgradeTagState::affordable;
+}
+
+int32_t BuyMainUpgrade(GameManager& game, MainUpgrade which) {
+    // The button is only enabled while affordable, but two fingers can press two buttons in one frame: ask
+    // again so the money never goes below zero.
+    if (!CanBuyMainUpgrade(game, which)) return 0;
+    MainUpgradeQuote q = QuoteMainUpgrade(game, which);
+    game.currentMoney = game.currentMoney - q.cost;
+    const int32_t next = q.level + 1;
+    switch (which) {
+        case MainUpgrade::price:
+            game.setCurrenPriceLevel(next);
+            break;
+        case MainUpgrade::speed:
+            game.setSpeedLevel(next);
+            break;
+        case MainUpgrade::equip:
+            game.setEquipLevel(next);
+            break;
+    }
+    return next;
+}
+
+std::string MainUpgradeLevelText(int32_t level) {
+    return "LV " + std::to_string(level);
+}
+
+MianSceneButtonTap::Slot MianSceneButtonTap::slot(MainUpgrade which) const {
+    switch (which) {
+        case MainUpgrade::price:
+            return {priceButton.get(), PriceUpImage.get(), left.get(), PriceLevel.get(),
+                    LeftImgRightTextTypeBgType::left};
+        case MainUpgrade::speed:
+            return {customerSpeedButton.get(), SpeedUpImage.get(), center.get(), SpeedLevel.get(),
+                    LeftImgRightTextTypeBgType::center};
+        case MainUpgrade::equip:
+            break;
+    }
+    return {numberOfGoodsButton.get(), EquipUpImage.get(), right.get(), EquipLevel.get(),
+            LeftImgRightTextTypeBgType::right};
+}
+
+void MianSceneButtonTap::writeLevelLabel(MainUpgrade which, int32_t level) {
+    if (eng::Text* t = slot(which).levelLabel) t->text = MainUpgradeLevelText(level);
+}
+
+void MianSceneButtonTap::Start() {
+    GameManager* game = GameManager::_instance;
+    if (!game) return;
+    for (MainUpgrade which : kMainUpgrades) writeLevelLabel(which, QuoteMainUpgrade(*game, which).level);
+}
+
+void MianSceneButtonTap::refresh(MainUpgrade which, const GameManager& game) {
+    Slot s = slot(which);
+    MainUpgradeQuote q = QuoteMainUpgrade(game, which);
+    UpgradeTagState state = MainUpgradeTagState(q.level, game.currentMoney, q.cost, q.tablesLoaded);
+    const bool on = state == UpgradeTagState::affordable;
+    if (s.tag) {
+        s.tag->ChangeTextAndIcon(
+            state == UpgradeTagState::max ? std::string("Max") : GameManager::HumanReadableFilesize(q.cost),
+            on, s.type);
+    }
+    if (s.button) {
+        s.button->setEnabled(on);
+        s.button->interactable = on;
+    }
+    if (s.arrow && s.arrow->gameObject().activeSelf() != on) s.arrow->gameObject().SetActive(on);
+}
+
+void MianSceneButtonTap::Update() {
+    GameManager* game = GameManager::_instance;
+    if (!game) return;
+    for (MainUpgrade which : kMainUpgrades) refresh(which, *game);
+}
+
+void MianSceneButtonTap::buy(MainUpgrade which) {
+    GameManager* game = GameManager::_instance;
+    if (!game) return;
+    if (int32_t level = BuyMainUpgrade(*game, which)) writeLevelLabel(which, level);
+}
+
+void MianSceneButtonTap::PriceButtonEvent() {
+    buy(MainUpgrade::price);
+}
+void MianSceneButtonTap::CustomerSpeedButtonEvent() {
+    buy(MainUpgrade::speed);
+}
+void MianSceneButtonTap::NumberOfGoodsButtonEvent() {
+    buy(MainUpgrade::equip);
+}
+
+void MianSceneButtonTap::manButtonEvent() {
+    if (UIManager* ui = UIManager::Instance()) ui->ShowUI(UIType::MineAlertbackView);
+}

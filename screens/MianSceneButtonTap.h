@@ -1,0 +1,111 @@
+#pragma once
+// The main upgrade bar: three purchase buttons (service price, service speed, equipment), each with a price
+// tag showing the next level's cost and an arrow shown while the purchase is possible, plus the button that
+// opens the facility panel.
+//
+// The bar keeps no state: every frame it is drawn again from the game state and the current table rows.
+// The rule of whether a purchase is possible is one pure function (MainUpgradeTagState), shared by the bar,
+// the purchase itself and the tests.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/Object.h"
+#include "numbers/BigInt.h"
+
+namespace eng {
+class Button;
+class Image;
+class Text;
+}  // namespace eng
+
+class GameManager;
+
+// Which of the three tags a price tag is; selects its backgrounds.
+enum class LeftImgRightTextTypeBgType : int32_t {
+    left = 0,    // price tag
+    center = 1,  // speed tag
+    right = 2,   // equipment tag
+};
+
+// The tag's background: the first when affordable, the second when not affordable or at the maximum.
+std::string_view LeftImgRightTextBackground(LeftImgRightTextTypeBgType type, bool isCanSelected);
+
+// A price tag: a background image on its own object, a label with the price, and an icon left alone.
+class SLLeftImgRightTex : public eng::Component {
+  public:
+    eng::Ref<eng::Text> info;   // the price or "Max"
+    eng::Ref<eng::Image> icon;  // set in the scene
+
+    // Sets the label, then puts the background for type on the image of the tag's own object.
+    void ChangeTextAndIcon(const std::string& text, bool isCanSelected, LeftImgRightTextTypeBgType type);
+};
+
+// The three purchases of the bar, in the bar's order.
+enum class MainUpgrade : int32_t { price = 0, speed = 1, equip = 2 };
+inline constexpr std::array<MainUpgrade, 3> kMainUpgrades = {MainUpgrade::price, MainUpgrade::speed,
+                                                             MainUpgrade::equip};
+
+// The highest level of each of the three; it shows "Max".
+inline constexpr int32_t kMainUpgradeMaxLevel = 72;
+
+enum class UpgradeTagState {
+    affordable,    // the button is enabled, the tag shows the cost on its affordable background
+    unaffordable,  // the cost on the other background, the button disabled
+    max,           // "Max", the button disabled
+};
+
+// What the bar shows for one purchase. Equal money suffices. Until the tables are in, the rows are blank
+// (cost 0), so nothing counts as affordable then.
+UpgradeTagState MainUpgradeTagState(int32_t level, const BigInt& money, const BigInt& cost,
+                                    bool tablesLoaded);
+
+// One purchase as the game state has it now: its level, the cost of the next level from the current row,
+// and whether the tables are in. Empty state (no game state or tables) reads as level 0, cost 0, not loaded.
+struct MainUpgradeQuote {
+    int32_t level = 0;
+    BigInt cost;
+    bool tablesLoaded = false;
+};
+MainUpgradeQuote QuoteMainUpgrade(const GameManager& game, MainUpgrade which);
+
+// "Can I": the purchase is possible right now.
+bool CanBuyMainUpgrade(const GameManager& game, MainUpgrade which);
+// "Do it": takes the current row's cost from the money and raises the level by one through the game
+// state's level property (which announces the change; the equipment also raises a machine stage). Refuses,
+// changing nothing, when CanBuyMainUpgrade says no. Returns the new level, or 0 when refused.
+int32_t BuyMainUpgrade(GameManager& game, MainUpgrade which);
+
+// "LV " followed by the level.
+std::string MainUpgradeLevelText(int32_t level);
+
+class MianSceneButtonTap : public eng::Component {
+  public:
+    eng::Ref<eng::Button> priceButton, customerSpeedButton, numberOfGoodsButton;
+    eng::Ref<eng::Image> PriceUpImage, SpeedUpImage, EquipUpImage;
+    eng::Ref<SLLeftImgRightTex> left, center, right;
+    eng::Ref<eng::Text> PriceLevel, SpeedLevel, EquipLevel;
+
+    void PriceButtonEvent();
+    void CustomerSpeedButtonEvent();
+    void NumberOfGoodsButtonEvent();
+    // Opens the facility upgrade panel.
+    void manButtonEvent();
+
+    void Start() override;
+    void Update() override;
+
+  private:
+    struct Slot {
+        eng::Button* button;
+        eng::Image* arrow;
+        SLLeftImgRightTex* tag;
+        eng::Text* levelLabel;
+        LeftImgRightTextTypeBgType type;
+    };
+    Slot slot(MainUpgrade which) const;
+    void refresh(MainUpgrade which, const GameManager& game);
+    void buy(MainUpgrade which);
+    void writeLevelLabel(MainUpgrade which, int32_t level);
+};

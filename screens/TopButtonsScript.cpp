@@ -1,0 +1,85 @@
+#include "screens/TopButtonsScript.h"
+
+#include <any>
+#include <vector>
+
+#include "core/Enums.h"
+#include "core/GameManager.h"
+#include "engine/Log.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
+#include "screens/HudServices.h"
+#include "tables/SLLevelManager.h"
+#include "ui/UIManager.h"
+
+double ExperienceProgress(const BigInt& currentExp, const BigInt& exp) {
+    if (exp <= BigInt(0)) return 0.0;
+    return currentExp.toDouble() / exp.toDouble();
+}
+
+std::optional<BigInt> BaseRewardAmount(const BigInt& price, int32_t equipLevel, float speedTime) {
+    // Single precision on purpose: 1.5f x 10 is 15 and 4.89f x 10 is 48, as the rows were made for.
+    const float tenths = speedTime * 10.0f;
+    if (!(tenths >= 1.0f)) return std::nullopt;
+    const BigInt t(static_cast<int64_t>(tenths));
+    return BigInt(300) * price * BigInt(equipLevel) / t / BigInt(10);
+}
+
+std::string TopBarLevelText(int32_t level) {
+    return "Level " + std::to_string(level);
+}
+
+namespace {
+
+// The first text among the object's descendants (the object's own components not counted).
+eng::Text* firstChildText(const eng::GameObject& obj) {
+    for (const auto& child : obj.children())
+        if (auto* t = child->GetComponentInChildren<eng::Text>(true)) return t;
+    return nullptr;
+}
+
+}  // namespace
+
+void TopButtonsScript::Start() {
+    if (eng::Button* b = diamondBtn.get()) b->setEnabled(true);
+    if (eng::Button* b = levelBtn.get()) b->setEnabled(false);
+}
+
+void TopButtonsScript::Update() {
+    GameManager* game = GameManager::_instance;
+    if (!game) return;
+    if (eng::Text* t = moneyText.get()) t->text = game->HumanReadableFilesize();
+
+    float value = 0;
+    if (eng::Slider* s = progress.get()) {
+        const SLLevelManager* tables = game->LevelManager.get();
+        BigInt exp = tables && tables->expModel ? tables->expModel->exp : BigInt(0);
+        s->setValue(static_cast<float>(ExperienceProgress(game->currentExp, exp)));
+        value = s->value();
+    }
+    if (eng::Button* b = levelBtn.get()) {
+        b->setEnabled(value >= 1.0f);
+        if (eng::Text* t = firstChildText(b->gameObject())) t->text = TopBarLevelText(game->currentLevel());
+    }
+    if (eng::Text* t = DiamndText.get()) t->text = std::to_string(game->currentDiamond);
+}
+
+void TopButtonsScript::DiamondButtonEvent() {
+    if (UIManager* ui = UIManager::Instance()) ui->ShowUI(UIType::FreeDiaAlert);
+    hud::Report(StatisticalType::click_Dias_icon);
+}
+
+void TopButtonsScript::LevelButtonEvent() {
+    GameManager* game = GameManager::_instance;
+    const SLLevelManager* tables = game ? game->LevelManager.get() : nullptr;
+    if (!tables || !tables->currentPriceModel || !tables->currentSpeedModel) return;
+    std::optional<BigInt> amount = BaseRewardAmount(tables->currentPriceModel->price, game->equipLevel(),
+                                                    tables->currentSpeedModel->speedTime);
+    if (!amount) {
+        eng::log::error("level up: no speed row for the reward");
+        return;
+    }
+    if (UIManager* ui = UIManager::Instance())
+        ui->ShowUI(UIType::LeavelUpAlert,
+                   std::vector<std::any>{LeavelUpAlertType::LeavelUpAlertType_levelUp, std::move(*amount)});
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The top bar: money and diamond counters, the experience bar with the level button (which opens the
+// level-up alert once the bar is full) and the diamond button (which opens the free-diamond offer).
+// Everything it shows is recomputed every frame.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/Object.h"
+#include "numbers/BigInt.h"
+
+namespace eng {
+class Button;
+class Slider;
+class Text;
+}  // namespace eng
+
+// The experience bar's fill: currentExp / exp as doubles. A blank experience row (exp 0: the tables are not
+// in yet, or the level is past the table's end) reads as empty rather than as full, so the level button
+// cannot open a level-up for nothing.
+double ExperienceProgress(const BigInt& currentExp, const BigInt& exp);
+
+// The base reward amount: 300 x price x equipLevel / T / 10 with T = speedTime x 10 truncated toward zero,
+// both divisions truncating. speedTime stays a float as the table row holds it, so T is the same value
+// everywhere the amount is computed. Nothing when T is not positive (a blank speed row), which would
+// otherwise divide by zero.
+std::optional<BigInt> BaseRewardAmount(const BigInt& price, int32_t equipLevel, float speedTime);
+
+// "Level " followed by the level.
+std::string TopBarLevelText(int32_t level);
+
+class TopButtonsScript : public eng::Component {
+  public:
+    eng::Ref<eng::Button> diamondBtn, levelBtn;
+    eng::Ref<eng::Slider> progress;  // range 0 to 1
+    eng::Ref<eng::Text> DiamndText, moneyText;
+
+    void DiamondButtonEvent();
+    void LevelButtonEvent();
+
+    void Start() override;
+    void Update() override;
+};
