@@ -227,4 +227,20 @@ TEST(CarLook, PartsAreARandomNonEmptySet) {
     }
 }
 
+TEST(CarLook, CarsWithTooFewLookObjectsDoNotBreak) {
+    // A car with only the plain paint and no parts: painting keeps the plain look, adding parts shows none.
+    Rig rig({1, 0, 0});
+    SLCarAnimation* car = rig.placeInto(0, T::Fixing);
+    rig.engine.Frame();
+    car->Painting.resize(1);
+    car->parts.clear();
+    car->PaintingEndedToShowColor();
+    EXPECT_TRUE(car->Painting[0]->activeSelf());
+    car->AddingPartsEndedToShowParts();
+    car->Painting.clear();
+    car->PaintingEndedToShowColor();
+    car->FixEndedToShowGoodCar();
+    EXPECT_TRUE(car->goodCar->activeSelf());
+}
+
 }  // namespace
