@@ -55,7 +55,8 @@ std::vector<std::string> FindAssetRoots(const std::string& explicitDir) {
     }
     fs::path dir = programDir();
     std::error_code ec;
-    for (fs::path candidate : {dir / "assets", dir.parent_path() / "assets", fs::current_path(ec) / "assets"})
+    for (fs::path candidate : {dir / "assets", dir.parent_path() / "assets", fs::current_path(ec) / "assets",
+                               fs::path(WW_SOURCE_ASSETS_DIR)})
         if (isAssetRoot(candidate)) {
             roots.push_back(fs::weakly_canonical(candidate, ec).string());
             break;

@@ -3,6 +3,8 @@
 #include "app/Snapshot.h"
 #include "core/GameManager.h"
 #include "core/SaveFile.h"
+#include "engine/Engine.h"
+#include "ui/WindowSnapshot.h"
 
 namespace app {
 
@@ -24,6 +26,9 @@ nlohmann::json gameSection(eng::Engine&) {
 
 }  // namespace
 
-void RegisterGameSnapshotSections() { SetSnapshotSection("game", gameSection); }
+void RegisterGameSnapshotSections() {
+    SetSnapshotSection("game", gameSection);
+    SetSnapshotSection("windows", [](eng::Engine& engine) { return DescribeWindows(engine.scene()); });
+}
 
 }  // namespace app
