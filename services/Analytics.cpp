@@ -45,19 +45,24 @@ JsonLinesFile::~JsonLinesFile() {
 }
 
 void JsonLinesFile::Append(std::string line) {
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
         pending_ += line;
         pending_ += '\n';
         ++queued_;
+        wake = writerWaiting_;  // a busy writer picks the line up with its next batch
     }
-    wake_.notify_one();
+    if (wake) wake_.notify_one();
 }
 
 void JsonLinesFile::Flush() {
     std::unique_lock lock(mutex_);
     const uint64_t target = queued_;
+    ++flushWaiters_;
+    wake_.notify_one();
     written_.wait(lock, [&] { return handled_ >= target; });
+    --flushWaiters_;
 }
 
 size_t JsonLinesFile::droppedLines() const {
@@ -66,6 +71,8 @@ size_t JsonLinesFile::droppedLines() const {
 }
 
 namespace {
+
+constexpr std::chrono::milliseconds kGatherTime{20};
 
 // Appends all of data; false (with errno kept) when the file could not take it.
 bool appendAll(const std::string& path, const std::string& data) {
@@ -92,11 +99,15 @@ void JsonLinesFile::writerLoop() {
     std::unique_lock lock(mutex_);
     bool warned = false;
     for (;;) {
+        writerWaiting_ = true;
         wake_.wait(lock, [&] { return stop_ || handled_ < queued_; });
+        writerWaiting_ = false;
         if (handled_ == queued_) {
             if (stop_) return;
             continue;
         }
+        // Let a burst of events gather into one write (and one wake-up of this thread) unless someone waits.
+        wake_.wait_for(lock, kGatherTime, [&] { return stop_ || flushWaiters_ > 0; });
         std::string batch;
         batch.swap(pending_);
         const uint64_t upTo = queued_;

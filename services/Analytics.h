@@ -9,7 +9,8 @@
 // never written to a line or to the log.
 //
 // Writing never blocks a frame: a line is formatted on the caller's thread and handed to the file's own
-// writer thread, which appends whatever has queued up in one write. Lines that cannot be written are dropped
+// writer thread, which wakes when the first line comes, lets a burst gather for 20 ms and appends it all in
+// one write; it sleeps while nothing comes. Lines that cannot be written are dropped
 // (one log line says so); nothing is retried, as the game relies on no result from these services.
 #include <atomic>
 #include <condition_variable>
@@ -127,6 +128,8 @@ class JsonLinesFile {
     uint64_t handled_ = 0;  // lines written or dropped so far
     size_t dropped_ = 0;
     bool stop_ = false;
+    bool writerWaiting_ = false;
+    int flushWaiters_ = 0;
     std::thread writer_;
 };
 
