@@ -1,0 +1,135 @@
+#include "rewards/AdvertManager.h"
+
+#include <memory>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "services/RewardedVideo.h"
+
+namespace {
+
+// The manager lives until the process ends and is never torn down at exit, when the service it listens to
+// may already be gone.
+std::unique_ptr<AdvertManager>& current() {
+    static auto* manager = new std::unique_ptr<AdvertManager>();
+    return *manager;
+}
+
+// Managers replaced by Renew stay alive: handlers still on the stack may belong to them.
+std::vector<std::unique_ptr<AdvertManager>>& retired() {
+    static auto* old = new std::vector<std::unique_ptr<AdvertManager>>();
+    return *old;
+}
+
+svc::RewardedVideo* nextService = nullptr;
+
+// Runs a slot through a copy, so a handler that refills its own slot does not pull itself out from under
+// its own feet.
+void callSlot(const std::function<void()>& slot) {
+    if (!slot) return;
+    auto handler = slot;
+    handler();
+}
+
+}  // namespace
+
+AdvertManager* AdvertManager::Instance() {
+    auto& m = current();
+    if (!m) m.reset(new AdvertManager(nextService ? *nextService : svc::RewardedVideo::Default()));
+    return m.get();
+}
+
+void AdvertManager::Renew(svc::RewardedVideo* service) {
+    auto& m = current();
+    if (m) {
+        m->unregister();
+        retired().push_back(std::move(m));
+    }
+    nextService = service;
+}
+
+void AdvertManager::SetUp(eng::GameObject& host, svc::AdMode mode) {
+    svc::RewardedVideo& s = Instance()->service();
+    s.SetMode(mode);
+    auto* driver = host.AddComponent<svc::RewardedVideoDriver>();
+    driver->service = &s;
+}
+
+AdvertManager::AdvertManager(svc::RewardedVideo& service) : service_(&service) {}
+
+AdvertManager::~AdvertManager() {
+    unregister();
+}
+
+void AdvertManager::unregister() {
+    if (!registered_) return;
+    svc::RewardedVideo& s = *service_;
+    s.onAdOpened.remove(tokens_[0]);
+    s.onAdClosed.remove(tokens_[1]);
+    s.onAvailabilityChanged.remove(tokens_[2]);
+    s.onAdStarted.remove(tokens_[3]);
+    s.onAdEnded.remove(tokens_[4]);
+    s.onAdRewarded.remove(tokens_[5]);
+    s.onAdShowFailed.remove(tokens_[6]);
+    s.onAdClicked.remove(tokens_[7]);
+    registered_ = false;
+}
+
+void AdvertManager::Init() {
+    unregister();
+    svc::RewardedVideo& s = *service_;
+    tokens_[0] = s.onAdOpened.add([] { eng::log::info("rewarded ad opened"); });
+    tokens_[1] = s.onAdClosed.add([this] {
+        if (isRewarded)
+            onAdCompletePlay();
+        else
+            onAdSkip();
+        eng::log::info("rewarded ad closed");
+    });
+    tokens_[2] = s.onAvailabilityChanged.add([this](bool available) {
+        OnAdLoaded();
+        eng::log::infof("rewarded ad availability changed: {}", available);
+        if (!available) onAdFilure();
+    });
+    tokens_[3] = s.onAdStarted.add([] { eng::log::info("rewarded ad started"); });
+    tokens_[4] = s.onAdEnded.add([] { eng::log::info("rewarded ad ended"); });
+    tokens_[5] = s.onAdRewarded.add([this](const svc::AdPlacement& p) {
+        isRewarded = true;
+        eng::log::infof("rewarded ad rewarded: amount {}, name {}", p.rewardAmount, p.rewardName);
+    });
+    tokens_[6] = s.onAdShowFailed.add([this](const svc::AdError& e) {
+        onAdFilure();
+        eng::log::infof("rewarded ad show failed: code {}, description {}", e.code, e.description);
+    });
+    tokens_[7] = s.onAdClicked.add(
+        [](const svc::AdPlacement& p) { eng::log::infof("rewarded ad clicked: {}", p.rewardName); });
+    registered_ = true;
+}
+
+bool AdvertManager::isAdAvailable() {
+    return service_->isRewardedVideoAvailable();
+}
+
+bool AdvertManager::ShowRewardedVideo() {
+    isRewarded = false;
+    eng::log::info("rewarded video requested");
+    if (!service_->isRewardedVideoAvailable()) return false;
+    service_->showRewardedVideo();
+    return true;
+}
+
+void AdvertManager::onAdCompletePlay() {
+    eng::log::error("rewarded ad complete");
+    callSlot(OnAdComplete);
+}
+
+void AdvertManager::onAdSkip() {
+    eng::log::error("rewarded ad skip");
+    callSlot(OnAdSkip);
+}
+
+void AdvertManager::onAdFilure() {
+    eng::log::error("rewarded ad loadField");
+    callSlot(OnAdLoadField);
+}

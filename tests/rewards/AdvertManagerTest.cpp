@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "rewards/AdvertManager.h"
+#include "rewards/PlayRewardedVedio.h"
+#include "services/RewardedVideo.h"
+#include "tests/engine/TestPlatform.h"
+#include "tests/ui/WindowTestSupport.h"
+
+namespace {
+
+using svc::AdMode;
+using svc::RewardedVideo;
+
+// A scene with the advert driver on a private service and a fresh manager over it.
+struct Adverts : test::EngineFixture {
+    RewardedVideo service;
+    AdvertManager* manager = nullptr;
+    std::vector<std::string> outcomes;  // what the windows heard, in order
+
+    explicit Adverts(AdMode mode = AdMode::always) {
+        AdvertManager::Renew(&service);
+        manager = AdvertManager::Instance();
+        manager->Init();
+        eng::GameObject* host = scene().CreateObject("Adverts");
+        AdvertManager::SetUp(*host, mode);
+    }
+    ~Adverts() {
+        AdvertManager::Renew();
+        service.Reset();
+    }
+    // A window's three handlers, tagged with its name.
+    void assign(const std::string& window) {
+        manager->OnAdComplete = [this, window] { outcomes.push_back(window + ":complete"); };
+        manager->OnAdSkip = [this, window] { outcomes.push_back(window + ":skip"); };
+        manager->OnAdLoadField = [this, window] { outcomes.push_back(window + ":fail"); };
+    }
+    bool until(const std::function<bool()>& done, int n = 600) {
+        for (int i = 0; i < n && !done(); ++i) engine.Frame();
+        return done();
+    }
+    bool ready() {
+        return until([this] { return manager->isAdAvailable(); });
+    }
+};
+
+TEST(AdvertManager, AlwaysModeIsReadyWithinASecondAndAShownAdvertCompletesOnItsOwn) {
+    Adverts f;
+    ASSERT_TRUE(f.ready());
+    EXPECT_LE(f.engine.time().time, 1.0);
+    f.assign("wheel");
+    const double shownAt = f.engine.time().time;
+    ASSERT_TRUE(f.manager->PlayAd());
+    EXPECT_FALSE(f.manager->isRewarded);
+    // Nothing reaches the window inside the request.
+    EXPECT_TRUE(f.outcomes.empty());
+    ASSERT_TRUE(f.until([&] { return !f.outcomes.empty(); }));
+    EXPECT_EQ(f.outcomes, std::vector<std::string>{"wheel:complete"});
+    EXPECT_LE(f.engine.time().time - shownAt, RewardedVideo::kMaxAdvertSeconds + 0.1);
+    EXPECT_TRUE(f.manager->isRewarded);
+    // The next advert is ready after this one.
+    EXPECT_TRUE(f.manager->isAdAvailable());
+    f.frames(10);
+    EXPECT_EQ(f.outcomes.size(), 1u);
+}
+
+TEST(AdvertManager, TheOverlayCoversEveryWindowAndItsCloseButtonSkips) {
+    Adverts f;
+    ASSERT_TRUE(f.ready());
+    f.assign("bag");
+    f.manager->PlayAd();
+    f.engine.Frame();
+    eng::GameObject* overlay = f.scene().Find(RewardedVideo::kOverlayName);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_GT(overlay->GetComponent<eng::Canvas>()->sortingOrder, 200000 + 100 * 13);
+    eng::GameObject* close = f.scene().Find(std::string(RewardedVideo::kOverlayName) + "/Panel/closeButton");
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(f.engine.ui().TapObject(close));
+    ASSERT_TRUE(f.until([&] { return !f.outcomes.empty(); }, 10));
+    EXPECT_EQ(f.outcomes, std::vector<std::string>{"bag:skip"});
+    EXPECT_FALSE(f.manager->isRewarded);
+    f.engine.Frame();
+    EXPECT_EQ(f.scene().Find(RewardedVideo::kOverlayName), nullptr);
+}
+
+TEST(AdvertManager, TheOutcomeIsDecidedAtTheCloseAndALateRewardChangesNothing) {
+    Adverts f;
+    svc::AdPlacement p{"DefaultRewardedVideo", "Coins", 1};
+    uitest::LogCapture log;
+
+    // Reward, then close: one completion.
+    f.assign("a");
+    f.manager->ShowRewardedVideo();
+    f.service.onAdRewarded(p);
+    f.service.onAdClosed();
+    // Close without a reward: one skip.
+    f.manager->ShowRewardedVideo();
+    f.service.onAdClosed();
+    // A reward after the close: the close already skipped; the late reward only sets the flag ...
+    f.service.onAdRewarded(p);
+    EXPECT_TRUE(f.manager->isRewarded);
+    // ... which the next request clears, even with nothing ready.
+    f.service.SetMode(AdMode::never);
+    EXPECT_FALSE(f.manager->ShowRewardedVideo());
+    EXPECT_FALSE(f.manager->isRewarded);
+    EXPECT_EQ(f.outcomes, (std::vector<std::string>{"a:complete", "a:skip"}));
+    EXPECT_EQ(log.count("rewarded ad complete"), 1);
+    EXPECT_EQ(log.count("rewarded ad skip"), 1);
+}
+
+TEST(AdvertManager, TheSecondWindowsHandlersReplaceTheFirstsEvenForTheFirstAdvert) {
+    Adverts f;
+    ASSERT_TRUE(f.ready());
+    f.manager->PlayAd();
+    f.assign("first");
+    f.manager->PlayAd();  // asked while the first is on its way: the service refuses it with a failure
+    f.assign("second");
+    ASSERT_TRUE(f.until([&] { return f.outcomes.size() >= 2; }));
+    EXPECT_EQ(f.outcomes, (std::vector<std::string>{"second:fail", "second:complete"}));
+}
+
+TEST(AdvertManager, AvailabilityChangesTellEveryListenerAndADropFailsTheLastWindow) {
+    Adverts f;
+    int heard = 0;
+    f.manager->OnAdLoaded.add([&] { ++heard; });
+    f.manager->OnAdLoaded.add([&] { ++heard; });
+    ASSERT_TRUE(f.ready());
+    EXPECT_EQ(heard, 2);  // true: only the listeners
+    EXPECT_TRUE(f.outcomes.empty());
+
+    f.assign("closed-window");
+    uitest::LogCapture log;
+    f.service.SetMode(AdMode::never);  // the ready advert goes away
+    ASSERT_TRUE(f.until([&] { return !f.manager->isAdAvailable(); }, 5));
+    EXPECT_EQ(heard, 4);
+    EXPECT_EQ(f.outcomes, std::vector<std::string>{"closed-window:fail"});
+    EXPECT_EQ(log.count("rewarded ad loadField"), 1);
+}
+
+TEST(AdvertManager, BeforeAnyWindowAssignedOutcomesOnlyLog) {
+    Adverts f;
+    uitest::LogCapture log;
+    f.service.onAdClosed();
+    f.service.onAvailabilityChanged(false);
+    f.service.onAdShowFailed(svc::AdError{1, "x"});
+    EXPECT_EQ(log.count("rewarded ad skip"), 1);
+    EXPECT_EQ(log.count("rewarded ad loadField"), 2);
+}
+
+TEST(AdvertManager, APressWithNothingReadyAssignsTheHandlersAndNothingFollows) {
+    Adverts f(AdMode::never);
+    f.frames(120);
+    EXPECT_FALSE(f.manager->isAdAvailable());
+    EXPECT_FALSE(f.manager->PlayAd());
+    f.assign("sign-in");
+    f.frames(120);
+    EXPECT_TRUE(f.outcomes.empty());
+    EXPECT_EQ(f.scene().Find(RewardedVideo::kOverlayName), nullptr);
+}
+
+TEST(AdvertManager, AHandlerMayRefillItsOwnSlot) {
+    Adverts f;
+    int calls = 0;
+    f.manager->OnAdSkip = [&] {
+        ++calls;
+        f.manager->OnAdSkip = [&] { calls += 100; };
+    };
+    f.manager->onAdSkip();
+    f.manager->onAdSkip();
+    EXPECT_EQ(calls, 101);
+}
+
+TEST(RewardedVideo, FlakyModeIsReproducibleAndMixesDropsFailuresAndLateRewards) {
+    auto run = [](uint64_t seed) {
+        test::EngineFixture f(eng::EngineConfig{seed, {}, {}, {}});
+        RewardedVideo s;
+        s.SetMode(AdMode::flaky);
+        std::string trace;
+        s.onAvailabilityChanged.add([&](bool on) { trace += on ? 'A' : 'a'; });
+        s.onAdShowFailed.add([&](const svc::AdError&) { trace += 'F'; });
+        s.onAdRewarded.add([&](const svc::AdPlacement&) { trace += 'R'; });
+        s.onAdClosed.add([&] { trace += 'C'; });
+        auto* driver = f.scene().CreateObject("Adverts")->AddComponent<svc::RewardedVideoDriver>();
+        driver->service = &s;
+        for (int i = 0; i < 60 * 600; ++i) {
+            if (s.isRewardedVideoAvailable() && !s.isShowing()) s.showRewardedVideo();
+            f.engine.Frame();
+        }
+        s.Reset();
+        return trace;
+    };
+    std::string a = run(7);
+    EXPECT_EQ(a, run(7));
+    EXPECT_NE(a.find("RC"), std::string::npos) << a;  // rewards before the close
+    EXPECT_NE(a.find("CR"), std::string::npos) << a;  // and some after it
+    EXPECT_NE(a.find('F'), std::string::npos) << a;
+    EXPECT_NE(a.find('a'), std::string::npos) << a;
+}
+
+TEST(PlayRewardedVedio, ColoursItsLabelByAvailabilityAndShowsAnAdvertOnClick) {
+    Adverts f;
+    eng::GameObject* canvas = f.scene().CreateObject("Canvas");
+    canvas->AddComponent<eng::Canvas>();
+    eng::RectTransform::Of(*canvas).FillParent();
+    eng::GameObject* b = f.scene().CreateObject("AdButton", canvas);
+    eng::RectTransform::Of(*b).sizeDelta = {300, 100};
+    b->AddComponent<eng::Image>();
+    auto* button = b->AddComponent<eng::Button>();
+    eng::GameObject* l = f.scene().CreateObject("label", b);
+    auto* label = l->AddComponent<eng::Text>();
+    b->AddComponent<PlayRewardedVedio>();
+    f.assign("last");
+    ASSERT_TRUE(f.ready());
+    EXPECT_EQ(label->color.g, 1.0f);
+    EXPECT_EQ(label->color.r, 0.0f);
+    button->Press();
+    ASSERT_TRUE(f.until([&] { return !f.outcomes.empty(); }));
+    EXPECT_EQ(f.outcomes, std::vector<std::string>{"last:complete"});
+    f.service.SetMode(AdMode::never);
+    f.frames(2);
+    EXPECT_EQ(label->color.r, 1.0f);
+    EXPECT_EQ(label->color.g, 0.0f);
+    // Gone with its scene: no listener is left behind in the manager.
+    eng::Destroy(b);
+    f.engine.Frame();
+    f.manager->OnAdLoaded();
+}
+
+}  // namespace
