@@ -17,5 +17,7 @@ int CarLevelOfKind(int kind);
 // "hatchback", "sedan", ... for logs and tools.
 const char* CarKindName(int kind);
 inline constexpr int kCarKinds = 8;
+// Car-controller units per world unit: the car bodies are modelled in world units and scaled up by this.
+inline constexpr float kCarUnitsPerWorldUnit = 20.0f;
 
 void RegisterCarTemplates(eng::Resources& resources);

@@ -28,13 +28,15 @@ struct FloorRouteData {
     eng::Vec3 start{}, waitingEnded{}, fix{}, spray{}, accessory{}, speedUp{};
 };
 
-// One service bay, in world space on the floor (y = 0).
+// One service bay, in world space on the floor (y = 0); cars drive through it along -z.
 struct FloorBayData {
     eng::Vec3 position{};  // centre of the bay
-    float yaw = 0;         // degrees about y; 0: cars drive along -z through the bay
-    // Distances along the bay's driving direction from its centre (world units).
-    float barrier = 0, fix = 0, paint = 0, parts = 0;
+    float yaw = 0;         // degrees about y
     float width = 3, length = 20;
+    eng::Vec3 head{};                   // the queue head
+    std::vector<eng::Vec3> slots;       // queue slot marks, in driving order (the head last)
+    eng::Vec3 barrier{};                // the lifting barrier, just past the head
+    eng::Vec3 fix{}, paint{}, parts{};  // the three stops
 };
 
 // A flat painted shape on the floor (lane markings, roads, arrows, kerbs).
@@ -49,6 +51,8 @@ struct FloorDecalData {
 
 // A box standing on the floor (walls, kerbs, planters, the office).
 struct FloorBoxData {
+    enum class Shape { Box, Cylinder };
+    Shape shape = Shape::Box;  // a cylinder stands upright: size x is its diameter, y its height
     std::string name;
     eng::Vec3 position{};
     eng::Vec3 size{1, 1, 1};

@@ -1,0 +1,369 @@
+#include "floor/CarTemplates.h"
+
+#include <array>
+#include <string>
+
+#include "engine/Mesh.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "floor/SLCarAnimation.h"
+#include "floor/SLPathManager.h"
+
+namespace {
+
+using eng::Color;
+using eng::GameObject;
+using eng::Vec3;
+
+// Car bodies are modelled in world units (a car is about 2 long) inside the body object, which scales
+// them up to the car controller's units.
+constexpr float kModelScale = kCarUnitsPerWorldUnit;
+
+GameObject* child(GameObject& parent, const std::string& name, Vec3 pos = {}, Vec3 euler = {}) {
+    GameObject* o = parent.scene().CreateObject(name, &parent);
+    o->transform().setLocalPosition(pos);
+    o->transform().setLocalEulerAngles(euler);
+    return o;
+}
+
+eng::BoxRenderer* box(GameObject& parent, const std::string& name, Vec3 pos, Vec3 size, Color c,
+                      Vec3 euler = {}, float bias = 0) {
+    auto* r = child(parent, name, pos, euler)->AddComponent<eng::BoxRenderer>();
+    r->size = size;
+    r->color = c;
+    r->depthBias = bias;
+    return r;
+}
+
+Color shade(Color c, float f) {
+    return {c.r * f, c.g * f, c.b * f, c.a};
+}
+Color dull(Color c) {
+    float grey = (c.r + c.g + c.b) / 3;
+    return {eng::lerp(c.r, grey, 0.35f) * 0.78f, eng::lerp(c.g, grey, 0.35f) * 0.76f,
+            eng::lerp(c.b, grey, 0.35f) * 0.7f, 1};
+}
+
+const Color kGlass = Color::rgb(0x2d4a66);
+const Color kTyre = Color::rgb(0x1d1f22);
+const Color kHub = Color::rgb(0xb9bec4);
+const Color kHead = Color::rgb(0xfff2b0);
+const Color kTail = Color::rgb(0xd7262b);
+const Color kRust = Color::rgb(0x8a4a22);
+const Color kSmoke = Color::rgb(0x6b6b6b, 0.55f);
+
+// The proportions of one kind; the shell is a lower body and a cabin, plus the kind's own pieces.
+struct Shape {
+    const char* name;
+    float length, width;
+    float wheelRadius;
+    float lowerBottom, lowerHeight;          // above the floor
+    float cabinLength, cabinHeight, cabinZ;  // cabin centre along the car (+z = front)
+    float cabinInset;                        // cabin narrower than the body by this much each side
+    std::array<uint32_t, 4> paints;          // Painting_0 (the repaired colour) and three new colours
+};
+
+const Shape kShapes[kCarKinds] = {
+    {"hatchback",
+     1.85f,
+     0.92f,
+     0.2f,
+     0.16f,
+     0.36f,
+     1.05f,
+     0.34f,
+     -0.25f,
+     0.06f,
+     {0xd8433b, 0x2f8fd8, 0x45b36b, 0xf0f0ec}},
+    {"sedan",
+     2.2f,
+     0.96f,
+     0.2f,
+     0.16f,
+     0.34f,
+     1.0f,
+     0.32f,
+     -0.12f,
+     0.07f,
+     {0x3b63c9, 0xb8bcc2, 0x1f2226, 0x9c2530}},
+    {"pickup",
+     2.3f,
+     1.0f,
+     0.23f,
+     0.2f,
+     0.38f,
+     0.68f,
+     0.38f,
+     0.32f,
+     0.06f,
+     {0x4f9a48, 0xc9372c, 0x2b4f8f, 0xe0b43a}},
+    {"van",
+     2.2f,
+     1.0f,
+     0.21f,
+     0.17f,
+     0.36f,
+     1.75f,
+     0.5f,
+     -0.18f,
+     0.02f,
+     {0xeeeeea, 0x5aa6d6, 0xf0a22c, 0x7c5cc4}},
+    {"sports car",
+     2.1f,
+     1.0f,
+     0.19f,
+     0.12f,
+     0.26f,
+     0.8f,
+     0.22f,
+     -0.18f,
+     0.1f,
+     {0xf2b61f, 0xe5261f, 0x18a3a3, 0x222222}},
+    {"taxi",
+     2.2f,
+     0.96f,
+     0.2f,
+     0.16f,
+     0.34f,
+     1.0f,
+     0.32f,
+     -0.12f,
+     0.07f,
+     {0xf5c518, 0xf0f0ec, 0x2f9e58, 0x2a62b8}},
+    {"jeep",
+     2.0f,
+     1.04f,
+     0.26f,
+     0.24f,
+     0.42f,
+     1.0f,
+     0.42f,
+     -0.2f,
+     0.03f,
+     {0x6f7f3a, 0x9b6a3c, 0x2a2d30, 0xd0d2cc}},
+    {"minibus",
+     2.55f,
+     1.04f,
+     0.21f,
+     0.17f,
+     0.4f,
+     2.25f,
+     0.5f,
+     -0.08f,
+     0.02f,
+     {0xe8832a, 0x3a9ad9, 0xd83c6b, 0x5cb85c}},
+};
+
+float lowerTop(const Shape& s) {
+    return s.lowerBottom + s.lowerHeight;
+}
+
+// A complete shell (lower body and cabin with its windows) in one colour, with the kind's extras.
+void buildShell(GameObject& parent, int kind, Color paint) {
+    const Shape& s = kShapes[kind];
+    const float top = lowerTop(s);
+    box(parent, "lower", {0, s.lowerBottom + s.lowerHeight / 2, 0}, {s.width, s.lowerHeight, s.length},
+        paint);
+    const float cw = s.width - 2 * s.cabinInset;
+    box(parent, "cabin", {0, top + s.cabinHeight / 2, s.cabinZ}, {cw, s.cabinHeight, s.cabinLength}, paint);
+    // Windows: the windscreen at the front of the cabin, the rear window and a band along each side.
+    const float wy = top + s.cabinHeight * 0.55f;
+    const float wh = s.cabinHeight * 0.6f;
+    box(parent, "windscreen", {0, wy, s.cabinZ + s.cabinLength / 2 + 0.005f}, {cw * 0.86f, wh, 0.02f}, kGlass,
+        {}, 0.02f);
+    box(parent, "rearWindow", {0, wy, s.cabinZ - s.cabinLength / 2 - 0.005f}, {cw * 0.8f, wh * 0.9f, 0.02f},
+        kGlass, {}, 0.02f);
+    for (float side : {-1.0f, 1.0f})
+        box(parent, side < 0 ? "windowL" : "windowR", {side * (cw / 2 + 0.005f), wy, s.cabinZ},
+            {0.02f, wh, s.cabinLength * 0.8f}, kGlass, {}, 0.02f);
+    switch (kind) {
+        case 2:  // pickup: the open bed behind the cab
+            box(parent, "bed", {0, top + 0.01f, -s.length * 0.22f},
+                {s.width - 0.16f, 0.02f, s.length * 0.48f}, shade(paint, 0.55f), {}, 0.01f);
+            box(parent, "tailgate", {0, top + 0.08f, -s.length / 2 + 0.03f}, {s.width, 0.16f, 0.06f},
+                shade(paint, 0.9f));
+            break;
+        case 3:  // van: a side stripe
+            for (float side : {-1.0f, 1.0f})
+                box(parent, "stripe",
+                    {side * (s.width / 2 + 0.004f), s.lowerBottom + s.lowerHeight * 0.6f, 0},
+                    {0.01f, 0.07f, s.length * 0.9f}, shade(paint, 0.45f), {}, 0.02f);
+            break;
+        case 4:  // sports car: a low wedge nose
+            box(parent, "nose", {0, top - 0.02f, s.length / 2 - 0.25f}, {s.width * 0.9f, 0.06f, 0.5f},
+                shade(paint, 0.85f), {-8, 0, 0});
+            break;
+        case 5:  // taxi: checker band and roof sign
+            for (float side : {-1.0f, 1.0f})
+                for (int i = 0; i < 8; ++i)
+                    box(parent, "checker",
+                        {side * (s.width / 2 + 0.004f), top - 0.05f, -0.8f + 0.2f * float(i)},
+                        {0.01f, 0.06f, 0.1f}, Color::rgb(0x111111), {}, 0.02f);
+            box(parent, "roofSign", {0, top + s.cabinHeight + 0.06f, s.cabinZ}, {0.4f, 0.12f, 0.16f},
+                Color::rgb(0xfafafa));
+            break;
+        case 6:  // jeep: spare wheel on the back and a roll bar
+            if (auto* spare = child(parent, "spare", {0, top - 0.05f, -s.length / 2 - 0.08f})
+                                  ->AddComponent<eng::CylinderRenderer>()) {
+                spare->axis = eng::CylinderRenderer::Axis::Z;
+                spare->radius = 0.22f;
+                spare->height = 0.14f;
+                spare->color = kTyre;
+                spare->capColor = shade(paint, 0.8f);
+            }
+            break;
+        case 7:  // minibus: a row of side windows along the long cabin
+            for (float side : {-1.0f, 1.0f})
+                for (int i = 0; i < 4; ++i)
+                    box(parent, "pillar",
+                        {side * (s.width / 2 - s.cabinInset + 0.012f), wy, -0.75f + 0.45f * float(i)},
+                        {0.02f, wh, 0.05f}, paint, {}, 0.03f);
+            break;
+        default:
+            break;
+    }
+}
+
+// Bumpers and lamps of a repaired car.
+void buildTrim(GameObject& parent, const Shape& s, bool damaged) {
+    const float y = s.lowerBottom + 0.12f;
+    const Color bumper = damaged ? Color::rgb(0x4a4a4a) : Color::rgb(0x30343a);
+    box(parent, "frontBumper", {0, y, s.length / 2 + 0.03f}, {s.width * 0.96f, 0.1f, 0.06f}, bumper,
+        damaged ? Vec3{0, 0, 9} : Vec3{});
+    box(parent, "rearBumper", {0, y, -s.length / 2 - 0.03f}, {s.width * 0.96f, 0.1f, 0.06f}, bumper);
+    for (float side : {-1.0f, 1.0f}) {
+        const Color head = damaged && side > 0 ? Color::rgb(0x555049) : kHead;
+        box(parent, "headlight",
+            {side * s.width * 0.34f, s.lowerBottom + s.lowerHeight * 0.65f, s.length / 2 + 0.005f},
+            {0.18f, 0.08f, 0.02f}, head, {}, 0.03f);
+        box(parent, "taillight",
+            {side * s.width * 0.36f, s.lowerBottom + s.lowerHeight * 0.65f, -s.length / 2 - 0.005f},
+            {0.16f, 0.08f, 0.02f}, kTail, {}, 0.03f);
+    }
+}
+
+void buildDamage(GameObject& parent, const Shape& s) {
+    const float top = lowerTop(s);
+    // Dents: dark pressed patches on the doors and the bonnet, rust streaks, a smoking engine.
+    box(parent, "dentL", {-s.width / 2 - 0.004f, s.lowerBottom + s.lowerHeight * 0.5f, 0.2f},
+        {0.01f, 0.16f, 0.34f}, Color::rgb(0x3b3b3b), {0, 0, 0}, 0.02f);
+    box(parent, "dentR", {s.width / 2 + 0.004f, s.lowerBottom + s.lowerHeight * 0.45f, -0.35f},
+        {0.01f, 0.12f, 0.26f}, Color::rgb(0x3b3b3b), {}, 0.02f);
+    box(parent, "dentBonnet", {0.15f, top + 0.004f, s.length / 2 - 0.3f}, {0.3f, 0.01f, 0.22f},
+        Color::rgb(0x444444), {}, 0.02f);
+    for (float side : {-1.0f, 1.0f})
+        box(parent, "rust", {side * (s.width / 2 + 0.006f), s.lowerBottom + 0.06f, -s.length * 0.3f},
+            {0.01f, 0.1f, 0.4f}, kRust, {}, 0.03f);
+    box(parent, "rustBonnet", {-0.2f, top + 0.006f, s.length / 2 - 0.18f}, {0.22f, 0.01f, 0.14f}, kRust, {},
+        0.03f);
+    GameObject* smoke = child(parent, "smoke", {0, top + 0.25f, s.length / 2 - 0.3f});
+    box(*smoke, "puff0", {0, 0, 0}, {0.22f, 0.2f, 0.22f}, kSmoke, {0, 20, 0});
+    box(*smoke, "puff1", {0.12f, 0.2f, -0.08f}, {0.28f, 0.24f, 0.28f}, kSmoke, {0, 45, 0});
+    box(*smoke, "puff2", {-0.05f, 0.44f, -0.16f}, {0.34f, 0.28f, 0.34f}, kSmoke.withAlpha(0.4f), {0, 10, 0});
+}
+
+void buildWheels(GameObject& parent, const Shape& s) {
+    GameObject* wheels = child(parent, "wheels");
+    const float zs[2] = {s.length * 0.32f, -s.length * 0.32f};
+    for (float z : zs)
+        for (float side : {-1.0f, 1.0f}) {
+            auto* w = child(*wheels, "wheel", {side * (s.width / 2 - 0.06f), s.wheelRadius, z})
+                          ->AddComponent<eng::CylinderRenderer>();
+            w->axis = eng::CylinderRenderer::Axis::X;
+            w->radius = s.wheelRadius;
+            w->height = 0.16f;
+            w->segments = 10;
+            w->color = kTyre;
+            w->capColor = kHub;
+        }
+}
+
+// The add-on parts: spoiler, roof rack (with a box or ladder by kind), chrome rims, a front guard.
+void buildParts(GameObject& parent, const Shape& s, int kind, std::vector<eng::Ref<GameObject>>& out) {
+    const float top = lowerTop(s);
+    const float roof = top + s.cabinHeight;
+    GameObject* spoiler = child(parent, "spoiler", {0, top, -s.length / 2 + 0.14f});
+    box(*spoiler, "wing", {0, 0.2f, 0}, {s.width * 0.9f, 0.04f, 0.22f}, Color::rgb(0x1b1b1b), {-6, 0, 0});
+    for (float side : {-0.3f, 0.3f})
+        box(*spoiler, "strut", {side, 0.1f, 0}, {0.05f, 0.2f, 0.05f}, Color::rgb(0x1b1b1b));
+    GameObject* rack = child(parent, "roofRack", {0, roof, s.cabinZ});
+    for (float side : {-1.0f, 1.0f})
+        box(*rack, "rail", {side * (s.width / 2 - s.cabinInset - 0.06f), 0.04f, 0},
+            {0.04f, 0.05f, s.cabinLength * 0.9f}, Color::rgb(0x9aa0a6));
+    box(*rack, kind == 3 || kind == 7 ? "ladder" : "roofBox", {0, 0.13f, 0},
+        {s.width * 0.55f, 0.14f, s.cabinLength * 0.7f},
+        kind == 3 || kind == 7 ? Color::rgb(0xc0c4c8) : Color::rgb(0x2b2e33));
+    GameObject* rims = child(parent, "rims");
+    for (float z : {s.length * 0.32f, -s.length * 0.32f})
+        for (float side : {-1.0f, 1.0f}) {
+            auto* r = child(*rims, "rim", {side * (s.width / 2 + 0.03f), s.wheelRadius, z})
+                          ->AddComponent<eng::CylinderRenderer>();
+            r->axis = eng::CylinderRenderer::Axis::X;
+            r->radius = s.wheelRadius * 0.7f;
+            r->height = 0.02f;
+            r->segments = 10;
+            r->color = Color::rgb(0xe8c24a);
+            r->capColor = Color::rgb(0xffe27a);
+            r->depthBias = 0.05f;
+        }
+    GameObject* guard = child(parent, "bullBar", {0, s.lowerBottom + 0.2f, s.length / 2 + 0.1f});
+    box(*guard, "bar", {0, 0, 0}, {s.width * 0.8f, 0.05f, 0.05f}, Color::rgb(0xd0d4d8));
+    for (float side : {-0.3f, 0.3f})
+        box(*guard, "post", {side, 0.08f, 0}, {0.05f, 0.22f, 0.05f}, Color::rgb(0xd0d4d8));
+    for (GameObject* p : {spoiler, rack, rims, guard}) {
+        p->SetActive(false);
+        out.emplace_back(p);
+    }
+}
+
+void buildCar(GameObject& root, int kind) {
+    const Shape& s = kShapes[kind];
+    auto* car = root.AddComponent<SLCarAnimation>();
+    car->CurrentType = kind;
+    car->carLevel = CarLevelOfKind(kind);
+
+    // The body's own y is the floor's up (the controller's z). The model's nose is its +z, which points
+    // backwards along the car (the controller's -y) until the journey turns the body a half turn about
+    // its own y; then the nose leads along the route.
+    GameObject* body = child(root, "body", {}, {90, 0, 0});
+    body->transform().setLocalScale({kModelScale, kModelScale, kModelScale});
+    GameObject* model = child(*body, "model");
+    buildWheels(*model, s);
+
+    const Color base = Color::rgb(s.paints[0]);
+    GameObject* bad = child(*model, "badCar");
+    buildShell(*bad, kind, dull(base));
+    buildTrim(*bad, s, true);
+    buildDamage(*bad, s);
+
+    GameObject* good = child(*model, "goodCar");
+    buildTrim(*good, s, false);
+    for (int i = 0; i < 4; ++i) {
+        GameObject* paint = child(*good, "Painting_" + std::to_string(i));
+        buildShell(*paint, kind, Color::rgb(s.paints[size_t(i)]));
+        paint->SetActive(i == 0);
+        car->Painting.emplace_back(paint);
+    }
+    good->SetActive(false);
+    buildParts(*model, s, kind, car->parts);
+    car->badCar = bad;
+    car->goodCar = good;
+}
+
+}  // namespace
+
+int CarLevelOfKind(int kind) {
+    return kind >= 0 && kind < kCarKinds ? 1 : 0;
+}
+
+const char* CarKindName(int kind) {
+    return kind >= 0 && kind < kCarKinds ? kShapes[kind].name : "";
+}
+
+void RegisterCarTemplates(eng::Resources& resources) {
+    for (int kind = 0; kind < kCarKinds; ++kind) {
+        const std::string path = SLPathManager::CarTemplatePath(kind);
+        resources.RegisterTemplate(path, eng::Template{"SLCar_type_" + std::to_string(kind),
+                                                       [kind](GameObject& root) { buildCar(root, kind); }});
+    }
+}
