@@ -8,17 +8,14 @@
 #include "engine/Engine.h"
 #include "engine/Mesh.h"
 #include "engine/Scene.h"
-#include "engine/Tween.h"
-#include "engine/ui/Controls.h"
-#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "analytics/SLStatisticalManager.h"
 #include "audio/SoundsManger.h"
 #include "tables/SLLevelManager.h"
 #include "ui/MessageUI.h"
 #include "ui/Notice.h"
+#include "screens/MainInterface.h"
 #include "ui/UIManager.h"
-#include "ui/Formatting.h"
 
 namespace app {
 
@@ -27,7 +24,6 @@ namespace {
 using eng::Color;
 using eng::GameObject;
 using eng::RectTransform;
-using eng::Vec2;
 using eng::Vec3;
 
 // Turns its object slowly, so a still screenshot still shows the world is alive.
@@ -39,59 +35,6 @@ struct Turntable : eng::Component {
         transform().setLocalEulerAngles(e);
     }
 };
-
-// The station's interim front desk: shows the money and slides a panel in and out on a tap.
-struct FrontDesk : eng::Component {
-    eng::Ref<eng::Text> moneyText;
-    eng::Ref<eng::Text> tapText;
-    eng::Ref<GameObject> panel;
-    int taps = 0;
-    bool panelShown = false;
-
-    void Update() override {
-        if (auto* t = moneyText.get(); t && GameManager::_instance)
-            t->text = "Coins " + GameManager::HumanReadableFilesize(GameManager::_instance->currentMoney);
-    }
-    void OnTap() {
-        ++taps;
-        if (auto* t = tapText.get()) t->text = "Taps: " + std::to_string(taps);
-        auto* p = panel.get();
-        if (!p) return;
-        auto* rt = p->GetComponent<RectTransform>();
-        panelShown = !panelShown;
-        Vec2 to{panelShown ? 0.0f : 720.0f, rt->anchoredPosition.y};
-        eng::Ref<RectTransform> target(rt);
-        engine()
-            .tweens()
-            .To(
-                eng::Ref<GameObject>(p),
-                [target] { return target ? target->anchoredPosition : Vec2{}; },
-                [target](Vec2 v) {
-                    if (target) target->anchoredPosition = v;
-                },
-                to, 0.5f)
-            .SetEase(panelShown ? eng::Ease::InOutBack : eng::Ease::InOutQuint);
-    }
-};
-
-GameObject* uiObject(eng::Scene& s, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
-    GameObject* o = s.CreateObject(name, parent);
-    auto* rt = o->AddComponent<RectTransform>();
-    rt->anchorMin = rt->anchorMax = anchor;
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
-    return o;
-}
-
-eng::Text* label(eng::Scene& s, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size,
-                 const std::string& text, int fontSize, Color color) {
-    auto* t = uiObject(s, name, parent, anchor, pos, size)->AddComponent<eng::Text>();
-    t->text = text;
-    t->fontSize = fontSize;
-    t->color = color;
-    t->alignment = eng::TextAnchor::MiddleCenter;
-    return t;
-}
 
 void buildWorld(eng::Scene& s) {
     GameObject* cam = s.CreateObject("Main Camera");
@@ -138,41 +81,6 @@ void buildWorld(eng::Scene& s) {
     roof->color = Color::rgb(0x9ad1d4);
 }
 
-void buildInterface(eng::Scene& s) {
-    GameObject* canvas = s.CreateObject("Canvas");
-    canvas->AddComponent<RectTransform>()->FillParent();
-    canvas->AddComponent<eng::Canvas>();
-    auto* desk = canvas->AddComponent<FrontDesk>();
-
-    GameObject* bar = uiObject(s, "TopBar", canvas, {0.5f, 1}, {0, -60}, {700, 100});
-    auto* barImage = bar->AddComponent<eng::Image>();
-    barImage->color = Color::rgb(0x1d3557, 0.85f);
-    barImage->raycastTarget = true;
-    desk->moneyText = label(s, "moneyText", bar, {0.5f, 0.5f}, {0, 0}, {660, 80}, "Coins 0", 40,
-                            Color::rgb(0xffd166));
-
-    label(s, "title", canvas, {0.5f, 1}, {0, -170}, {700, 80}, "Wrenchworks", 56, Color::rgb(0xffffff))->outline =
-        Color::rgb(0x1d3557);
-
-    GameObject* buttonObj = uiObject(s, "tapButton", canvas, {0.5f, 0}, {0, 140}, {360, 110});
-    auto* buttonImage = buttonObj->AddComponent<eng::Image>();
-    buttonImage->color = Color::rgb(0x43aa8b);
-    auto* button = buttonObj->AddComponent<eng::Button>();
-    button->targetGraphic = buttonImage;
-    desk->tapText = label(s, "label", buttonObj, {0.5f, 0.5f}, {0, 0}, {340, 90}, "Tap me", 44, Color::rgb(0xffffff));
-    eng::Ref<FrontDesk> deskRef(desk);
-    button->AddListener([deskRef] {
-        if (auto* d = deskRef.get()) d->OnTap();
-    });
-
-    GameObject* panel = uiObject(s, "Panel", canvas, {0.5f, 0.5f}, {720, 0}, {560, 300});
-    auto* panelImage = panel->AddComponent<eng::Image>();
-    panelImage->color = Color::rgb(0xf1faee, 0.95f);
-    label(s, "panelText", panel, {0.5f, 0.5f}, {0, 0}, {520, 260}, "Welcome to the station!", 40,
-          Color::rgb(0x1d3557));
-    desk->panel = panel;
-}
-
 // The singletons every screen and the floor lean on, in the order their creation hooks need.
 void buildServices(eng::Scene& s) {
     s.CreateObject("ResourceManager")->AddComponent<ResourceManager>();
@@ -193,7 +101,7 @@ void buildServices(eng::Scene& s) {
 void buildMainScene(eng::Scene& s) {
     buildServices(s);
     buildWorld(s);
-    buildInterface(s);
+    BuildMainInterface(s);
 }
 
 }  // namespace

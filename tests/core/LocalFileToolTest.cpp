@@ -158,17 +158,29 @@ TEST(LocalFileTool, KilledMidSaveAlwaysLeavesASoundFile) {
     int kills = 0;
     for (int round = 0; round < 220; ++round) {
         const unsigned start = static_cast<unsigned>(rng());
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            ::close(ready[0]);
             SaveData d = *ParseSaveText(base).data;
             for (unsigned i = start;; ++i) {
                 d.currentMoney = BigInt(i) * BigInt(1000000007);
                 d.TodayIsRolling = std::string(i % 200, 'r');  // the length changes too
                 d.lastQuitTime = static_cast<int32_t>(i % 100000);
                 tool().CoverWriteCache(dir.str(), "info", SerializeSave(d));
+                if (i == start) {
+                    // The parent's clock starts once one save is through, however slow the disk.
+                    (void)!::write(ready[1], "s", 1);
+                    ::close(ready[1]);
+                }
             }
         }
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
         ::usleep(static_cast<useconds_t>(rng() % 3000));
         ASSERT_EQ(::kill(pid, SIGKILL), 0);
         int status = 0;
