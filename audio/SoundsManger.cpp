@@ -92,6 +92,8 @@ void SoundsManger::Awake() {
     auto& prefs = engine().prefs();
     if (prefs.HasKey(kShakeKey)) _shake = prefs.GetInt(kShakeKey, 1) == 1;
 
+    // A scene that lists no clips gets the game's own set.
+    if (mSource.empty()) mSource = LoadGameClips(engine().audio());
     for (const auto& clip : mSource) {
         if (!clip) continue;
         // Names must be unique; a second clip of one name is ignored rather than replacing the first.

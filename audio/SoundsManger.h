@@ -3,8 +3,9 @@
 // vibration switch. The volumes and the switch live in the preferences ("Sound", "Music", "Shake") so they
 // survive restarts; nothing here goes into the save file.
 //
-// Scene data: mAsItem is the player every other player is copied from, mSource every clip of the game
-// (LoadGameClips gives the shipped set). Both must be set before the creation hook runs.
+// Scene data: mAsItem is the player every other player is copied from (the engine's default player when
+// unset), mSource every clip of the game. Both are read by the creation hook; when mSource is still empty
+// then, the hook fills it with the shipped set (LoadGameClips).
 #include <array>
 #include <cstdint>
 #include <map>

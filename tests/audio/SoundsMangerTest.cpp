@@ -86,6 +86,15 @@ TEST(SoundsManger, ShipsEveryClipTheGameAsksFor) {
     }
 }
 
+TEST(SoundsManger, AManagerGivenNoClipsLoadsTheShippedOnes) {
+    Sounds f("", false);
+    f.Build({});
+    EXPECT_EQ(f.sm->mSource.size(), 6u);
+    EXPECT_EQ(f.sm->mPlayers.size(), 2u);
+    f.sm->PlayMusic(3);
+    EXPECT_TRUE(f.sm->mMusicAdSource->isPlaying());
+}
+
 TEST(SoundsManger, CreationMakesOnePoolPerKindUnderTheManagerAndStoresNothing) {
     Sounds f;
     ASSERT_EQ(f.sm->mPlayers.size(), 2u);
