@@ -1,0 +1,46 @@
+#include "floor/LaunchScene.h"
+
+#include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+
+void lunchImage::Start() {
+    lunchTime = static_cast<float>(engine().time().time);
+}
+
+void lunchImage::Update() {
+    if (requested_) return;
+    // Strictly more than the splash time: a frame landing on it exactly still shows the splash.
+    if (engine().time().time - double(lunchTime) > kSplashSeconds) {
+        requested_ = true;
+        engine().LoadScene(kMainSceneName);
+    }
+}
+
+void BuildLaunchScene(eng::Scene& scene) {
+    eng::Scene::BuildScope build(scene);
+    eng::GameObject* canvas = scene.CreateObject("LaunchCanvas");
+    canvas->AddComponent<eng::RectTransform>()->FillParent();
+    canvas->AddComponent<eng::Canvas>();
+
+    eng::GameObject* art = scene.CreateObject("lunchImage", canvas);
+    eng::RectTransform::Of(*art).FillParent();
+    auto* image = art->AddComponent<eng::Image>();
+    image->sprite = kLaunchArtPath;
+    image->color = eng::Color::rgb(0xffffff);
+    art->AddComponent<lunchImage>();
+
+    eng::GameObject* title = scene.CreateObject("Title", canvas);
+    auto& rt = eng::RectTransform::Of(*title);
+    rt.anchorMin = rt.anchorMax = {0.5f, 1.0f};
+    rt.anchoredPosition = {0, -250};
+    rt.sizeDelta = {680, 140};
+    auto* text = title->AddComponent<eng::Text>();
+    text->text = "Wrenchworks";
+    text->fontSize = 96;
+    text->alignment = eng::TextAnchor::MiddleCenter;
+    text->color = eng::Color::rgb(0xffd166);
+    text->outline = eng::Color::rgb(0x1d3557);
+    text->effectDistance = 4;
+}

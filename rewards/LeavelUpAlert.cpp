@@ -1,0 +1,273 @@
+#include "rewards/LeavelUpAlert.h"
+
+#include <string>
+#include <vector>
+
+#include "analytics/SLStatisticalManager.h"
+#include "core/GameManager.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "rewards/AdvertManager.h"
+#include "tables/SLLevelManager.h"
+#include "ui/Formatting.h"
+
+namespace {
+
+// Where the panel waits off screen, below the reference canvas.
+constexpr float kOffscreenDrop = 1100.0f;
+const eng::Color kNoticeReady = eng::Color::rgb(0xffffff);
+const eng::Color kNoticeGrey = eng::Color::rgb(0x9aa0a6);
+
+void report(StatisticalType type) {
+    if (auto* stats = SLStatisticalManager::Instance()) stats->AddStatistical(type);
+}
+
+// The amount as the caller boxed it: a big integer, its decimal text, or a plain integer.
+std::optional<BigInt> amountOf(const std::any& boxed) {
+    if (auto* b = std::any_cast<BigInt>(&boxed)) return *b;
+    if (auto* s = std::any_cast<std::string>(&boxed)) return BigInt::parse(*s);
+    if (auto* i = std::any_cast<int>(&boxed)) return BigInt(*i);
+    if (auto* l = std::any_cast<int64_t>(&boxed)) return BigInt(*l);
+    return std::nullopt;
+}
+
+std::optional<LeavelUpAlertType> typeOf(const std::any& boxed) {
+    if (auto* t = std::any_cast<LeavelUpAlertType>(&boxed)) return *t;
+    if (auto* i = std::any_cast<int>(&boxed)) return static_cast<LeavelUpAlertType>(*i);
+    return std::nullopt;
+}
+
+}  // namespace
+
+void LeavelUpAlert::Awake() {
+    if (auto* p = panel.get()) panelRest_ = p->anchoredPosition;
+}
+
+void LeavelUpAlert::OnOpen(UIType _type, std::any userData) {
+    UIBase::OnOpen(_type, userData);
+    // Each opening brings its own callback; one left from an earlier opening must never be told again.
+    ButtonTappedCallBack = nullptr;
+    money = BigInt();
+    const auto* items = std::any_cast<std::vector<std::any>>(&userData);
+    const std::optional<LeavelUpAlertType> type =
+        items && !items->empty() ? typeOf((*items)[0]) : std::nullopt;
+    AlertType = type.value_or(LeavelUpAlertType::LeavelUpAlertType_none);
+    live_ = true;
+    slideIn();
+
+    auto readAmount = [&](size_t index) {
+        std::optional<BigInt> amount = index < items->size() ? amountOf((*items)[index]) : std::nullopt;
+        if (!amount) eng::log::error("income alert: the amount is missing or not a whole number");
+        money = amount.value_or(BigInt());
+        if (auto* d = Detail.get()) d->text = "+ " + Formatting::HumanReadableFilesize(money);
+    };
+    switch (AlertType) {
+        case LeavelUpAlertType::LeavelUpAlertType_levelUp:
+        case LeavelUpAlertType::LeavelUpAlertType_guild:
+            if (auto* t = Title.get())
+                t->text =
+                    AlertType == LeavelUpAlertType::LeavelUpAlertType_levelUp ? "Level Up" : "Welcome Back";
+            readAmount(1);
+            break;
+        case LeavelUpAlertType::LeavelUpAlertType_flyingDringk:
+            if (auto* t = Title.get()) t->text = "Income";
+            readAmount(2);
+            if (items->size() > 1)
+                if (auto* cb = std::any_cast<std::function<void(bool)>>(&(*items)[1]))
+                    ButtonTappedCallBack = *cb;
+            break;
+        default:
+            break;
+    }
+}
+
+void LeavelUpAlert::OnClose() {
+    // Closed from outside in the middle of a slide: the next opening slides in from the start.
+    engine().tweens().Kill(slide_);
+    closing_ = false;
+    live_ = false;
+}
+
+void LeavelUpAlert::Update() {
+    const bool ready = AdvertManager::Instance()->isAdAvailable();
+    if (auto* b = sureButton.get()) b->interactable = ready;
+    if (auto* bg = sureButtonBg.get())
+        if (auto* image = bg->GetComponent<eng::Image>())
+            image->sprite = ready ? kReadySprite : kNotReadySprite;
+    if (auto* n = noticeText.get()) n->color = ready ? kNoticeReady : kNoticeGrey;
+}
+
+void LeavelUpAlert::levelUp(const BigInt& coins) {
+    GameManager* game = GameManager::_instance;
+    if (!game) return;
+    SLLevelManager* tables = game->LevelManager.get();
+    if (tables) game->currentExp -= tables->expModel->exp;
+    game->currentMoney += coins;
+    game->setCurrentLevel(game->currentLevel() + 1);
+}
+
+void LeavelUpAlert::Close() {
+    if (!live_ || closing_) return;
+    GameManager* game = GameManager::_instance;
+    switch (AlertType) {
+        case LeavelUpAlertType::LeavelUpAlertType_levelUp:
+            report(StatisticalType::click_X_in_LvUp_PW);
+            if (game) {
+                SLLevelManager* tables = game->LevelManager.get();
+                game->currentMoney += money;
+                if (tables) game->currentExp -= tables->expModel->exp;
+                game->setCurrentLevel(game->currentLevel() + 1);
+            }
+            break;
+        case LeavelUpAlertType::LeavelUpAlertType_guild:
+            if (game) game->currentMoney += money;
+            report(StatisticalType::click_X_in_OR_PW);
+            break;
+        default:
+            break;
+    }
+    finish(true);
+}
+
+void LeavelUpAlert::SureButtonEvent() {
+    if (!live_ || closing_) return;
+    AdvertManager* adverts = AdvertManager::Instance();
+    adverts->PlayAd();
+    eng::Ref<LeavelUpAlert> self(this);
+    adverts->OnAdComplete = [self] {
+        if (auto* w = self.get()) w->AdComplete();
+    };
+    adverts->OnAdSkip = [self] {
+        if (auto* w = self.get()) w->AdSkip();
+    };
+    adverts->OnAdLoadField = [self] {
+        if (auto* w = self.get()) w->adLoadField();
+    };
+}
+
+void LeavelUpAlert::AdComplete() {
+    // The slots outlive the opening: an advert that ends after this opening is over grants nothing again.
+    if (!live_ || closing_) {
+        eng::log::info("income alert: an advert ended after its offer was gone");
+        return;
+    }
+    GameManager* game = GameManager::_instance;
+    switch (AlertType) {
+        case LeavelUpAlertType::LeavelUpAlertType_levelUp:
+            report(StatisticalType::success_Watch_AD_in_LvUp_PW);
+            report(StatisticalType::click_AD_X3_in_LvUp_PW);
+            levelUp(money * 3);
+            break;
+        case LeavelUpAlertType::LeavelUpAlertType_guild:
+            report(StatisticalType::click_X3_in_OR_PW);
+            report(StatisticalType::success_Watch_AD_in_OR_PW);
+            if (game) game->currentMoney += money * 3;
+            break;
+        case LeavelUpAlertType::LeavelUpAlertType_flyingDringk:
+            if (game) game->currentMoney += money;
+            report(StatisticalType::success_Watch_AD_in_FloatingBottle_PW);
+            break;
+        default:
+            break;
+    }
+    finish(false);
+}
+
+void LeavelUpAlert::AdSkip() {
+    if (!live_ || closing_) {
+        eng::log::info("income alert: an advert was skipped after its offer was gone");
+        return;
+    }
+    switch (AlertType) {
+        case LeavelUpAlertType::LeavelUpAlertType_levelUp:
+            report(StatisticalType::failed_Watch_AD_LvUp_PW);
+            break;
+        case LeavelUpAlertType::LeavelUpAlertType_guild:
+            report(StatisticalType::failed_Watch_AD_OR_PW);
+            break;
+        case LeavelUpAlertType::LeavelUpAlertType_flyingDringk:
+            report(StatisticalType::failed_Watch_AD_in_FloatingBottle);
+            break;
+        default:
+            break;
+    }
+    finish(true);
+}
+
+void LeavelUpAlert::adLoadField() {
+    switch (AlertType) {
+        case LeavelUpAlertType::LeavelUpAlertType_levelUp:
+            report(StatisticalType::AD_not_Loading_LvUp_PW);
+            break;
+        case LeavelUpAlertType::LeavelUpAlertType_guild:
+            report(StatisticalType::AD_not_Loading_OR_PW);
+            break;
+        case LeavelUpAlertType::LeavelUpAlertType_flyingDringk:
+            report(StatisticalType::AD_not_Loading_in_FloatingBottle);
+            break;
+        default:
+            break;
+    }
+}
+
+void LeavelUpAlert::finish(bool dismissed) {
+    live_ = false;
+    if (ButtonTappedCallBack) {
+        auto callback = std::move(ButtonTappedCallBack);
+        ButtonTappedCallBack = nullptr;
+        callback(dismissed);
+    }
+    // The callback may have opened this window again: that opening stays.
+    if (live_) return;
+    slideOut();
+}
+
+void LeavelUpAlert::slideIn() {
+    auto& tweens = engine().tweens();
+    tweens.Kill(slide_);
+    closing_ = false;
+    auto* p = panel.get();
+    if (!p) return;
+    eng::Ref<eng::RectTransform> r(p);
+    p->anchoredPosition = panelRest_ - eng::Vec2{0, kOffscreenDrop};
+    slide_ = tweens
+                 .To(
+                     &p->gameObject(), [r] { return r ? r->anchoredPosition : eng::Vec2{}; },
+                     [r](eng::Vec2 v) {
+                         if (r) r->anchoredPosition = v;
+                     },
+                     panelRest_, kSlideSeconds)
+                 .SetEase(eng::Ease::InOutBack);
+}
+
+void LeavelUpAlert::slideOut() {
+    auto* p = panel.get();
+    if (!p || !gameObject().activeInHierarchy()) {
+        UIBase::Close();
+        return;
+    }
+    closing_ = true;
+    auto& tweens = engine().tweens();
+    tweens.Kill(slide_);
+    eng::Ref<eng::RectTransform> r(p);
+    eng::Ref<LeavelUpAlert> self(this);
+    slide_ = tweens
+                 .To(
+                     &p->gameObject(), [r] { return r ? r->anchoredPosition : eng::Vec2{}; },
+                     [r](eng::Vec2 v) {
+                         if (r) r->anchoredPosition = v;
+                     },
+                     panelRest_ - eng::Vec2{0, kOffscreenDrop}, kSlideSeconds)
+                 .SetEase(eng::Ease::InOutQuint)
+                 .OnComplete([self] {
+                     if (auto* w = self.get()) w->finishClosing();
+                 });
+}
+
+void LeavelUpAlert::finishClosing() {
+    closing_ = false;
+    UIBase::Close();
+}

@@ -1,0 +1,122 @@
+// The templates of the reward windows.
+#include <string>
+
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "rewards/LeavelUpAlert.h"
+#include "ui/UIType.h"
+
+namespace {
+
+using eng::GameObject;
+using eng::RectTransform;
+using eng::Vec2;
+
+constexpr const char* kPanelSprite = "Images/images/901";
+constexpr const char* kCloseSprite = "Images/images/903";
+constexpr const char* kCoinSprite = "Images/images/301";
+constexpr const char* kVideoSprite = "Images/images/931";
+
+RectTransform& place(GameObject& obj, Vec2 anchor, Vec2 pos, Vec2 size) {
+    auto& rt = RectTransform::Of(obj);
+    rt.anchorMin = rt.anchorMax = anchor;
+    rt.pivot = {0.5f, 0.5f};
+    rt.anchoredPosition = pos;
+    rt.sizeDelta = size;
+    return rt;
+}
+
+GameObject* child(GameObject& parent, const char* name, Vec2 pos, Vec2 size) {
+    GameObject* obj = parent.scene().CreateObject(name, &parent);
+    place(*obj, {0.5f, 0.5f}, pos, size);
+    return obj;
+}
+
+eng::Image& slicedImage(GameObject& obj, const char* sprite, float border) {
+    auto* img = obj.AddComponent<eng::Image>();
+    img->sprite = sprite;
+    img->type = eng::ImageType::Sliced;
+    for (float& b : img->border) b = border;
+    return *img;
+}
+
+eng::Text& label(GameObject& obj, const std::string& text, int size, eng::Color color) {
+    auto* t = obj.AddComponent<eng::Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->minFontSize = 16;
+    t->alignment = eng::TextAnchor::MiddleCenter;
+    t->color = color;
+    return *t;
+}
+
+void buildLeavelUpAlert(GameObject& root) {
+    eng::Scene& s = root.scene();
+    RectTransform::Of(root).FillParent();
+    auto* window = root.AddComponent<LeavelUpAlert>();
+
+    // The shade keeps the pointer off the floor and the bars while the offer is up.
+    GameObject* shade = s.CreateObject("Shade", &root);
+    RectTransform::Of(*shade).FillParent();
+    shade->AddComponent<eng::Image>()->color = {0.05f, 0.07f, 0.12f, 0.6f};
+
+    GameObject* panel = child(root, "Panel", {0, 40}, {600, 660});
+    window->panel = &RectTransform::Of(*panel);
+    slicedImage(*panel, kPanelSprite, 32);
+
+    window->Title = &label(*child(*panel, "Title", {0, 250}, {460, 80}), "", 56, eng::Color::rgb(0x6b3e12));
+    window->Title->outline = eng::Color::rgb(0xffffff, 0.6f);
+
+    auto* coin = child(*panel, "CoinIcon", {0, 120}, {132, 132})->AddComponent<eng::Image>();
+    coin->sprite = kCoinSprite;
+    coin->preserveAspect = true;
+    coin->raycastTarget = false;
+
+    auto& detail = label(*child(*panel, "Detail", {0, -5}, {540, 100}), "", 76, eng::Color::rgb(0xf6b22c));
+    detail.outline = eng::Color::rgb(0x6b3e12);
+    detail.effectDistance = 3;
+    window->Detail = &detail;
+
+    // The watch button: its own image is the ready / not-ready background, its caption the notice text.
+    GameObject* sure = child(*panel, "sureButton", {0, -150}, {400, 112});
+    auto& sureImage = slicedImage(*sure, LeavelUpAlert::kNotReadySprite, 27);
+    auto* sureButton = sure->AddComponent<eng::Button>();
+    sureButton->targetGraphic = &sureImage;
+    window->sureButton = sureButton;
+    window->sureButtonBg = sure;
+    auto* video = child(*sure, "VideoIcon", {-140, 4}, {72, 72})->AddComponent<eng::Image>();
+    video->sprite = kVideoSprite;
+    video->preserveAspect = true;
+    video->raycastTarget = false;
+    auto& notice = label(*child(*sure, "noticeText", {40, 4}, {280, 90}), "Collect x3", 44, {1, 1, 1, 1});
+    notice.shadow = eng::Color{0, 0, 0, 0.3f};
+    window->noticeText = &notice;
+
+    label(*child(*panel, "Hint", {0, -250}, {520, 50}), "Watch a short video for three times the coins", 24,
+          eng::Color::rgb(0x8a6a48));
+
+    GameObject* close = child(*panel, "closeButton", {262, 292}, {88, 88});
+    auto& closeImage = slicedImage(*close, kCloseSprite, 32);
+    auto* closeButton = close->AddComponent<eng::Button>();
+    closeButton->targetGraphic = &closeImage;
+    window->closeButton = closeButton;
+    label(*child(*close, "Text", {0, 2}, {88, 88}), "X", 44, {1, 1, 1, 1});
+
+    eng::Ref<LeavelUpAlert> w(window);
+    sureButton->AddListener([w] {
+        if (w) w->SureButtonEvent();
+    });
+    closeButton->AddListener([w] {
+        if (w) w->Close();
+    });
+}
+
+}  // namespace
+
+void RegisterRewardWindowTemplates(eng::Resources& resources) {
+    resources.RegisterTemplate(UITemplatePath(UIType::LeavelUpAlert),
+                               eng::Template{UITypeName(UIType::LeavelUpAlert), buildLeavelUpAlert});
+}
