@@ -24,6 +24,14 @@ void removeCar(Cars& list, const SLCarAnimation* car) {
     if (it != list.end()) list.erase(it);
 }
 
+// A car is a member of a stage list or not: a machine without a fixing stage lists a car for its first
+// built stage when it leaves the queue, and the fixing stop it still passes must not list it there again.
+void addCar(Cars& list, SLCarAnimation* car) {
+    if (std::find_if(list.begin(), list.end(),
+                     [car](const eng::Ref<SLCarAnimation>& r) { return r == car; }) == list.end())
+        list.push_back(car);
+}
+
 bool isCarKind(int kind) {
     return kind >= 0 && kind <= 7;
 }
@@ -89,8 +97,8 @@ void SLCarsControll::FixedUpdate() {
     SLLevelManager* tables = gm->LevelManager.get();
     if (!tables || !tables->frequencyLevelModel) return;
     const float interval = tables->frequencyLevelModel->car_freq_time;
-    // A blank frequency row (the tables are not in yet) would give a chance every step.
-    if (!(interval > 0.0f)) return;
+    // Before the tables are in, the blank frequency row would give a chance every step.
+    if (!(interval > 0.0f) && !tables->tablesLoaded()) return;
     const eng::Time& clock = engine().time();
     const float now = static_cast<float>(clock.inFixedStep ? clock.fixedTime : clock.time);
     if (now - gm->timeRecord < interval) return;
@@ -219,11 +227,11 @@ void SLCarsControll::CarAnimationCallBackInfo(SLCarAnimationType type, int curre
         case SLCarAnimationType::waitingEnded:
             removeCar(m->waitingArr, script);
             if (m->FixingLevel() >= 1)
-                m->CurrentFixingArr.push_back(script);
+                addCar(m->CurrentFixingArr, script);
             else if (m->PaintingLevel() >= 1)
-                m->CurrentPaintingArr.push_back(script);
+                addCar(m->CurrentPaintingArr, script);
             else if (m->AddingLevel() >= 1)
-                m->CurrentAddingParts.push_back(script);
+                addCar(m->CurrentAddingParts, script);
             break;
         case SLCarAnimationType::Fixing:
             if (!m->AnimatorIsPlaying(0)) m->StartPlayFixingAnimation(0);
@@ -238,9 +246,9 @@ void SLCarsControll::CarAnimationCallBackInfo(SLCarAnimationType type, int curre
                 if (SLCarAnimation* c = next.get()) c->StarAniamtion();
             }
             if (m->PaintingLevel() >= 1)
-                m->CurrentPaintingArr.push_back(script);
+                addCar(m->CurrentPaintingArr, script);
             else if (m->AddingLevel() >= 1)
-                m->CurrentAddingParts.push_back(script);
+                addCar(m->CurrentAddingParts, script);
             break;
         }
         case SLCarAnimationType::Painting:
@@ -249,7 +257,7 @@ void SLCarsControll::CarAnimationCallBackInfo(SLCarAnimationType type, int curre
         case SLCarAnimationType::PaintingEnded:
             removeCar(m->CurrentPaintingArr, script);
             m->StopPalyingFixingAnimation(1);
-            if (m->AddingLevel() >= 1) m->CurrentAddingParts.push_back(script);
+            if (m->AddingLevel() >= 1) addCar(m->CurrentAddingParts, script);
             break;
         case SLCarAnimationType::AddingParts:
             if (!m->AnimatorIsPlaying(2)) m->StartPlayFixingAnimation(2);

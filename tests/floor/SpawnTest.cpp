@@ -76,7 +76,7 @@ TEST(Spawning, AboutOneChanceInSevenAndAHalfBringsACar) {
     EXPECT_LT(arrived, 215);
 }
 
-TEST(Spawning, NoChanceWhileTheFrequencyRowIsBlank) {
+TEST(Spawning, NoChanceBeforeTheTablesAreIn) {
     rig::Floor f(1);
     f.registerIdleCars();
     f.setFrequency(0.0f);  // what the tables hold before they are loaded
@@ -301,6 +301,26 @@ TEST(JourneyReports, ACarLeavingTheQueueGoesToTheFirstBuiltStage) {
     EXPECT_TRUE(m.Machines[1]->AddingAnimation->IsInState("up"));
     car->setType(Type::AddingPartsEnded);
     EXPECT_FALSE(m.AnimatorIsPlaying(2));
+    EXPECT_FALSE(inAnyList(m, car));
+}
+
+TEST(JourneyReports, TheFixingStopOfAMachineWithoutFixingListsNoCarTwice) {
+    rig::Floor f(1);
+    f.setLevels({0, 1, 1});
+    f.frames(1);
+    SLMachineScript& m = f.machine(0);
+    SLCarAnimation* car = joinQueue(f);
+    car->setType(Type::waitingEnded);
+    ASSERT_EQ(m.CurrentPaintingArr.size(), 1u);
+    // Every queued car still passes the fixing stop.
+    car->setType(Type::Fixing);
+    EXPECT_FALSE(m.AnimatorIsPlaying(0));  // no fixing machine to work
+    car->setType(Type::FixingEnded);
+    EXPECT_EQ(m.CurrentPaintingArr.size(), 1u);
+    car->setType(Type::PaintingEnded);
+    EXPECT_FALSE(listed(m.CurrentPaintingArr, car));
+    EXPECT_TRUE(listed(m.CurrentAddingParts, car));
+    car->setType(Type::AnimationEnded);
     EXPECT_FALSE(inAnyList(m, car));
 }
 
