@@ -259,7 +259,7 @@ struct Card {
 Card upgradeCard(GameObject& bar, const char* buttonName, const char* tagName, const char* levelName,
                  const char* arrowName, const std::string& title, const char* icon, const char* tagSprite,
                  float x) {
-    GameObject* card = node(bar, buttonName, {0, 0}, {0.5f, 0}, {x, 24}, {216, 240});
+    GameObject* card = node(bar, buttonName, {0, 0}, {0.5f, 0}, {x, 64}, {216, 240});
     Card c{};
     c.button = button(*card, image(*card, kCardPanel, 36, true));
     text(*node(*card, "Title", {0.5f, 1}, {0.5f, 1}, {0, -12}, {200, 36}), title, 26, kInk,
@@ -275,7 +275,7 @@ Card upgradeCard(GameObject& bar, const char* buttonName, const char* tagName, c
     c.tag->info =
         text(*inset(*tag, "info", 54, 2, 12, 2), "0", 30, kWhite, eng::TextAnchor::MiddleCenter, true);
 
-    GameObject* arrow = node(*card, arrowName, {1, 1}, {0.5f, 0.5f}, {-20, 2}, {56, 64});
+    GameObject* arrow = node(*card, arrowName, {1, 1}, {0.5f, 0.5f}, {-14, 22}, {56, 64});
     c.arrow = image(*arrow, kUpArrow);
     arrow->AddComponent<Bob>();
     arrow->SetActive(false);
