@@ -30,8 +30,9 @@ bool parseInt(const std::string& s, int& out) {
 void collect(eng::GameObject& o, const std::string& path, std::vector<eng::GameObject*>& out) {
     if (!o.activeInHierarchy()) return;
     std::string full = o.path();
-    if (full == path || (full.size() > path.size() && full.compare(full.size() - path.size(), path.size(), path) == 0 &&
-                         full[full.size() - path.size() - 1] == '/'))
+    if (full == path ||
+        (full.size() > path.size() && full.compare(full.size() - path.size(), path.size(), path) == 0 &&
+         full[full.size() - path.size() - 1] == '/'))
         out.push_back(&o);
     for (auto& ch : o.children()) collect(*ch, path, out);
 }
@@ -66,7 +67,8 @@ std::variant<std::vector<ScriptCommand>, ScriptError> ParseScript(const std::str
                 c.kind = Kind::WaitFrames;
                 c.number = n;
             } else if (unit == 's') {
-                if (!parseNumber(num, c.number) || c.number < 0) return bad("wait: bad seconds '" + w[1] + "'");
+                if (!parseNumber(num, c.number) || c.number < 0)
+                    return bad("wait: bad seconds '" + w[1] + "'");
                 c.kind = Kind::WaitSeconds;
             } else {
                 return bad("wait: unit must be f (frames) or s (seconds)");
@@ -77,7 +79,8 @@ std::variant<std::vector<ScriptCommand>, ScriptError> ParseScript(const std::str
             c.text = w[1];
         } else if (cmd == "tap-at") {
             double x, y;
-            if (argc != 2 || !parseNumber(w[1], x) || !parseNumber(w[2], y)) return bad("tap-at takes x and y");
+            if (argc != 2 || !parseNumber(w[1], x) || !parseNumber(w[2], y))
+                return bad("tap-at takes x and y");
             c.kind = Kind::TapAt;
             c.from = {float(x), float(y)};
         } else if (cmd == "drag") {
@@ -85,7 +88,8 @@ std::variant<std::vector<ScriptCommand>, ScriptError> ParseScript(const std::str
             int n;
             if (argc != 5) return bad("drag takes x1 y1 x2 y2 frames");
             for (int i = 0; i < 4; ++i)
-                if (!parseNumber(w[size_t(i) + 1], v[i])) return bad("drag: bad coordinate '" + w[size_t(i) + 1] + "'");
+                if (!parseNumber(w[size_t(i) + 1], v[i]))
+                    return bad("drag: bad coordinate '" + w[size_t(i) + 1] + "'");
             if (!parseInt(w[5], n) || n < 1) return bad("drag: frames must be a whole number of at least 1");
             c.kind = Kind::Drag;
             c.from = {float(v[0]), float(v[1])};
@@ -122,7 +126,9 @@ std::vector<eng::GameObject*> MatchObjects(eng::Engine& engine, const std::strin
 ScriptRunner::ScriptRunner(eng::Engine& engine, std::vector<ScriptCommand> commands)
     : engine_(engine), commands_(std::move(commands)) {}
 
-eng::Vec2 ScriptRunner::canvasToScreen(eng::Vec2 ref) const { return engine_.ui().CanvasToScreen(ref); }
+eng::Vec2 ScriptRunner::canvasToScreen(eng::Vec2 ref) const {
+    return engine_.ui().CanvasToScreen(ref);
+}
 
 void ScriptRunner::fail(const ScriptCommand& c, std::string message) {
     failure_ = ScriptError{c.line, std::move(message)};

@@ -52,7 +52,7 @@ std::variant<std::vector<ScriptCommand>, ScriptError> ParseScript(const std::str
 std::vector<eng::GameObject*> MatchObjects(eng::Engine& engine, const std::string& path);
 
 class ScriptRunner {
-public:
+  public:
     ScriptRunner(eng::Engine& engine, std::vector<ScriptCommand> commands);
 
     // Called once a frame after the platform's input was read: feeds input and runs commands.
@@ -67,7 +67,7 @@ public:
     std::function<bool(const std::string& file)> writeScreenshot;
     std::function<bool(const std::string& file)> writeSnapshot;
 
-private:
+  private:
     bool busy() const { return pendingRelease_ || dragFramesLeft_ > 0 || !pendingKeyUp_.empty(); }
     void fail(const ScriptCommand& c, std::string message);
     eng::Vec2 canvasToScreen(eng::Vec2 ref) const;

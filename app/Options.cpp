@@ -15,7 +15,8 @@ bool ValidLocalTime(const std::string& text) {
         return false;
     for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})
         if (text[i] < '0' || text[i] > '9') return false;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6) return false;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6)
+        return false;
     if (mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 59 || y < 1970 || y > 2037) return false;
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
@@ -36,7 +37,9 @@ ParseResult ParseOptions(int argc, char** argv) {
     cli.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame");
     cli.add_option("--script", o.script, "Run an automation script")->check(CLI::ExistingFile);
     cli.add_option("--now", o.now, "Start the local clock at YYYY-MM-DDTHH:MM:SS (zone from TZ)")
-        ->check([](const std::string& v) { return ValidLocalTime(v) ? std::string{} : "expected YYYY-MM-DDTHH:MM:SS"; });
+        ->check([](const std::string& v) {
+            return ValidLocalTime(v) ? std::string{} : "expected YYYY-MM-DDTHH:MM:SS";
+        });
     cli.add_option("--ads", o.ads, "Advert simulator: always, never or flaky")
         ->check(CLI::IsMember({"always", "never", "flaky"}));
     cli.add_option("--assets", o.assets, "Folder of the game's assets")->check(CLI::ExistingDirectory);

@@ -29,7 +29,9 @@ nlohmann::json objectTree(const eng::GameObject& o) {
 
 }  // namespace
 
-void SetSnapshotSection(const std::string& key, SnapshotSection section) { sections()[key] = std::move(section); }
+void SetSnapshotSection(const std::string& key, SnapshotSection section) {
+    sections()[key] = std::move(section);
+}
 
 nlohmann::json MakeSnapshot(eng::Engine& engine) {
     nlohmann::json j;
