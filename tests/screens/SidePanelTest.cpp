@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include "engine/Preferences.h"
+#include "engine/Resources.h"
+#include "engine/ui/RectTransform.h"
+#include "screens/HudKeys.h"
+#include "screens/RightSetting.h"
+#include "screens/SettingAlertScript.h"
+#include "tests/screens/HudTestSupport.h"
+
+namespace {
+
+using hudtest::Hud;
+
+// A point of the reference canvas with no interface on it (the floor shows there).
+constexpr eng::Vec2 kFloor{360, 640};
+// A point on the top bar's background.
+constexpr eng::Vec2 kTopBar{360, 1250};
+
+struct Drawer : Hud {
+    RightSetting* panel = nullptr;
+    eng::RectTransform* pop = nullptr;
+    Drawer() {
+        ready();
+        panel = get<RightSetting>(hudnames::kSidePanel);
+        pop = get<eng::RectTransform>("settingPop");
+    }
+    float x() const { return pop->anchoredPosition.x; }
+    void click(eng::Vec2 at) {
+        mouseDown(at);
+        mouseUp(at);
+    }
+};
+
+TEST(SettingDrawer, TheGearSlidesItOutInAFifthOfASecondAndATapOnTheFloorSlidesItBack) {
+    Drawer d;
+    EXPECT_FALSE(d.panel->setOpen);
+    EXPECT_FLOAT_EQ(d.x(), kSettingDrawerClosedX);
+    d.tap(hudnames::kGearButton);
+    EXPECT_TRUE(d.panel->setOpen);
+    EXPECT_GT(d.x(), kSettingDrawerClosedX);  // on its way
+    EXPECT_LT(d.x(), kSettingDrawerOpenX);
+    d.seconds(0.2);
+    EXPECT_FLOAT_EQ(d.x(), kSettingDrawerOpenX);
+
+    // Presses on the interface leave it open: the top bar, and a toggle inside the drawer itself.
+    d.click(kTopBar);
+    d.tap("shakeBtn");
+    EXPECT_TRUE(d.panel->setOpen);
+
+    d.mouseDown(kFloor);  // the press alone closes it
+    EXPECT_FALSE(d.panel->setOpen);
+    d.mouseUp(kFloor);
+    d.seconds(0.25);
+    EXPECT_FLOAT_EQ(d.x(), kSettingDrawerClosedX);
+
+    // Closed, floor taps do nothing here.
+    d.click(kFloor);
+    EXPECT_FALSE(d.panel->setOpen);
+    EXPECT_FLOAT_EQ(d.x(), kSettingDrawerClosedX);
+}
+
+TEST(SettingDrawer, AFirstTouchOnTheFloorClosesItOnAPhone) {
+    Drawer d;
+    d.panel->SettingButtonEvent();
+    d.seconds(0.3);
+    eng::Vec2 at = d.at(kFloor);
+    d.frame([at](eng::Input& in) {
+        in.setMobilePlatform(true);
+        in.FeedTouch(0, at, eng::TouchPhase::Began);
+    });
+    EXPECT_FALSE(d.panel->setOpen);
+}
+
+TEST(SettingDrawer, TwoQuickPressesSendItOutAndBackIn) {
+    Drawer d;
+    d.tap(hudnames::kGearButton);
+    d.tap(hudnames::kGearButton);
+    EXPECT_FALSE(d.panel->setOpen);
+    d.seconds(0.3);
+    EXPECT_FLOAT_EQ(d.x(), kSettingDrawerClosedX);
+}
+
+TEST(SettingDrawer, SignInAndLuckyWheelReportAndOpenTheirWindows) {
+    Drawer d;
+    d.tap(hudnames::kSignInButton);
+    d.tap(hudnames::kLuckyWheelButton);
+    EXPECT_TRUE(d.manager->GetUI(UIType::SignInAlert)->IsActive());
+    EXPECT_TRUE(d.manager->GetUI(UIType::RollingAlert)->IsActive());
+    EXPECT_EQ(d.reports, (std::vector<StatisticalType>{StatisticalType::click_SignIn_icon,
+                                                       StatisticalType::click_TurnTable_icon}));
+}
+
+TEST(SettingToggles, EachTogglesItsSettingStoresItAndShowsItsIcon) {
+    Drawer d;
+    eng::Preferences& prefs = d.engine.prefs();
+    auto icon = [&d](const char* name) { return d.get<eng::Image>(name)->sprite; };
+
+    // Music (voiceBtn): 0.005 counts as off.
+    d.sounds->setMusicVolum(0.005f);
+    d.tap("voiceBtn");
+    EXPECT_FLOAT_EQ(prefs.GetFloat("Music", -1), 1.0f);
+    EXPECT_EQ(icon("voiceBtn"), kMusicOnIcon);
+    d.tap("voiceBtn");
+    EXPECT_FLOAT_EQ(prefs.GetFloat("Music", -1), 0.0f);
+    EXPECT_EQ(icon("voiceBtn"), kMusicOffIcon);
+
+    // Sound effects (musicBtn): on by default.
+    d.tap("musicBtn");
+    EXPECT_FLOAT_EQ(prefs.GetFloat("Sound", -1), 0.0f);
+    EXPECT_EQ(icon("musicBtn"), kSoundOffIcon);
+    d.tap("musicBtn");
+    EXPECT_FLOAT_EQ(prefs.GetFloat("Sound", -1), 1.0f);
+    EXPECT_EQ(icon("musicBtn"), kSoundOnIcon);
+
+    // Vibration: on by default.
+    ASSERT_TRUE(d.sounds->shake());
+    d.tap("shakeBtn");
+    EXPECT_FALSE(d.sounds->shake());
+    EXPECT_EQ(prefs.GetInt("Shake", -1), 0);
+    EXPECT_EQ(icon("shakeBtn"), kShakeOffIcon);
+    d.tap("shakeBtn");
+    EXPECT_EQ(prefs.GetInt("Shake", -1), 1);
+    EXPECT_EQ(icon("shakeBtn"), kShakeOnIcon);
+
+    EXPECT_EQ(d.reports, (std::vector<StatisticalType>{
+                             StatisticalType::open_music, StatisticalType::close_music,
+                             StatisticalType::close_vibrator, StatisticalType::open_vibrator}));
+}
+
+TEST(SettingToggles, WithoutASoundManagerTheyDoNothing) {
+    Hud h(false);
+    h.ready();
+    h.tap("voiceBtn");
+    h.tap("shakeBtn");
+    EXPECT_FALSE(h.engine.prefs().HasKey("Music"));
+    EXPECT_FALSE(h.engine.prefs().HasKey("Shake"));
+    EXPECT_TRUE(h.reports.empty());
+}
+
+// The settings window on a template of the test's own.
+void buildSettingWindow(eng::GameObject& root) {
+    root.AddComponent<SettingAlertScript>();
+}
+
+TEST(SettingAlert, TheWindowsTogglesWriteThePreferencesAndItsCloseButtonClosesIt) {
+    Hud h;
+    h.engine.resources().RegisterTemplate("Prefabs/UI/SettingAlert",
+                                          eng::Template{"SettingAlert", buildSettingWindow});
+    h.ready();
+    h.manager->ShowUI(UIType::SettingAlert);
+    ASSERT_TRUE(h.until([&h] { return h.manager->GetUI(UIType::SettingAlert)->isLoaded(); }));
+    auto* window = static_cast<SettingAlertScript*>(h.manager->GetUI(UIType::SettingAlert)->UI());
+
+    window->VoiceButtonEvent();  // music on by default
+    EXPECT_FLOAT_EQ(h.engine.prefs().GetFloat("Music", -1), 0.0f);
+    window->VoiceButtonEvent();
+    EXPECT_FLOAT_EQ(h.engine.prefs().GetFloat("Music", -1), 1.0f);
+    window->ShakeButtonEvent();
+    EXPECT_EQ(h.engine.prefs().GetInt("Shake", -1), 0);
+    EXPECT_EQ(h.reports,
+              (std::vector<StatisticalType>{StatisticalType::close_music, StatisticalType::open_music,
+                                            StatisticalType::close_vibrator}));
+
+    window->closeButtonEvent();
+    EXPECT_FALSE(h.manager->GetUI(UIType::SettingAlert)->IsActive());
+    EXPECT_FALSE(window->gameObject().activeSelf());
+}
+
+TEST(HudKeys, EscapeClosesTheTopWindowThenTheDrawerAndSpaceTapsTheFloor) {
+    Hud h;
+    h.engine.resources().RegisterTemplate("Prefabs/UI/SettingAlert",
+                                          eng::Template{"SettingAlert", buildSettingWindow});
+    h.engine.resources().RegisterTemplate("Prefabs/UI/SignInAlert",
+                                          eng::Template{"SignInAlert", buildSettingWindow});
+    h.ready();
+    h.manager->ShowUI(UIType::SettingAlert);
+    h.manager->ShowUI(UIType::SignInAlert);
+    ASSERT_TRUE(h.until([&h] {
+        return h.manager->GetUI(UIType::SettingAlert)->isLoaded() &&
+               h.manager->GetUI(UIType::SignInAlert)->isLoaded();
+    }));
+    auto* panel = h.get<RightSetting>(hudnames::kSidePanel);
+    panel->SettingButtonEvent();
+
+    EXPECT_EQ(TopOpenWindow(*h.manager), UIType::SignInAlert);
+    h.press("escape");
+    EXPECT_FALSE(h.manager->GetUI(UIType::SignInAlert)->IsActive());
+    EXPECT_TRUE(h.manager->GetUI(UIType::SettingAlert)->IsActive());
+    h.press("escape");
+    EXPECT_FALSE(h.manager->GetUI(UIType::SettingAlert)->IsActive());
+    EXPECT_TRUE(panel->setOpen);
+    h.press("escape");
+    EXPECT_FALSE(panel->setOpen);
+    EXPECT_EQ(TopOpenWindow(*h.manager), std::nullopt);
+
+    int taps = 0;
+    h.game->TouchScreenEvent.add([&taps] { ++taps; });
+    h.press("space");
+    EXPECT_EQ(taps, 1);
+}
+
+}  // namespace
