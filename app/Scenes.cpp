@@ -1,5 +1,7 @@
 #include "app/Scenes.h"
 
+#include "analytics/FrameRateManager.h"
+#include "analytics/MyAppStart.h"
 #include "analytics/SLStatisticalManager.h"
 #include "audio/SoundsManger.h"
 #include "core/GameManager.h"
@@ -9,7 +11,12 @@
 #include "engine/ui/RectTransform.h"
 #include "floor/CarTemplates.h"
 #include "floor/FloorBuilder.h"
+#include "floor/LaunchScene.h"
+#include "floor/SLMainScenesControl.h"
+#include "rewards/AdvertManager.h"
+#include "rewards/LeavelUpAlert.h"
 #include "screens/MainInterface.h"
+#include "services/RewardedVideo.h"
 #include "tables/SLLevelManager.h"
 #include "ui/MessageUI.h"
 #include "ui/Notice.h"
@@ -39,21 +46,35 @@ void buildServices(eng::Scene& s) {
     windows->noticeSrc = CreateNoticeLayer(*uiCanvas);
 }
 
-void buildMainScene(eng::Scene& s) {
+// The outside services: adverts (driven in this scene), start-up of the rest, the frame rate; and the scene's
+// own controller with the offline income.
+void buildStartUp(eng::Scene& s, svc::AdMode ads) {
+    AdvertManager::SetUp(*s.CreateObject("Adverts"), ads);
+    s.CreateObject("MyAppStart")->AddComponent<MyAppStart>();
+    s.CreateObject("FrameRateManager")->AddComponent<FrameRateManager>();
+    s.CreateObject("SLMainScenesControl")->AddComponent<SLMainScenesControl>();
+}
+
+void buildMainScene(eng::Scene& s, svc::AdMode ads) {
     buildServices(s);
+    buildStartUp(s, ads);
     BuildServiceFloor(s, nullptr);
     BuildMainInterface(s);
 }
 
 }  // namespace
 
-void RegisterScenes(eng::Engine& engine, const Options&) {
+void RegisterScenes(eng::Engine& engine, const Options& options) {
     RegisterMessageTemplates(engine.resources());
+    RegisterRewardWindowTemplates(engine.resources());
     RegisterCarTemplates(engine.resources());
     UIManager::playClickSound = [] {
         if (auto* sounds = SoundsManger::Instance()) sounds->PlaySound(AudioSourceType::Clicked_Sound, false);
     };
-    engine.RegisterScene("SLMainScene", buildMainScene);
+    FrameRateManager::SetOverlayShown(options.fps);
+    const svc::AdMode ads = svc::ParseAdMode(options.ads).value_or(svc::AdMode::always);
+    engine.RegisterScene("SLMainScene", [ads](eng::Scene& s) { buildMainScene(s, ads); });
+    engine.RegisterScene(kLaunchScene, BuildLaunchScene);
 }
 
 }  // namespace app

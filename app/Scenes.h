@@ -9,6 +9,8 @@ class Engine;
 namespace app {
 
 inline constexpr const char* kFirstScene = "SLMainScene";
+// The splash, which moves on to "SLMainScene" after a tenth of a second.
+inline constexpr const char* kLaunchScene = "Launch";
 
 void RegisterScenes(eng::Engine& engine, const Options& options);
 

@@ -95,7 +95,7 @@ void buildLeavelUpAlert(GameObject& root) {
     notice.shadow = eng::Color{0, 0, 0, 0.3f};
     window->noticeText = &notice;
 
-    label(*child(*panel, "Hint", {0, -250}, {520, 50}), "Watch a short video for three times the coins", 24,
+    label(*child(*panel, "Hint", {0, -250}, {520, 50}), "Watch a short video for triple coins", 26,
           eng::Color::rgb(0x8a6a48));
 
     GameObject* close = child(*panel, "closeButton", {262, 292}, {88, 88});

@@ -251,6 +251,8 @@ void RewardedVideo::updateCountdownLabel() {
 
 namespace {
 
+constexpr const char* kPlaySprite = "Images/images/931";
+
 eng::GameObject* box(eng::Scene& s, const char* name, eng::GameObject* parent, eng::Vec2 pos,
                      eng::Vec2 size) {
     eng::GameObject* o = s.CreateObject(name, parent);
@@ -289,8 +291,10 @@ void RewardedVideo::buildOverlay(eng::Scene& s) {
     eng::GameObject* screen = box(s, "Screen", panel, {0, 60}, {540, 420});
     screen->AddComponent<eng::Image>()->color = eng::Color::rgb(0x141e30);
     // A play mark: the advert's "video".
-    eng::GameObject* play = box(s, "Play", screen, {0, 0}, {120, 120});
-    play->AddComponent<eng::Image>()->color = eng::Color::rgb(0xf6c344);
+    eng::GameObject* play = box(s, "Play", screen, {0, 0}, {160, 160});
+    auto* playImage = play->AddComponent<eng::Image>();
+    playImage->sprite = kPlaySprite;
+    playImage->preserveAspect = true;
     caption(s, "Title", panel, {0, 320}, {540, 70}, "Sponsored video", 40);
     countdownText_ = caption(s, "Countdown", panel, {0, -230}, {540, 70}, "", 44);
     caption(s, "Hint", panel, {0, -300}, {540, 50}, "Close early and the reward is lost", 26);
