@@ -129,6 +129,26 @@ void onClick(eng::Button* b, C* target, F method) {
 
 // ---- top bar
 
+// The level button breathes while it can be pressed, so a full experience bar is hard to miss.
+struct Pulse : eng::Component {
+    eng::Ref<eng::Button> button;
+    eng::TweenHandle tween;
+    void Update() override {
+        eng::Button* b = button.get();
+        const bool on = b && b->enabled();
+        auto& tweens = engine().tweens();
+        if (on && !tweens.IsActive(tween)) {
+            tween = tweens.Scale(eng::Ref<GameObject>(&gameObject()), {1.08f, 1.08f, 1}, 0.45f)
+                        .SetEase(eng::Ease::InOutSine)
+                        .SetLoops(-1, eng::LoopType::Yoyo);
+        } else if (!on && tweens.IsActive(tween)) {
+            tweens.Kill(tween);
+            tween = {};
+            transform().setLocalScale({1, 1, 1});
+        }
+    }
+};
+
 void buildTopBar(GameObject& canvas) {
     GameObject* bar = node(canvas, hudnames::kTopBar, {0.5f, 1}, {0.5f, 1}, {0, 40}, {760, 176});
     bar->AddComponent<SnapshotPanel>();
@@ -140,6 +160,7 @@ void buildTopBar(GameObject& canvas) {
     GameObject* levelBtn = node(*level, "levelBtn", {0, 1}, {0, 1}, {0, 0}, {196, 62});
     top->levelBtn = button(*levelBtn, image(*levelBtn, kLevelButton, 30, true));
     text(*inset(*levelBtn, "Text", 12, 4, 12, 4), "Level 1", 30, kWhite, eng::TextAnchor::MiddleCenter, true);
+    levelBtn->AddComponent<Pulse>()->button = top->levelBtn;
 
     GameObject* slider = node(*level, "progress", {0, 0}, {0, 0}, {0, 8}, {230, 34});
     auto* s = slider->AddComponent<eng::Slider>();
@@ -275,7 +296,7 @@ Card upgradeCard(GameObject& bar, const char* buttonName, const char* tagName, c
     c.tag->info =
         text(*inset(*tag, "info", 54, 2, 12, 2), "0", 30, kWhite, eng::TextAnchor::MiddleCenter, true);
 
-    GameObject* arrow = node(*card, arrowName, {1, 1}, {0.5f, 0.5f}, {-14, 22}, {56, 64});
+    GameObject* arrow = node(*card, arrowName, {1, 1}, {0.5f, 0.5f}, {-26, 22}, {56, 64});
     c.arrow = image(*arrow, kUpArrow);
     arrow->AddComponent<Bob>();
     arrow->SetActive(false);
