@@ -61,6 +61,8 @@ class ScriptRunner {
     void OnBeforePresent();
 
     bool finished() const { return next_ >= commands_.size() && !busy(); }
+    // A screenshot was asked for in this frame.
+    bool screenshotPending() const { return !screenshots_.empty(); }
     // Set when a command failed: the run stops with exit code 2.
     const std::optional<ScriptError>& failure() const { return failure_; }
 

@@ -148,6 +148,8 @@ int Run(const Options& o) {
         if (o.frames && framesRun + 1 >= *o.frames) engine.RequestQuit();
         if (eng::Application::QuitSignalled()) engine.app().Quit();
     });
+    // Headless runs draw only what is looked at: script screenshots and the last frame.
+    if (o.headless) engine.shouldDraw = [&] { return runner.screenshotPending() || engine.quitting(); };
     engine.beforePresent.add([&] {
         runner.OnBeforePresent();
         if (!o.screenshot.empty() && engine.quitting() && !engine.platform().renderer().SavePNG(o.screenshot))

@@ -121,12 +121,16 @@ void Engine::Frame() {
     scene_->FlushDestroyed();
     tweens_->Advance(time_.deltaTime);
     animators_->Advance(time_.deltaTime);
-    graphics_->BeginFrame(Color::rgb(0x2b3a42));
-    graphics_->RenderWorld(*scene_);
-    ui_->Draw(*scene_, *graphics_);
-    scene_->Overlay();
+    // Drawing changes nothing in the game, so a run that shows no one a frame may leave it out.
+    const bool draw = !shouldDraw || shouldDraw();
+    if (draw) {
+        graphics_->BeginFrame(Color::rgb(0x2b3a42));
+        graphics_->RenderWorld(*scene_);
+        ui_->Draw(*scene_, *graphics_);
+        scene_->Overlay();
+    }
     beforePresent();
-    graphics_->EndFrame();
+    if (draw) graphics_->EndFrame();
 
     switchSceneIfRequested();
     platform_.PaceFrame(time_.targetFrameRate);

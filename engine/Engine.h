@@ -75,6 +75,9 @@ public:
 
     // Called after the frame has drawn and before it is shown (screenshots, automation).
     Event<> beforePresent;
+    // Asked once a frame, after the input: false skips drawing that frame (headless runs draw only the
+    // frames someone will look at). Empty: every frame is drawn.
+    std::function<bool()> shouldDraw;
     // Called at the start of a frame after the platform's input has been read (automation input).
     Event<Input&> afterInput;
 
