@@ -8,7 +8,7 @@ class Engine;
 
 namespace app {
 
-inline constexpr const char* kFirstScene = "SLMainScene";
+inline constexpr const char* kFirstScene = "Launch";
 // The splash, which moves on to "SLMainScene" after a tenth of a second.
 inline constexpr const char* kLaunchScene = "Launch";
 

@@ -203,7 +203,56 @@ void SdlRenderer::DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices,
                                {byte(v.color.r), byte(v.color.g), byte(v.color.b), byte(v.color.a)},
                                {v.uv.x, v.uv.y}};
     }
-    SDL_RenderGeometry(renderer_, texture, scratch_.data(), vertexCount, indices, indexCount);
+    if (!texture) {
+        SDL_RenderGeometry(renderer_, nullptr, scratch_.data(), vertexCount, indices, indexCount);
+        return;
+    }
+    // SDL's software rasteriser overflows on textured triangles whose doubled area times the texture's
+    // size passes about 2^29 (it crashes on a full-screen splash). Such triangles are cut into four at
+    // their midpoints until they are small enough; texture mapping is affine, so the picture is the same.
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    const double limit = double(1 << 27) / double(std::max(1, std::max(tw, th)));
+    auto area2 = [](const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
+        return std::abs(double(b.position.x - a.position.x) * double(c.position.y - a.position.y) -
+                        double(c.position.x - a.position.x) * double(b.position.y - a.position.y));
+    };
+    bool small = true;
+    for (int i = 0; i + 2 < indexCount && small; i += 3)
+        small = area2(scratch_[size_t(indices[i])], scratch_[size_t(indices[i + 1])],
+                      scratch_[size_t(indices[i + 2])]) <= limit;
+    if (small) {
+        SDL_RenderGeometry(renderer_, texture, scratch_.data(), vertexCount, indices, indexCount);
+        return;
+    }
+    auto mid = [](const SDL_Vertex& a, const SDL_Vertex& b) {
+        auto avg = [](Uint8 x, Uint8 y) { return Uint8((int(x) + int(y)) / 2); };
+        return SDL_Vertex{{(a.position.x + b.position.x) / 2, (a.position.y + b.position.y) / 2},
+                          {avg(a.color.r, b.color.r), avg(a.color.g, b.color.g), avg(a.color.b, b.color.b),
+                           avg(a.color.a, b.color.a)},
+                          {(a.tex_coord.x + b.tex_coord.x) / 2, (a.tex_coord.y + b.tex_coord.y) / 2}};
+    };
+    std::vector<SDL_Vertex> pending, out;
+    for (int i = 0; i + 2 < indexCount; i += 3) {
+        pending.push_back(scratch_[size_t(indices[i])]);
+        pending.push_back(scratch_[size_t(indices[i + 1])]);
+        pending.push_back(scratch_[size_t(indices[i + 2])]);
+    }
+    while (!pending.empty()) {
+        SDL_Vertex c = pending.back();
+        pending.pop_back();
+        SDL_Vertex b = pending.back();
+        pending.pop_back();
+        SDL_Vertex a = pending.back();
+        pending.pop_back();
+        if (area2(a, b, c) <= limit) {
+            out.insert(out.end(), {a, b, c});
+            continue;
+        }
+        SDL_Vertex ab = mid(a, b), bc = mid(b, c), ca = mid(c, a);
+        pending.insert(pending.end(), {a, ab, ca, ab, b, bc, ca, bc, c, ab, bc, ca});
+    }
+    SDL_RenderGeometry(renderer_, texture, out.data(), int(out.size()), nullptr, 0);
 }
 
 void SdlRenderer::SetClip(std::optional<eng::Rect> pixels) {

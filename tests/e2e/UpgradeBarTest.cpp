@@ -67,7 +67,7 @@ TEST(UpgradeBar, MoneyEqualToTheFirstPriceCostBuysExactlyOneLevel) {
     TempDir d;
     const std::string data = d / "data";
     // A new game's save, then the same save holding exactly the cost of the first price level.
-    ASSERT_EQ(run("--headless --frames 2 --seed 1 --data-dir " + data).exitCode, 0);
+    ASSERT_EQ(run("--headless --frames 30 --seed 1 --data-dir " + data).exitCode, 0);
     const std::string cost = firstPriceUpgradeCost();
     nlohmann::json save = readJson(data + "/info");
     ASSERT_EQ(save["currentMoney"], "0");
@@ -77,7 +77,7 @@ TEST(UpgradeBar, MoneyEqualToTheFirstPriceCostBuysExactlyOneLevel) {
 
     // The shake toggle sits at (252, 966) of the reference canvas while the drawer is out; closed, that
     // point is floor. (360, 640) is floor either way.
-    std::ofstream(d / "s.txt") << "wait 10f\n"
+    std::ofstream(d / "s.txt") << "wait 30f\n"
                                   "snapshot " +
                                       d / "before.json" +
                                       "\n"
