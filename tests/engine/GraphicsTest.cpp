@@ -486,3 +486,33 @@ TEST(Platforms, HeadlessClockAndQueuedEvents) {
 }
 
 }  // namespace
+
+namespace {
+
+// SDL's software rasteriser overflowed (and crashed) on a big textured triangle with a big texture, as a
+// full-screen splash is; the renderer cuts such triangles first.
+TEST(WorldRender, FullScreenPictureFromALargeTextureDraws) {
+    fs::path dir = tempDir();
+    fs::create_directories(dir / "Images");
+    std::ofstream(dir / "Images" / "big.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="720" height="1280" viewBox="0 0 720 1280">)"
+        << R"(<rect width="720" height="640" fill="#ff0000"/><rect y="640" width="720" height="640" fill="#0000ff"/>)"
+        << "</svg>";
+    plat::HeadlessPlatform platform;
+    eng::Resources resources({dir.string()}, true);
+    eng::Graphics g(platform.renderer(), resources);
+    eng::TextureId tex = g.Sprite("Images/big");
+    ASSERT_NE(tex, 0u);
+    g.BeginFrame(Color{});
+    g.DrawQuad(tex, {0, 0, 540, 960}, Color{});
+    std::string shot = (dir / "shot.png").string();
+    ASSERT_TRUE(platform.renderer().SavePNG(shot));
+    SurfacePtr img = loadImage(shot);
+    ASSERT_TRUE(img);
+    EXPECT_TRUE(near(pixelAt(img.get(), 270, 100), {255, 0, 0}, 10));  // the picture's top half on top
+    EXPECT_TRUE(near(pixelAt(img.get(), 270, 860), {0, 0, 255}, 10));
+    EXPECT_TRUE(near(pixelAt(img.get(), 539, 959), {0, 0, 255}, 10));
+    fs::remove_all(dir);
+}
+
+}  // namespace
