@@ -201,8 +201,8 @@ def main():
     decals, boxes = decorations()
     data = {
         "camera": {
-            "focus": [-1.5, 0.0, 12.0], "euler": [52.0, 0.0, 0.0], "fieldOfView": 55.0, "distance": 26.0,
-            "scaleFactor": 2.0, "minDistance": 8.0, "maxDistance": 48.0,
+            "focus": [-1.5, 0.0, -3.0], "euler": [52.0, 0.0, 0.0], "fieldOfView": 55.0, "distance": 46.0,
+            "scaleFactor": 2.0, "minDistance": 12.0, "maxDistance": 70.0,
             "xMin": -7.0, "xMax": 7.0, "zMin": -24.0, "zMax": 24.0,
         },
         "cars": {"position": [0.0, 0.0, 0.0], "euler": [-90.0, 0.0, 0.0], "scale": 1.0 / CARS_UNITS},
