@@ -16,6 +16,7 @@
 #include "rewards/AdvertManager.h"
 #include "rewards/LeavelUpAlert.h"
 #include "screens/MainInterface.h"
+#include "screens/MineAlertViewScript.h"
 #include "services/RewardedVideo.h"
 #include "tables/SLLevelManager.h"
 #include "ui/MessageUI.h"
@@ -67,6 +68,7 @@ void buildMainScene(eng::Scene& s, svc::AdMode ads) {
 void RegisterScenes(eng::Engine& engine, const Options& options) {
     RegisterMessageTemplates(engine.resources());
     RegisterRewardWindowTemplates(engine.resources());
+    RegisterFacilityWindowTemplates(engine.resources());
     RegisterCarTemplates(engine.resources());
     UIManager::playClickSound = [] {
         if (auto* sounds = SoundsManger::Instance()) sounds->PlaySound(AudioSourceType::Clicked_Sound, false);

@@ -1,0 +1,285 @@
+#include "screens/FacilityRules.h"
+
+#include <fmt/format.h>
+
+#include "core/GameManager.h"
+#include "screens/HudServices.h"
+#include "tables/SLLevelManager.h"
+#include "tables/TableRows.h"
+#include "ui/Formatting.h"
+
+SegementWidths ComputeSegementWidths(float stripWidth, float closeBtnWidth, float space, int btnCount) {
+    SegementWidths w;
+    if (btnCount < 2) return w;
+    const float tabs = float(btnCount - 1);
+    w.defaultWidth = (stripWidth - closeBtnWidth - space * tabs) / tabs;
+    w.SelectedWidth = w.defaultWidth + 60;
+    w.otherWidth = w.defaultWidth - 30;
+    return w;
+}
+
+// ---- Facility list -------------------------------------------------------------------------------------
+
+namespace {
+
+const FacilityRowInfo kFacilityRows[kFacilityRowCount] = {
+    {LevelTypeChangeNotification::addtionQueueLevel, StatisticalType::upgrade_Queue_capacity, 0,
+     "Waiting Queue"},
+    {LevelTypeChangeNotification::addtionFrequencyLevel, StatisticalType::upgrade_Frequency, 0,
+     "Car Frequency"},
+    {LevelTypeChangeNotification::addtionDrinksLevel, StatisticalType::upgrade_Floating_gift, 5, "Drinks"},
+    {LevelTypeChangeNotification::addtionWCLevel, StatisticalType::upgrade_WC, 10, "Washroom"},
+    {LevelTypeChangeNotification::addtionStoreLevel, StatisticalType::upgrade_Convenience_store, 15, "Shop"},
+};
+
+const AddtionLevelInfoModel kBlankRow{};
+
+bool validRow(int row) {
+    return row >= 0 && row < kFacilityRowCount;
+}
+
+}  // namespace
+
+const FacilityRowInfo& FacilityRow(int row) {
+    return kFacilityRows[validRow(row) ? row : 0];
+}
+
+std::optional<int> FacilityRowOf(LevelTypeChangeNotification notification) {
+    for (int i = 0; i < kFacilityRowCount; ++i)
+        if (kFacilityRows[i].notification == notification) return i;
+    return std::nullopt;
+}
+
+BigInt FacilityCost(const AddtionLevelInfoModel& model, int row) {
+    switch (row) {
+        case 0:
+            return model.queue_update;
+        case 1:
+            return model.car_freq_update;
+        case 2:
+            return model.floating_gifts_update;
+        case 3:
+            return model.wc_price;
+        case 4:
+            return model.store_price;
+        default:
+            return BigInt();
+    }
+}
+
+std::string FacilityValueText(const AddtionLevelInfoModel& model, int row) {
+    switch (row) {
+        case 0:
+            return std::to_string(model.car_queue_capacity);
+        case 1:
+            return std::to_string(model.car_frequency) + "%";
+        case 2:
+            return std::to_string(model.floating_gifts_extra_price) + "%";
+        case 3:
+            return std::to_string(model.wc_speed_extra_add) + "%";
+        case 4:
+            // The shortest text that reads back as the same float: 1.5, 3, 28.5.
+            return fmt::format("{}", model.store_speed_extra_add) + "%";
+        default:
+            return {};
+    }
+}
+
+const AddtionLevelInfoModel& FacilityModel(const GameManager& game, int row) {
+    const SLLevelManager* tables = game.LevelManager.get();
+    if (!tables) return kBlankRow;
+    const SLLevelManager::AddtionRow* model = nullptr;
+    switch (row) {
+        case 0:
+            model = &tables->queueLevelModel;
+            break;
+        case 1:
+            model = &tables->frequencyLevelModel;
+            break;
+        case 2:
+            model = &tables->drinksLevelModel;
+            break;
+        case 3:
+            model = &tables->wcLevelModel;
+            break;
+        case 4:
+            model = &tables->storeLevelModel;
+            break;
+        default:
+            return kBlankRow;
+    }
+    return *model ? **model : kBlankRow;
+}
+
+int32_t FacilityLevel(const GameManager& game, int row) {
+    switch (row) {
+        case 0:
+            return game.queueUpLevel();
+        case 1:
+            return game.car_frequencyLevel();
+        case 2:
+            return game.gifts_extra_priceLevel();
+        case 3:
+            return game.wc_speed_extraLevel();
+        case 4:
+            return game.store_speed_extraLevel();
+        default:
+            return 0;
+    }
+}
+
+FacilityButtonLook FacilityLook(int row, int32_t playerLevel, const BigInt& money, const BigInt& cost) {
+    FacilityButtonLook look;
+    look.sprite = kCannotBuySprite;
+    look.label = kLabelGrey;
+    const int32_t needed = FacilityRow(row).neededPlayerLevel;
+    if (row >= 2 && playerLevel < needed) {
+        look.text = "LV " + std::to_string(needed);
+        return look;
+    }
+    if (cost.isZero()) {
+        look.text = "Max";
+        if (row == 4) look.label = kLabelWhite;
+        return look;
+    }
+    look.text = Formatting::HumanReadableFilesize(cost);
+    if (money > cost) {
+        look.enabled = true;
+        look.sprite = kCanBuySprite;
+        look.label = kLabelWhite;
+    }
+    return look;
+}
+
+bool CanBuyFacility(const GameManager& game, LevelTypeChangeNotification notification) {
+    std::optional<int> row = FacilityRowOf(notification);
+    if (!row) return false;
+    const BigInt cost = FacilityCost(FacilityModel(game, *row), *row);
+    return FacilityLook(*row, game.currentLevel(), game.currentMoney, cost).enabled;
+}
+
+bool BuyFacility(GameManager& game, LevelTypeChangeNotification notification) {
+    // The button is only enabled while the purchase is possible, but two fingers can press two buttons in
+    // one frame: ask again so the money never goes below zero.
+    if (!CanBuyFacility(game, notification)) return false;
+    const int row = *FacilityRowOf(notification);
+    game.currentMoney = game.currentMoney - FacilityCost(FacilityModel(game, row), row);
+    const int32_t next = FacilityLevel(game, row) + 1;
+    switch (row) {
+        case 0:
+            game.setQueueUpLevel(next);
+            break;
+        case 1:
+            game.setCar_frequencyLevel(next);
+            break;
+        case 2:
+            game.setGifts_extra_priceLevel(next);
+            break;
+        case 3:
+            game.setWc_speed_extraLevel(next);
+            break;
+        case 4:
+            game.setStore_speed_extraLevel(next);
+            break;
+        default:
+            break;
+    }
+    hud::Report(FacilityRow(row).event);
+    return true;
+}
+
+// ---- Manager -----------------------------------------------------------------------------------------
+
+std::string ManagerTimeText(int32_t minutes) {
+    return std::to_string(minutes / 60) + " hour(s) and " + std::to_string(minutes % 60) +
+           " minute(s) \nhire manager to increase time";
+}
+
+ManagerLook ManagerLookFor(int32_t managerLevel, int32_t price, int32_t minutes, int32_t diamonds) {
+    ManagerLook look;
+    look.topText = ManagerTimeText(minutes);
+    if (managerLevel >= kManagerMaxLevel) {
+        look.max = true;
+        look.noticeText = "Max Level";
+        return look;
+    }
+    look.noticeText = managerLevel == 1 ? "Unlock" : "Upgrade";
+    look.diamondText = std::to_string(price);
+    if (diamonds >= price) {
+        look.enabled = true;
+        look.diamondBgSprite = kCanBuySprite;
+        look.label = kLabelWhite;
+    }
+    return look;
+}
+
+namespace {
+
+const AddtionLevelInfoModel& managerRow(const GameManager& game) {
+    const SLLevelManager* tables = game.LevelManager.get();
+    if (!tables || !tables->managerLevelModel) return kBlankRow;
+    return *tables->managerLevelModel;
+}
+
+}  // namespace
+
+bool CanBuyManager(const GameManager& game) {
+    // Before the tables are in the price reads 0: nothing is for sale then.
+    const SLLevelManager* tables = game.LevelManager.get();
+    if (!tables || !tables->tablesLoaded()) return false;
+    const AddtionLevelInfoModel& row = managerRow(game);
+    return ManagerLookFor(game.managerLevel(), row.manager_price_diamond, row.manager_time,
+                          game.currentDiamond)
+        .enabled;
+}
+
+bool BuyManager(GameManager& game) {
+    if (!CanBuyManager(game)) return false;
+    const int32_t level = game.managerLevel();
+    hud::Report(level == 1 ? StatisticalType::unlock_Manager : StatisticalType::upgrade_Manager);
+    game.currentDiamond -= managerRow(game).manager_price_diamond;
+    game.setManagerLevel(level + 1);
+    return true;
+}
+
+// ---- Car list ------------------------------------------------------------------------------------------
+
+int32_t CarLevel(const GameManager& game, int32_t carType) {
+    auto it = game.defaletCarLevel.find(carType);
+    return it == game.defaletCarLevel.end() ? 0 : it->second;
+}
+
+CarCellLook CarCellLookFor(int cell, int32_t senceLevel, int32_t carLevel, int32_t diamonds) {
+    CarCellLook look;
+    if (cell < 0 || cell >= kCarCellCount || cell / 2 >= senceLevel) {
+        look.mapLocked = true;
+        return look;
+    }
+    if (carLevel != 0) {
+        look.name = "upgrade";
+        look.price = carLevel * 5;
+    } else {
+        look.name = "unlock";
+        look.price = kCarUnlockDiamonds[size_t(cell)];
+    }
+    look.enabled = diamonds >= look.price;
+    return look;
+}
+
+CarCellLook CarCellLookFor(const GameManager& game, int cell) {
+    return CarCellLookFor(cell, game.senceLevel, CarLevel(game, cell + kFirstCellCarType),
+                          game.currentDiamond);
+}
+
+bool CanBuyCar(const GameManager& game, int cell) {
+    CarCellLook look = CarCellLookFor(game, cell);
+    return !look.mapLocked && look.enabled;
+}
+
+bool BuyCar(GameManager& game, int cell) {
+    if (!CanBuyCar(game, cell)) return false;
+    hud::Report(StatisticalType(int32_t(StatisticalType::upgrade_Car_1) + cell));
+    game.currentDiamond -= CarCellLookFor(game, cell).price;
+    game.defaletCarLevel[cell + kFirstCellCarType] += 1;
+    return true;
+}
