@@ -191,9 +191,10 @@ TEST(Machines, CompareToOrdersBuiltMachinesByQueueLength) {
     EXPECT_EQ(b.CompareTo(&a), -1);
     EXPECT_EQ(a.CompareTo(&b), -1);
 
+    eng::Ref<SLMachineScript> gone(&b);  // as the machine list holds it
     eng::Destroy(&b.gameObject());
     f.frames(1);
-    EXPECT_EQ(a.CompareTo(&b), 1);  // a machine that is gone
+    EXPECT_EQ(a.CompareTo(gone.get()), 1);  // a machine that is gone
 }
 
 TEST(Machines, RoomForANewCarMeansABuiltMachineWithAtMostThreeWaiting) {
