@@ -4,6 +4,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UITween.h"
 
 namespace {
 // Where the panel waits off screen, below the reference canvas.
@@ -43,15 +44,8 @@ void MessageUI::Close() {
     closing_ = true;
     auto& tweens = engine().tweens();
     tweens.Kill(slide_);
-    eng::Ref<eng::RectTransform> r(p);
     eng::Ref<MessageUI> self(this);
-    slide_ = tweens
-                 .To(
-                     &p->gameObject(), [r] { return r ? r->anchoredPosition : eng::Vec2{}; },
-                     [r](eng::Vec2 v) {
-                         if (r) r->anchoredPosition = v;
-                     },
-                     panelRest_ - eng::Vec2{0, kOffscreenDrop}, kSlideSeconds)
+    slide_ = eng::SlideAnchoredPosition(tweens, *p, panelRest_ - eng::Vec2{0, kOffscreenDrop}, kSlideSeconds)
                  .SetEase(eng::Ease::InOutQuint)
                  .OnComplete([self] {
                      if (MessageUI* w = self.get()) w->finishClosing();
@@ -75,16 +69,8 @@ void MessageUI::slideIn() {
     closing_ = false;
     auto* p = panel.get();
     if (!p) return;
-    eng::Ref<eng::RectTransform> r(p);
     p->anchoredPosition = panelRest_ - eng::Vec2{0, kOffscreenDrop};
-    slide_ = tweens
-                 .To(
-                     &p->gameObject(), [r] { return r ? r->anchoredPosition : eng::Vec2{}; },
-                     [r](eng::Vec2 v) {
-                         if (r) r->anchoredPosition = v;
-                     },
-                     panelRest_, kSlideSeconds)
-                 .SetEase(eng::Ease::InOutBack);
+    slide_ = eng::SlideAnchoredPosition(tweens, *p, panelRest_, kSlideSeconds).SetEase(eng::Ease::InOutBack);
 }
 
 void MessageUI::UpdateUI(const mesInfo& _data) {
