@@ -109,6 +109,7 @@ SegementViewSC& buildStrip(GameObject& panel) {
     for (const Tab& tab : tabs) {
         GameObject* t = node(*strip, tab.name, {x, 0}, {200, 80});
         eng::Button& b = button(*t, image(*t, kOtherTabSprite, 30));
+        b.colorTint = false;  // the tab's sprite already tells the selection
         GameObject* caption = t->scene().CreateObject("Text", t);
         auto& crt = RectTransform::Of(*caption);
         crt.FillParent();
@@ -187,7 +188,7 @@ ManagerAlertScript& buildManager(GameObject& card) {
     // top level, as the light plate behind "Max Level".
     image(*node(*root, "plate", {0, -270}, {460, 250}), kPlateSprite, 36);
     GameObject* b = node(*root, "updateButton", {0, -270}, {420, 210});
-    eng::Button& btn = button(*b, image(*b, kMaxPlateSprite, 36));
+    eng::Button& btn = button(*b, image(*b, kMaxPlateSprite));
     m->updateButton = &btn;
     eng::Text& notice = label(*node(*b, "noticeText", {0, 55}, {380, 64}), "Unlock", 44, kWhite);
     notice.outline = kLabelOutline;
