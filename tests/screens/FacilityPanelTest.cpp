@@ -433,3 +433,22 @@ TEST(FacilityPanel, CellsSixAndSevenCreateTheEntriesOfCarTypesTenAndEleven) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FacilityPanel, NothingIsForSaleBeforeTheTablesAreIn) {
+    Hud h;  // no frame yet: the tables are still loading and every row is blank
+    ASSERT_FALSE(h.tables->tablesLoaded());
+    h.game->currentDiamond = 1000;
+    h.game->currentMoney = BigInt(1000000);
+    EXPECT_FALSE(CanBuyManager(*h.game));
+    EXPECT_FALSE(BuyManager(*h.game));
+    for (int i = 0; i < kFacilityRowCount; ++i)
+        EXPECT_FALSE(BuyFacility(*h.game, FacilityRow(i).notification)) << i;
+    EXPECT_EQ(h.game->managerLevel(), 1);
+    EXPECT_EQ(h.game->queueUpLevel(), 1);
+    EXPECT_EQ(h.game->currentDiamond, 1000);
+    EXPECT_EQ(h.game->currentMoney, BigInt(1000000));
+}
+
+}  // namespace
