@@ -8,6 +8,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UITween.h"
 #include "tables/SLLevelManager.h"
 #include "tables/TableRows.h"
 
@@ -266,16 +267,8 @@ void MineAlertViewScript::slideIn() {
     closing_ = false;
     auto* p = panel.get();
     if (!p) return;
-    eng::Ref<eng::RectTransform> r(p);
     p->anchoredPosition = panelRest_ - eng::Vec2{0, kOffscreenDrop};
-    slide_ = tweens
-                 .To(
-                     &p->gameObject(), [r] { return r ? r->anchoredPosition : eng::Vec2{}; },
-                     [r](eng::Vec2 v) {
-                         if (r) r->anchoredPosition = v;
-                     },
-                     panelRest_, kSlideSeconds)
-                 .SetEase(eng::Ease::InOutBack);
+    slide_ = eng::SlideAnchoredPosition(tweens, *p, panelRest_, kSlideSeconds).SetEase(eng::Ease::InOutBack);
 }
 
 void MineAlertViewScript::Close() {
@@ -288,15 +281,8 @@ void MineAlertViewScript::Close() {
     closing_ = true;
     auto& tweens = engine().tweens();
     tweens.Kill(slide_);
-    eng::Ref<eng::RectTransform> r(p);
     eng::Ref<MineAlertViewScript> self(this);
-    slide_ = tweens
-                 .To(
-                     &p->gameObject(), [r] { return r ? r->anchoredPosition : eng::Vec2{}; },
-                     [r](eng::Vec2 v) {
-                         if (r) r->anchoredPosition = v;
-                     },
-                     panelRest_ - eng::Vec2{0, kOffscreenDrop}, kSlideSeconds)
+    slide_ = eng::SlideAnchoredPosition(tweens, *p, panelRest_ - eng::Vec2{0, kOffscreenDrop}, kSlideSeconds)
                  .SetEase(eng::Ease::InOutQuint)
                  .OnComplete([self] {
                      if (auto* w = self.get()) w->finishClosing();
