@@ -8,52 +8,18 @@
 #include <sstream>
 #include <string>
 
+#include "tests/e2e/Binary.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
-
-RunResult run(const std::string& args) {
-    std::string cmd = "TZ=UTC SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + std::string(WW_BINARY_DIR) +
-                      "/wrenchworks " + args + " 2>&1";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() / ("ww-e2e-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string operator/(const std::string& f) const { return (path / f).string(); }
-};
-
-void writeFile(const std::string& file, const std::string& text) { std::ofstream(file) << text; }
+using namespace e2e;
 
 TEST(CommandLine, BadFlagsAndValuesExitWithCodeTwoAndOneLine) {
-    for (const char* args : {"--bogus", "--frames 0", "--frames x", "--ads sometimes", "--now 2026-13-01T00:00:00",
-                             "--now 2026-02-30T10:00:00", "--now yesterday", "--seed -x", "--script /no/such/file"}) {
+    for (const char* args :
+         {"--bogus", "--frames 0", "--frames x", "--ads sometimes", "--now 2026-13-01T00:00:00",
+          "--now 2026-02-30T10:00:00", "--now yesterday", "--seed -x", "--script /no/such/file"}) {
         SCOPED_TRACE(args);
         RunResult r = run(args);
         EXPECT_EQ(r.exitCode, 2);
@@ -66,7 +32,8 @@ TEST(CommandLine, BadFlagsAndValuesExitWithCodeTwoAndOneLine) {
 
 TEST(CommandLine, HeadlessRunWritesAScreenshotOfTheLastFrame) {
     TempDir d;
-    RunResult r = run("--headless --frames 600 --seed 1 --data-dir " + d / "data" + " --screenshot " + d / "s.png");
+    RunResult r =
+        run("--headless --frames 600 --seed 1 --data-dir " + d / "data" + " --screenshot " + d / "s.png");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::string png = slurp(d / "s.png");
     ASSERT_GT(png.size(), 1000u);
@@ -97,7 +64,8 @@ TEST(Automation, OneScriptWithOneSeedGivesIdenticalSnapshots) {
     TempDir d;
     writeFile(d / "s.txt",
               "wait 30f\ntap-at 360 640\nwait 0.5s\ndrag 100 900 500 700 10\nwheel 1\nkey space\nwait 20f\n"
-              "snapshot " + d / "snap.json" + "\nscreenshot " + d / "shot.png" + "\nquit\n");
+              "snapshot " +
+                  d / "snap.json" + "\nscreenshot " + d / "shot.png" + "\nquit\n");
     std::string first;
     for (int i = 0; i < 2; ++i) {
         fs::remove_all(d / "data");
@@ -123,12 +91,30 @@ TEST(SaveFile, ANewGameRunThenQuitWritesTheStartStateInKeyOrder) {
     ASSERT_FALSE(info.empty());
     EXPECT_EQ(info.back(), '\n');
     EXPECT_EQ(info.find_first_of(" \t\r"), std::string::npos);
-    const char* keys[] = {"senceLevel", "currentExp", "currentLevel", "currenPriceLevel", "speedLevel",
-                          "equipLevel", "lineUpCount", "EquipConut", "currentMoney", "currentDiamond",
-                          "CarLevelInfo", "queueUpLevel", "car_frequencyLevel", "gifts_extra_priceLevel",
-                          "store_speed_extraLevel", "wc_speed_extraLevel", "managerLevel", "isFirstLoad",
-                          "TodayIsRolling", "isPraised", "MachineLevels", "lastQuitTime",
-                          "LastFetchFreeDiamondTime", "guildIndex"};
+    const char* keys[] = {"senceLevel",
+                          "currentExp",
+                          "currentLevel",
+                          "currenPriceLevel",
+                          "speedLevel",
+                          "equipLevel",
+                          "lineUpCount",
+                          "EquipConut",
+                          "currentMoney",
+                          "currentDiamond",
+                          "CarLevelInfo",
+                          "queueUpLevel",
+                          "car_frequencyLevel",
+                          "gifts_extra_priceLevel",
+                          "store_speed_extraLevel",
+                          "wc_speed_extraLevel",
+                          "managerLevel",
+                          "isFirstLoad",
+                          "TodayIsRolling",
+                          "isPraised",
+                          "MachineLevels",
+                          "lastQuitTime",
+                          "LastFetchFreeDiamondTime",
+                          "guildIndex"};
     size_t at = 0;
     for (const char* k : keys) {
         size_t pos = info.find("\"" + std::string(k) + "\":", at);
@@ -136,7 +122,8 @@ TEST(SaveFile, ANewGameRunThenQuitWritesTheStartStateInKeyOrder) {
         at = pos;
     }
     EXPECT_NE(info.find(R"("currentMoney":"0","currentDiamond":100,)"), std::string::npos) << info;
-    EXPECT_NE(info.find(R"("MachineLevels":[1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0])"), std::string::npos);
+    EXPECT_NE(info.find(R"("MachineLevels":[1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0])"),
+              std::string::npos);
     size_t q = info.find("\"lastQuitTime\":") + 15;
     long stamp = std::stol(info.substr(q));
     EXPECT_GE(stamp, 1797933600L);

@@ -11,48 +11,13 @@
 #include <sstream>
 #include <string>
 
+#include "tests/e2e/Binary.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
-
-RunResult run(const std::string& args) {
-    std::string cmd = "TZ=UTC SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + std::string(WW_BINARY_DIR) +
-                      "/wrenchworks " + args + " 2>&1";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-nlohmann::json readJson(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
-    EXPECT_FALSE(j.is_discarded()) << p;
-    return j;
-}
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() / ("ww-e2e-facility-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string operator/(const std::string& f) const { return (path / f).string(); }
-};
+using namespace e2e;
 
 TEST(FacilityPanel, HiringTheManagerAndUnlockingCarTypeFourAreSavedWithTheirDiamonds) {
     TempDir d;
