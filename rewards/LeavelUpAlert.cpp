@@ -14,6 +14,7 @@
 #include "rewards/AdvertManager.h"
 #include "tables/SLLevelManager.h"
 #include "ui/Formatting.h"
+#include "ui/WindowSlide.h"
 
 namespace {
 
@@ -232,8 +233,7 @@ void LeavelUpAlert::slideIn() {
     closing_ = false;
     auto* p = panel.get();
     if (!p) return;
-    p->anchoredPosition = panelRest_ - eng::Vec2{0, kOffscreenDrop};
-    slide_ = eng::SlideAnchoredPosition(tweens, *p, panelRest_, kSlideSeconds).SetEase(eng::Ease::InOutBack);
+    slide_ = SlideWindowPanelIn(tweens, *p, panelRest_, kOffscreenDrop);
 }
 
 void LeavelUpAlert::slideOut() {
@@ -246,11 +246,9 @@ void LeavelUpAlert::slideOut() {
     auto& tweens = engine().tweens();
     tweens.Kill(slide_);
     eng::Ref<LeavelUpAlert> self(this);
-    slide_ = eng::SlideAnchoredPosition(tweens, *p, panelRest_ - eng::Vec2{0, kOffscreenDrop}, kSlideSeconds)
-                 .SetEase(eng::Ease::InOutQuint)
-                 .OnComplete([self] {
-                     if (auto* w = self.get()) w->finishClosing();
-                 });
+    slide_ = SlideWindowPanelOut(tweens, *p, panelRest_, kOffscreenDrop, [self] {
+        if (auto* w = self.get()) w->finishClosing();
+    });
 }
 
 void LeavelUpAlert::finishClosing() {

@@ -11,6 +11,7 @@
 #include "engine/ui/UITween.h"
 #include "tables/SLLevelManager.h"
 #include "tables/TableRows.h"
+#include "ui/WindowSlide.h"
 
 namespace {
 
@@ -267,8 +268,7 @@ void MineAlertViewScript::slideIn() {
     closing_ = false;
     auto* p = panel.get();
     if (!p) return;
-    p->anchoredPosition = panelRest_ - eng::Vec2{0, kOffscreenDrop};
-    slide_ = eng::SlideAnchoredPosition(tweens, *p, panelRest_, kSlideSeconds).SetEase(eng::Ease::InOutBack);
+    slide_ = SlideWindowPanelIn(tweens, *p, panelRest_, kOffscreenDrop);
 }
 
 void MineAlertViewScript::Close() {
@@ -282,11 +282,9 @@ void MineAlertViewScript::Close() {
     auto& tweens = engine().tweens();
     tweens.Kill(slide_);
     eng::Ref<MineAlertViewScript> self(this);
-    slide_ = eng::SlideAnchoredPosition(tweens, *p, panelRest_ - eng::Vec2{0, kOffscreenDrop}, kSlideSeconds)
-                 .SetEase(eng::Ease::InOutQuint)
-                 .OnComplete([self] {
-                     if (auto* w = self.get()) w->finishClosing();
-                 });
+    slide_ = SlideWindowPanelOut(tweens, *p, panelRest_, kOffscreenDrop, [self] {
+        if (auto* w = self.get()) w->finishClosing();
+    });
 }
 
 void MineAlertViewScript::finishClosing() {

@@ -5,6 +5,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UITween.h"
+#include "ui/WindowSlide.h"
 
 namespace {
 // Where the panel waits off screen, below the reference canvas.
@@ -45,11 +46,9 @@ void MessageUI::Close() {
     auto& tweens = engine().tweens();
     tweens.Kill(slide_);
     eng::Ref<MessageUI> self(this);
-    slide_ = eng::SlideAnchoredPosition(tweens, *p, panelRest_ - eng::Vec2{0, kOffscreenDrop}, kSlideSeconds)
-                 .SetEase(eng::Ease::InOutQuint)
-                 .OnComplete([self] {
-                     if (MessageUI* w = self.get()) w->finishClosing();
-                 });
+    slide_ = SlideWindowPanelOut(tweens, *p, panelRest_, kOffscreenDrop, [self] {
+        if (auto* w = self.get()) w->finishClosing();
+    });
 }
 
 void MessageUI::finishClosing() {
@@ -69,8 +68,7 @@ void MessageUI::slideIn() {
     closing_ = false;
     auto* p = panel.get();
     if (!p) return;
-    p->anchoredPosition = panelRest_ - eng::Vec2{0, kOffscreenDrop};
-    slide_ = eng::SlideAnchoredPosition(tweens, *p, panelRest_, kSlideSeconds).SetEase(eng::Ease::InOutBack);
+    slide_ = SlideWindowPanelIn(tweens, *p, panelRest_, kOffscreenDrop);
 }
 
 void MessageUI::UpdateUI(const mesInfo& _data) {
