@@ -17,7 +17,7 @@ while [ $# -gt 0 ]; do
     shift
 done
 
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+packages=(cmake ninja-build g++ pkg-config clang-format libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
           nlohmann-json3-dev libboost-dev libfmt-dev libspdlog-dev libcli11-dev libgtest-dev libgmock-dev
           libbenchmark-dev libgmp-dev fonts-comfortaa xvfb xauth sox)
 [ "$cmd" = fuzz ] && packages+=(clang libclang-rt-dev)

@@ -26,15 +26,20 @@ void runFrames(benchmark::State& state, int objects) {
     eng::EngineConfig config;
     config.dataDir = "/tmp/ww-bench-engine";
     eng::Engine engine(platform, config);
-    for (int i = 0; i < objects; ++i) engine.scene().CreateObject("o" + std::to_string(i))->AddComponent<Spinner>();
+    for (int i = 0; i < objects; ++i)
+        engine.scene().CreateObject("o" + std::to_string(i))->AddComponent<Spinner>();
     engine.Frame();
     for (auto _ : state) engine.Frame();
     state.SetItemsProcessed(state.iterations());
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_EmptySceneFrame(benchmark::State& state) { runFrames(state, 0); }
-void BM_ThousandObjectsWithRoutinesFrame(benchmark::State& state) { runFrames(state, 1000); }
+void BM_EmptySceneFrame(benchmark::State& state) {
+    runFrames(state, 0);
+}
+void BM_ThousandObjectsWithRoutinesFrame(benchmark::State& state) {
+    runFrames(state, 1000);
+}
 
 BENCHMARK(BM_EmptySceneFrame);
 BENCHMARK(BM_ThousandObjectsWithRoutinesFrame);

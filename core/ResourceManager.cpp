@@ -13,14 +13,16 @@ const char* const kCallbacksMissing = "加载资源找不到回调方法！！�
 
 void ResourceManager::Load(const std::string& path, ResType rtype, int childEnumType, std::any userdata,
                            ResObjCallback callBack) {
-    StartCoroutine(LoadTemplateAsnyromRes(path, rtype, childEnumType, std::move(userdata), std::move(callBack)),
-                   "LoadTemplateAsnyromRes");
+    StartCoroutine(
+        LoadTemplateAsnyromRes(path, rtype, childEnumType, std::move(userdata), std::move(callBack)),
+        "LoadTemplateAsnyromRes");
 }
 
 void ResourceManager::LoadFiel(const std::string& path, ResType rtype, int childEnumType, std::any userdata,
                                ResTextCallback callBack) {
-    StartCoroutine(ReadJsonFieldAsnyromRes(path, rtype, childEnumType, std::move(userdata), std::move(callBack)),
-                   "ReadJsonFieldAsnyromRes");
+    StartCoroutine(
+        ReadJsonFieldAsnyromRes(path, rtype, childEnumType, std::move(userdata), std::move(callBack)),
+        "ReadJsonFieldAsnyromRes");
 }
 
 eng::Routine ResourceManager::LoadTemplateAsnyromRes(std::string path, ResType rtype, int childEnumType,

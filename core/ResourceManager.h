@@ -40,26 +40,27 @@ struct ResFieldLoadAsyn {
 };
 
 class ResourceManager : public SingleBehaviour<ResourceManager> {
-public:
+  public:
     static int Key(ResType rtype, int childEnumType) { return int(rtype) * 1000 + childEnumType; }
 
     // Start the loading routine on this component's object and return at once.
-    void Load(const std::string& path, ResType rtype, int childEnumType, std::any userdata, ResObjCallback callBack);
+    void Load(const std::string& path, ResType rtype, int childEnumType, std::any userdata,
+              ResObjCallback callBack);
     void LoadFiel(const std::string& path, ResType rtype, int childEnumType, std::any userdata,
                   ResTextCallback callBack);
 
     // The routines themselves, for callers that start them on this object.
     eng::Routine LoadTemplateAsnyromRes(std::string path, ResType rtype, int childEnumType, std::any userdata,
                                         ResObjCallback callBack);
-    eng::Routine ReadJsonFieldAsnyromRes(std::string path, ResType rtype, int childEnumType, std::any userdata,
-                                         ResTextCallback callBack);
+    eng::Routine ReadJsonFieldAsnyromRes(std::string path, ResType rtype, int childEnumType,
+                                         std::any userdata, ResTextCallback callBack);
 
     // What the loader holds, for tests and the state snapshot.
     bool isPending(int key) const { return ResLoadGroupCall.count(key) || ResLoadFielGroupCall.count(key); }
     bool hasCachedTemplate(int key) const { return ResResObjs.count(key) > 0; }
     bool hasCachedText(int key) const { return ResResJsonText.count(key) > 0; }
 
-private:
+  private:
     std::map<int, std::shared_ptr<const eng::Template>> ResResObjs;
     std::map<int, std::string> ResResJsonText;
     std::map<int, std::vector<ResLoadAsyn>> ResLoadGroupCall;

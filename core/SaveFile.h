@@ -22,8 +22,9 @@
 //   - "TodayIsRolling" as a string of at most kMaxTextBytes bytes;
 //   - ranges: senceLevel and the nine levels other than managerLevel at least 1, managerLevel at least 0,
 //     lineUpCount, EquipConut, currentDiamond and guildIndex at least 0, isFirstLoad 0 or 1, CarLevelInfo
-//     the car types 0 to 9 (and bought kinds below kMaxCarTypes) with levels of at least 0 and at least one car type unlocked,
-//     MachineLevels exactly 24 entries of 0 to 3. The two time stamps may be any 32-bit value.
+//     the car types 0 to 9 (and bought kinds below kMaxCarTypes) with levels of at least 0 and at least one
+//     car type unlocked, MachineLevels exactly 24 entries of 0 to 3. The two time stamps may be any 32-bit
+//     value.
 // The same ranges are checked before writing, so anything the game writes it can read back.
 #include <cstddef>
 #include <cstdint>

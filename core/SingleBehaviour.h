@@ -4,15 +4,15 @@
 
 template <class T>
 class SingleBehaviour : public eng::Component {
-public:
+  public:
     // The registered component; never creates one. Reads as empty once that component is destroyed,
     // so a component left over from an unloaded scene is never handed out.
     static T* Instance() { return instance.get(); }
 
-protected:
+  protected:
     // Registers this component. Subclasses with their own creation work call this first.
     void Awake() override { instance = static_cast<T*>(this); }
 
-private:
+  private:
     static inline eng::Ref<T> instance;
 };

@@ -7,7 +7,7 @@
 
 template <class T>
 class Singleton {
-public:
+  public:
     // The single object, created on first use; created once even when first used from two threads.
     static T* instance() {
         T* p = _instance.load(std::memory_order_acquire);
@@ -27,11 +27,11 @@ public:
     // program ends, because callers may still hold it.
     static void Depose() { _instance.store(nullptr, std::memory_order_release); }
 
-protected:
+  protected:
     Singleton() = default;
     static inline std::atomic<T*> _instance{nullptr};
 
-private:
+  private:
     static std::vector<std::unique_ptr<T>>& owned() {
         static std::vector<std::unique_ptr<T>> objects;
         return objects;

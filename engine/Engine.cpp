@@ -20,7 +20,9 @@ namespace {
 Engine* gCurrent = nullptr;
 }
 
-Engine* Engine::current() { return gCurrent; }
+Engine* Engine::current() {
+    return gCurrent;
+}
 
 Engine::Engine(IPlatform& platform, EngineConfig config)
     : platform_(platform), config_(std::move(config)), random_(config_.seed) {

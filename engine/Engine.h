@@ -32,7 +32,7 @@ struct EngineConfig {
 };
 
 class Engine {
-public:
+  public:
     Engine(IPlatform& platform, EngineConfig config);
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -81,7 +81,7 @@ public:
     // Called at the start of a frame after the platform's input has been read (automation input).
     Event<Input&> afterInput;
 
-private:
+  private:
     void advanceTime();
     void runFixedSteps();
     void switchSceneIfRequested();

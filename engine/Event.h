@@ -10,7 +10,7 @@ namespace eng {
 
 template <class... Args>
 class Event {
-public:
+  public:
     using Token = uint64_t;
 
     Token add(std::function<void(Args...)> fn) {
@@ -38,7 +38,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Slot {
         Token token;
         std::shared_ptr<std::function<void(Args...)>> fn;

@@ -27,7 +27,8 @@ void Input::FeedMouseButton(int button, bool down) {
 }
 
 void Input::FeedTouch(int fingerId, Vec2 pos, TouchPhase phase) {
-    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == fingerId; });
+    auto it = std::find_if(touches_.begin(), touches_.end(),
+                           [&](const Touch& t) { return t.fingerId == fingerId; });
     if (it == touches_.end()) {
         if (phase != TouchPhase::Began) phase = TouchPhase::Began;
         touches_.push_back({fingerId, pos, {}, phase});

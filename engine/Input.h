@@ -19,7 +19,7 @@ struct Touch {
 };
 
 class Input {
-public:
+  public:
     // Read by the game.
     const std::vector<Touch>& touches() const { return touches_; }
     int touchCount() const { return int(touches_.size()); }
@@ -45,7 +45,7 @@ public:
     void FeedText(const std::string& utf8) { text_ += utf8; }
     void setMobilePlatform(bool m) { mobile_ = m; }
 
-private:
+  private:
     std::vector<Touch> touches_;
     Vec2 mouse_;
     bool down_[3]{}, held_[3]{}, up_[3]{};

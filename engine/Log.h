@@ -6,15 +6,27 @@
 
 namespace eng::log {
 
-inline void info(std::string_view text) { spdlog::info("{}", text); }
-inline void warn(std::string_view text) { spdlog::warn("{}", text); }
-inline void error(std::string_view text) { spdlog::error("{}", text); }
+inline void info(std::string_view text) {
+    spdlog::info("{}", text);
+}
+inline void warn(std::string_view text) {
+    spdlog::warn("{}", text);
+}
+inline void error(std::string_view text) {
+    spdlog::error("{}", text);
+}
 
 template <class... A>
-void infof(fmt::format_string<A...> f, A&&... a) { spdlog::info(f, std::forward<A>(a)...); }
+void infof(fmt::format_string<A...> f, A&&... a) {
+    spdlog::info(f, std::forward<A>(a)...);
+}
 template <class... A>
-void warnf(fmt::format_string<A...> f, A&&... a) { spdlog::warn(f, std::forward<A>(a)...); }
+void warnf(fmt::format_string<A...> f, A&&... a) {
+    spdlog::warn(f, std::forward<A>(a)...);
+}
 template <class... A>
-void errorf(fmt::format_string<A...> f, A&&... a) { spdlog::error(f, std::forward<A>(a)...); }
+void errorf(fmt::format_string<A...> f, A&&... a) {
+    spdlog::error(f, std::forward<A>(a)...);
+}
 
 }  // namespace eng::log

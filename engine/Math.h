@@ -37,14 +37,24 @@ struct Vec3 {
     }
 };
 
-inline float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline float dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 inline Vec3 cross(Vec3 a, Vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline float distance(Vec3 a, Vec3 b) { return (a - b).length(); }
-inline Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
-inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
-inline Vec2 lerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }
+inline float distance(Vec3 a, Vec3 b) {
+    return (a - b).length();
+}
+inline Vec3 lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
+inline float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline Vec2 lerp(Vec2 a, Vec2 b, float t) {
+    return a + (b - a) * t;
+}
 
 // Column-major 4x4 matrix; m[c][r].
 struct Mat4 {
@@ -96,8 +106,8 @@ struct Color {
     float r = 1, g = 1, b = 1, a = 1;
     friend bool operator==(Color, Color) = default;
     static Color rgb(uint32_t hex, float alpha = 1.0f) {
-        return {float((hex >> 16) & 0xff) / 255.0f, float((hex >> 8) & 0xff) / 255.0f, float(hex & 0xff) / 255.0f,
-                alpha};
+        return {float((hex >> 16) & 0xff) / 255.0f, float((hex >> 8) & 0xff) / 255.0f,
+                float(hex & 0xff) / 255.0f, alpha};
     }
     Color withAlpha(float alpha) const { return {r, g, b, alpha}; }
 };

@@ -26,14 +26,18 @@ Mat4 Transform::worldRotationMatrix() const {
     return m;
 }
 
-Vec3 Transform::position() const { return worldMatrix().transformPoint({}); }
+Vec3 Transform::position() const {
+    return worldMatrix().transformPoint({});
+}
 
 void Transform::setPosition(Vec3 world) {
     GameObject* p = owner_.parent();
     localPosition_ = p ? inverseAffine(p->transform().worldMatrix()).transformPoint(world) : world;
 }
 
-Vec3 Transform::eulerAngles() const { return eulerFromMatrix(worldRotationMatrix()); }
+Vec3 Transform::eulerAngles() const {
+    return eulerFromMatrix(worldRotationMatrix());
+}
 
 void Transform::setEulerAngles(Vec3 worldDegrees) {
     GameObject* p = owner_.parent();
@@ -70,7 +74,8 @@ Vec3 eulerFromMatrix(const Mat4& r) {
 Mat4 inverseAffine(const Mat4& m) {
     // Inverse of the 3x3 part by cofactors, then the translation.
     auto a = [&](int row, int col) { return m.m[col][row]; };
-    float det = a(0, 0) * (a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1)) - a(0, 1) * (a(1, 0) * a(2, 2) - a(1, 2) * a(2, 0)) +
+    float det = a(0, 0) * (a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1)) -
+                a(0, 1) * (a(1, 0) * a(2, 2) - a(1, 2) * a(2, 0)) +
                 a(0, 2) * (a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0));
     Mat4 r;
     if (std::abs(det) < 1e-12f) return r;
@@ -93,9 +98,15 @@ Mat4 inverseAffine(const Mat4& m) {
 
 // ---- Component ----
 
-Transform& Component::transform() const { return owner_->transform(); }
-Scene& Component::scene() const { return owner_->scene(); }
-Engine& Component::engine() const { return owner_->scene().engine(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+Scene& Component::scene() const {
+    return owner_->scene();
+}
+Engine& Component::engine() const {
+    return owner_->scene().engine();
+}
 
 bool Component::isActiveAndEnabled() const {
     return !destroyed_ && enabled_ && owner_ && owner_->activeInHierarchy();
@@ -114,18 +125,29 @@ void Component::setEnabled(bool on) {
 uint64_t Component::StartCoroutine(Routine routine, std::string name) {
     return owner_->scene().startRoutine(*this, std::move(routine), std::move(name));
 }
-void Component::StopCoroutine(std::string_view name) { owner_->scene().stopRoutines(*this, name, false); }
-void Component::StopCoroutineById(uint64_t id) { owner_->scene().stopRoutineId(*this, id); }
-void Component::StopAllCoroutines() { owner_->scene().stopRoutines(*this, {}, true); }
-bool Component::IsRoutineRunning(std::string_view name) const { return owner_->scene().routineRunning(*this, name); }
+void Component::StopCoroutine(std::string_view name) {
+    owner_->scene().stopRoutines(*this, name, false);
+}
+void Component::StopCoroutineById(uint64_t id) {
+    owner_->scene().stopRoutineId(*this, id);
+}
+void Component::StopAllCoroutines() {
+    owner_->scene().stopRoutines(*this, {}, true);
+}
+bool Component::IsRoutineRunning(std::string_view name) const {
+    return owner_->scene().routineRunning(*this, name);
+}
 
 // ---- GameObject ----
 
-GameObject::GameObject(Scene& scene, std::string name) : scene_(scene), name_(std::move(name)), transform_(*this) {
+GameObject::GameObject(Scene& scene, std::string name)
+    : scene_(scene), name_(std::move(name)), transform_(*this) {
     ++scene_.objectCount_;
 }
 
-GameObject::~GameObject() { --scene_.objectCount_; }
+GameObject::~GameObject() {
+    --scene_.objectCount_;
+}
 
 std::string GameObject::path() const {
     std::string p = name_;
@@ -205,7 +227,9 @@ void GameObject::SetSiblingIndex(int index) {
     list.insert(list.begin() + index, self);
 }
 
-void GameObject::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void GameObject::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 GameObject* GameObject::Find(std::string_view path) const {
     const GameObject* cur = this;

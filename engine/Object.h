@@ -24,7 +24,7 @@ class Engine;
 // A weak reference to an object or component that is empty once its target is destroyed.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) {
@@ -45,13 +45,13 @@ public:
     bool operator==(const T* p) const { return get() == p; }
     const std::weak_ptr<T>& weak() const { return ptr_; }
 
-private:
+  private:
     std::weak_ptr<T> ptr_;
 };
 
 // Local position, Euler angles (degrees) and scale relative to the parent.
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
 
     Vec3 localPosition() const { return localPosition_; }
@@ -76,7 +76,7 @@ public:
 
     GameObject& gameObject() const { return owner_; }
 
-private:
+  private:
     GameObject& owner_;
     Vec3 localPosition_{};
     Vec3 localEuler_{};
@@ -88,7 +88,7 @@ Vec3 eulerFromMatrix(const Mat4& r);
 Mat4 inverseAffine(const Mat4& m);
 
 class Component : public std::enable_shared_from_this<Component> {
-public:
+  public:
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -128,7 +128,7 @@ public:
 
     std::shared_ptr<Component> selfShared() { return shared_from_this(); }
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     friend void Destroy(Component*);
@@ -143,7 +143,7 @@ private:
 };
 
 class GameObject : public std::enable_shared_from_this<GameObject> {
-public:
+  public:
     GameObject(Scene& scene, std::string name);
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -221,7 +221,7 @@ public:
 
     std::shared_ptr<GameObject> selfShared() { return shared_from_this(); }
 
-private:
+  private:
     friend class Scene;
     friend class Component;
     void attach(std::shared_ptr<Component> c);

@@ -21,7 +21,7 @@ struct Vertex {
 };
 
 class IRenderer {
-public:
+  public:
     virtual ~IRenderer() = default;
     virtual Vec2 outputSize() const = 0;
     // An image file (SVG or PNG) rasterised once; width/height of 0 keep the file's own size.
@@ -43,7 +43,7 @@ public:
 
 // A sound device. A missing device (nullptr from IPlatform::audio) means the game plays muted.
 class IAudioDevice {
-public:
+  public:
     virtual ~IAudioDevice() = default;
     virtual int LoadClip(const std::string& file) = 0;  // <0 on failure
     virtual double ClipLengthSeconds(int clip) const = 0;
@@ -61,7 +61,7 @@ struct PlatformEvents {
 };
 
 class IPlatform {
-public:
+  public:
     virtual ~IPlatform() = default;
     virtual bool headless() const = 0;
     // Feeds this frame's input and reports application events.

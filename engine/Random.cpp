@@ -9,7 +9,9 @@ uint64_t splitmix(uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
     return z ^ (z >> 31);
 }
-uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t rotl(uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 }  // namespace
 
 void Random::setSeed(uint64_t seed) {
@@ -39,7 +41,9 @@ int Random::Range(int minInclusive, int maxExclusive) {
     return int(int64_t(minInclusive) + int64_t(r % span));
 }
 
-float Random::value() { return float(next() >> 40) / float((1u << 24) - 1); }
+float Random::value() {
+    return float(next() >> 40) / float((1u << 24) - 1);
+}
 
 float Random::Range(float minInclusive, float maxInclusive) {
     return minInclusive + (maxInclusive - minInclusive) * value();

@@ -6,7 +6,7 @@
 namespace eng {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 1) { setSeed(seed); }
     void setSeed(uint64_t seed);
 
@@ -18,7 +18,7 @@ public:
     float value();
     uint64_t next();
 
-private:
+  private:
     uint64_t s_[4]{};
 };
 

@@ -15,7 +15,7 @@ struct KindExt {
     AssetKind kind;
 };
 constexpr KindExt kExtensions[] = {
-    {".json", AssetKind::Text}, {".txt", AssetKind::Text},  {".svg", AssetKind::Sprite},
+    {".json", AssetKind::Text},  {".txt", AssetKind::Text},  {".svg", AssetKind::Sprite},
     {".png", AssetKind::Sprite}, {".ogg", AssetKind::Audio}, {".wav", AssetKind::Audio},
 };
 

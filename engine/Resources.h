@@ -25,12 +25,12 @@ struct Asset {
 };
 
 class LoadRequest {
-public:
+  public:
     bool isDone() const { return done_; }
     // The loaded asset, or nullptr when nothing exists at that path.
     std::shared_ptr<const Asset> asset() const { return asset_; }
 
-private:
+  private:
     friend class Resources;
     bool done_ = false;
     std::shared_ptr<const Asset> asset_;
@@ -39,7 +39,7 @@ private:
 };
 
 class Resources {
-public:
+  public:
     Resources(std::vector<std::string> roots, bool deterministic);
 
     void RegisterTemplate(const std::string& path, Template t);
@@ -58,7 +58,7 @@ public:
     void Advance(int64_t frame);
     size_t pendingCount() const { return inFlight_.size(); }
 
-private:
+  private:
     std::shared_ptr<const Asset> loadFile(const std::string& path) const;
 
     std::vector<std::string> roots_;

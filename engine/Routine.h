@@ -24,14 +24,16 @@ struct WaitSeconds {
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         enum class Wait { Frame, Seconds };
         Wait wait = Wait::Frame;
         double seconds = 0;
         std::exception_ptr error;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -64,7 +66,7 @@ public:
     bool valid() const { return bool(h_); }
     Handle release() { return std::exchange(h_, {}); }
 
-private:
+  private:
     explicit Routine(Handle h) : h_(h) {}
     void reset() {
         if (h_) h_.destroy();

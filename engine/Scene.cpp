@@ -31,7 +31,9 @@ void forEachInTree(GameObject& obj, F&& f) {
 
 Scene::Scene(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)) {}
 
-Scene::~Scene() { DestroyAll(); }
+Scene::~Scene() {
+    DestroyAll();
+}
 
 GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
     auto obj = std::make_shared<GameObject>(*this, std::move(name));
@@ -89,7 +91,8 @@ void Scene::wake(GameObject& obj) {
             c->awoken_ = true;
             guarded([&] { c->Awake(); });
         }
-        if (c->enabled_ && !c->destroyed_ && !c->enabledCalled_ && obj.activeInHierarchy()) enableComponent(*c);
+        if (c->enabled_ && !c->destroyed_ && !c->enabledCalled_ && obj.activeInHierarchy())
+            enableComponent(*c);
     }
     auto children = obj.children_;
     for (auto& ch : children)
@@ -181,13 +184,15 @@ void Scene::Overlay() {
 void Scene::BroadcastFocus(bool focused) {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i)
-        if (components_[i]->isActiveAndEnabled()) guarded([&] { components_[i]->OnApplicationFocus(focused); });
+        if (components_[i]->isActiveAndEnabled())
+            guarded([&] { components_[i]->OnApplicationFocus(focused); });
 }
 
 void Scene::BroadcastPause(bool paused) {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i)
-        if (components_[i]->isActiveAndEnabled()) guarded([&] { components_[i]->OnApplicationPause(paused); });
+        if (components_[i]->isActiveAndEnabled())
+            guarded([&] { components_[i]->OnApplicationPause(paused); });
 }
 
 void Scene::BroadcastQuit() {
@@ -281,7 +286,8 @@ size_t Scene::routineCount() const {
 uint64_t Scene::startRoutine(Component& owner, Routine routine, std::string name) {
     if (!routine.valid()) return 0;
     if (owner.destroyed_ || !owner.gameObject().activeInHierarchy()) {
-        log::warnf("routine \"{}\" not started: its object \"{}\" is inactive", name, owner.gameObject().name());
+        log::warnf("routine \"{}\" not started: its object \"{}\" is inactive", name,
+                   owner.gameObject().name());
         return 0;
     }
     auto slot = std::make_unique<RoutineSlot>();

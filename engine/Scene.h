@@ -20,7 +20,7 @@ struct Template {
 };
 
 class Scene {
-public:
+  public:
     Scene(Engine& engine, std::string name);
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -37,13 +37,13 @@ public:
     // While a build scope is open, new components wait with their creation hooks until it closes,
     // so a builder can set their fields first (as a scene file would).
     class BuildScope {
-    public:
+      public:
         explicit BuildScope(Scene& s) : s_(s) { ++s_.buildDepth_; }
         ~BuildScope() { s_.endBuild(); }
         BuildScope(const BuildScope&) = delete;
         BuildScope& operator=(const BuildScope&) = delete;
 
-    private:
+      private:
         Scene& s_;
     };
 
@@ -85,7 +85,7 @@ public:
     size_t componentCount() const { return components_.size(); }
     size_t routineCount() const;
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     friend void Destroy(GameObject*);
@@ -133,7 +133,7 @@ private:
     std::vector<std::weak_ptr<Component>> destroyComponents_;
     std::vector<std::unique_ptr<RoutineSlot>> routines_;
     std::vector<GameObject*> pendingWake_;
-    std::vector<std::shared_ptr<GameObject>> graveyard_;        // destroyed this frame, freed at its end
+    std::vector<std::shared_ptr<GameObject>> graveyard_;  // destroyed this frame, freed at its end
     std::vector<std::shared_ptr<Component>> componentGraveyard_;
     uint64_t nextRoutineId_ = 0;
     int buildDepth_ = 0;

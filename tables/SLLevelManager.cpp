@@ -5,8 +5,12 @@
 #include "engine/Log.h"
 
 namespace {
-GameManager* game() { return GameManager::_instance; }
-int32_t levelOr0(int32_t (GameManager::*get)() const) { return game() ? (game()->*get)() : 0; }
+GameManager* game() {
+    return GameManager::_instance;
+}
+int32_t levelOr0(int32_t (GameManager::*get)() const) {
+    return game() ? (game()->*get)() : 0;
+}
 
 template <class Row>
 void reportErrors(const char* table, const TableParseResult<Row>& r) {
@@ -50,22 +54,43 @@ SLLevelManager::AddtionRow SLLevelManager::FetchManagerLevelInfo() {
     return managerLevelModel = addtionRow(levelOr0(&GameManager::managerLevel));
 }
 SLLevelManager::ExpRow SLLevelManager::FetchCurrentSelfLevelInfo() {
-    return expModel = std::make_shared<const ExpModel>(ExpRowForLevel(expList, levelOr0(&GameManager::currentLevel)));
+    return expModel = std::make_shared<const ExpModel>(
+               ExpRowForLevel(expList, levelOr0(&GameManager::currentLevel)));
 }
 
 void SLLevelManager::updateModels(LevelTypeChangeNotification type) {
     using N = LevelTypeChangeNotification;
     switch (type) {
-        case N::selfLevel: FetchCurrentSelfLevelInfo(); break;
-        case N::mainPriceLevel: FetchCurrentPriceLevelInfo(); break;
-        case N::mainSpeedLevel: FetchCurrentSpeedLevelInfo(); break;
-        case N::mainEquipLevel: FetchCurrentEquipLevelInfo(); break;
-        case N::addtionQueueLevel: FetchQueueUpLevelInfo(); break;
-        case N::addtionFrequencyLevel: FetchCarFrequencyLevelInfo(); break;
-        case N::addtionDrinksLevel: FetchDrinksLevelInfo(); break;
-        case N::addtionStoreLevel: FetchStroeLevelInfo(); break;
-        case N::addtionWCLevel: FetchWCLevelInfo(); break;
-        case N::addtionManagerLevel: FetchManagerLevelInfo(); break;
+        case N::selfLevel:
+            FetchCurrentSelfLevelInfo();
+            break;
+        case N::mainPriceLevel:
+            FetchCurrentPriceLevelInfo();
+            break;
+        case N::mainSpeedLevel:
+            FetchCurrentSpeedLevelInfo();
+            break;
+        case N::mainEquipLevel:
+            FetchCurrentEquipLevelInfo();
+            break;
+        case N::addtionQueueLevel:
+            FetchQueueUpLevelInfo();
+            break;
+        case N::addtionFrequencyLevel:
+            FetchCarFrequencyLevelInfo();
+            break;
+        case N::addtionDrinksLevel:
+            FetchDrinksLevelInfo();
+            break;
+        case N::addtionStoreLevel:
+            FetchStroeLevelInfo();
+            break;
+        case N::addtionWCLevel:
+            FetchWCLevelInfo();
+            break;
+        case N::addtionManagerLevel:
+            FetchManagerLevelInfo();
+            break;
     }
 }
 

@@ -15,7 +15,7 @@
 #include "tables/TableRows.h"
 
 class SLLevelManager : public eng::Component {
-public:
+  public:
     using LevelRow = std::shared_ptr<const LevelInfoModel>;
     using AddtionRow = std::shared_ptr<const AddtionLevelInfoModel>;
     using ExpRow = std::shared_ptr<const ExpModel>;
@@ -61,7 +61,7 @@ public:
     static constexpr int kSecondaryTableKey = 400;
     static constexpr int kExpTableKey = 500;
 
-private:
+  private:
     static LevelRow blankLevel() { return std::make_shared<const LevelInfoModel>(); }
     static AddtionRow blankAddtion() { return std::make_shared<const AddtionLevelInfoModel>(); }
     LevelRow mainRow(int32_t level) const;

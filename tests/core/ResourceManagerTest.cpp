@@ -16,7 +16,8 @@ struct Loader : test::EngineFixture {
     int builds = 0;
     Loader() {
         rm = scene().CreateObject("ResourceManager")->AddComponent<ResourceManager>();
-        engine.resources().RegisterTemplate("Cars/red", eng::Template{"red", [this](eng::GameObject&) { ++builds; }});
+        engine.resources().RegisterTemplate("Cars/red",
+                                            eng::Template{"red", [this](eng::GameObject&) { ++builds; }});
         engine.resources().RegisterTemplate("Cars/blue", eng::Template{"blue", {}});
     }
     int64_t frame() { return engine.time().frameCount; }

@@ -11,7 +11,7 @@
 namespace test {
 
 class NullRenderer : public eng::IRenderer {
-public:
+  public:
     eng::Vec2 outputSize() const override { return {540, 960}; }
     eng::TextureId LoadTexture(const std::string&, int, int) override { return 0; }
     eng::TextureId CreateTextTexture(const std::string&, int, const std::string&, eng::Vec2* s) override {
@@ -28,7 +28,7 @@ public:
 };
 
 class NullPlatform : public eng::IPlatform {
-public:
+  public:
     bool headless() const override { return true; }
     void PollEvents(eng::Input&, eng::PlatformEvents& ev) override {
         ev = next;
@@ -46,7 +46,7 @@ public:
     int vibrations = 0;
     std::string dataDir = "/tmp/ww-engine-test";
 
-private:
+  private:
     NullRenderer renderer_;
 };
 
@@ -55,7 +55,8 @@ struct EngineFixture {
     NullPlatform platform;
     eng::Engine engine;
     // Each fixture gets a data directory of its own (tests run in parallel processes), removed after.
-    explicit EngineFixture(eng::EngineConfig config = {}) : engine(platform, withDataDir(std::move(config))) {}
+    explicit EngineFixture(eng::EngineConfig config = {})
+        : engine(platform, withDataDir(std::move(config))) {}
     ~EngineFixture() {
         std::filesystem::path dir = engine.config().dataDir;
         if (dir.filename().string().rfind("ww-test-", 0) == 0) {
