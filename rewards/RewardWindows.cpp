@@ -7,6 +7,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "rewards/LeavelUpAlert.h"
+#include "ui/TemplateKit.h"
 #include "ui/UIType.h"
 
 namespace {
@@ -14,43 +15,19 @@ namespace {
 using eng::GameObject;
 using eng::RectTransform;
 using eng::Vec2;
+using uikit::label;
+using uikit::place;
+using uikit::slicedImage;
 
 constexpr const char* kPanelSprite = "Images/images/901";
 constexpr const char* kCloseSprite = "Images/images/903";
 constexpr const char* kCoinSprite = "Images/images/301";
 constexpr const char* kVideoSprite = "Images/images/931";
 
-RectTransform& place(GameObject& obj, Vec2 anchor, Vec2 pos, Vec2 size) {
-    auto& rt = RectTransform::Of(obj);
-    rt.anchorMin = rt.anchorMax = anchor;
-    rt.pivot = {0.5f, 0.5f};
-    rt.anchoredPosition = pos;
-    rt.sizeDelta = size;
-    return rt;
-}
-
 GameObject* child(GameObject& parent, const char* name, Vec2 pos, Vec2 size) {
     GameObject* obj = parent.scene().CreateObject(name, &parent);
     place(*obj, {0.5f, 0.5f}, pos, size);
     return obj;
-}
-
-eng::Image& slicedImage(GameObject& obj, const char* sprite, float border) {
-    auto* img = obj.AddComponent<eng::Image>();
-    img->sprite = sprite;
-    img->type = eng::ImageType::Sliced;
-    for (float& b : img->border) b = border;
-    return *img;
-}
-
-eng::Text& label(GameObject& obj, const std::string& text, int size, eng::Color color) {
-    auto* t = obj.AddComponent<eng::Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->minFontSize = 16;
-    t->alignment = eng::TextAnchor::MiddleCenter;
-    t->color = color;
-    return *t;
 }
 
 void buildLeavelUpAlert(GameObject& root) {

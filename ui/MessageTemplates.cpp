@@ -7,12 +7,16 @@
 #include "engine/ui/RectTransform.h"
 #include "ui/MessageUI.h"
 #include "ui/Notice.h"
+#include "ui/TemplateKit.h"
 
 namespace {
 
 using eng::GameObject;
 using eng::RectTransform;
 using eng::Vec2;
+using uikit::label;
+using uikit::place;
+using uikit::slicedImage;
 
 constexpr const char* kPanelSprite = "Images/images/901";
 constexpr const char* kOkSprite = "Images/images/902";
@@ -21,33 +25,6 @@ constexpr const char* kNoticeSprite = "Images/images/904";
 
 // Notices draw above every window (windows sort at 200000 + 100 per kind).
 constexpr int kNoticeSortingOrder = 300000;
-
-RectTransform& place(GameObject& obj, Vec2 anchor, Vec2 pos, Vec2 size) {
-    auto& rt = RectTransform::Of(obj);
-    rt.anchorMin = rt.anchorMax = anchor;
-    rt.pivot = {0.5f, 0.5f};
-    rt.anchoredPosition = pos;
-    rt.sizeDelta = size;
-    return rt;
-}
-
-eng::Image& slicedImage(GameObject& obj, const char* sprite, float border) {
-    auto* img = obj.AddComponent<eng::Image>();
-    img->sprite = sprite;
-    img->type = eng::ImageType::Sliced;
-    for (float& b : img->border) b = border;
-    return *img;
-}
-
-eng::Text& label(GameObject& obj, const std::string& text, int size, eng::Color color) {
-    auto* t = obj.AddComponent<eng::Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->minFontSize = 16;
-    t->alignment = eng::TextAnchor::MiddleCenter;
-    t->color = color;
-    return *t;
-}
 
 eng::Button* messageButton(GameObject& panel, const char* name, const char* sprite, const char* caption,
                            float x) {
