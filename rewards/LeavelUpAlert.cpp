@@ -10,16 +10,12 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UITween.h"
 #include "rewards/AdvertManager.h"
 #include "tables/SLLevelManager.h"
 #include "ui/Formatting.h"
-#include "ui/WindowSlide.h"
 
 namespace {
 
-// Where the panel waits off screen, below the reference canvas.
-constexpr float kOffscreenDrop = 1100.0f;
 const eng::Color kNoticeReady = eng::Color::rgb(0xffffff);
 const eng::Color kNoticeGrey = eng::Color::rgb(0x9aa0a6);
 
@@ -44,12 +40,8 @@ std::optional<LeavelUpAlertType> typeOf(const std::any& boxed) {
 
 }  // namespace
 
-void LeavelUpAlert::Awake() {
-    if (auto* p = panel.get()) panelRest_ = p->anchoredPosition;
-}
-
 void LeavelUpAlert::OnOpen(UIType _type, std::any userData) {
-    UIBase::OnOpen(_type, userData);
+    SlidingWindow::OnOpen(_type, userData);
     // Each opening brings its own callback; one left from an earlier opening must never be told again.
     ButtonTappedCallBack = nullptr;
     money = BigInt();
@@ -58,7 +50,6 @@ void LeavelUpAlert::OnOpen(UIType _type, std::any userData) {
         items && !items->empty() ? typeOf((*items)[0]) : std::nullopt;
     AlertType = type.value_or(LeavelUpAlertType::LeavelUpAlertType_none);
     live_ = true;
-    slideIn();
 
     auto readAmount = [&](size_t index) {
         std::optional<BigInt> amount = index < items->size() ? amountOf((*items)[index]) : std::nullopt;
@@ -87,9 +78,7 @@ void LeavelUpAlert::OnOpen(UIType _type, std::any userData) {
 }
 
 void LeavelUpAlert::OnClose() {
-    // Closed from outside in the middle of a slide: the next opening slides in from the start.
-    engine().tweens().Kill(slide_);
-    closing_ = false;
+    SlidingWindow::OnClose();
     live_ = false;
 }
 
@@ -112,7 +101,7 @@ void LeavelUpAlert::levelUp(const BigInt& coins) {
 }
 
 void LeavelUpAlert::Close() {
-    if (!live_ || closing_) return;
+    if (!live_ || isClosing()) return;
     GameManager* game = GameManager::_instance;
     switch (AlertType) {
         case LeavelUpAlertType::LeavelUpAlertType_levelUp:
@@ -135,7 +124,7 @@ void LeavelUpAlert::Close() {
 }
 
 void LeavelUpAlert::SureButtonEvent() {
-    if (!live_ || closing_) return;
+    if (!live_ || isClosing()) return;
     AdvertManager* adverts = AdvertManager::Instance();
     adverts->PlayAd();
     eng::Ref<LeavelUpAlert> self(this);
@@ -152,7 +141,7 @@ void LeavelUpAlert::SureButtonEvent() {
 
 void LeavelUpAlert::AdComplete() {
     // The slots outlive the opening: an advert that ends after this opening is over grants nothing again.
-    if (!live_ || closing_) {
+    if (!live_ || isClosing()) {
         eng::log::info("income alert: an advert ended after its offer was gone");
         return;
     }
@@ -179,7 +168,7 @@ void LeavelUpAlert::AdComplete() {
 }
 
 void LeavelUpAlert::AdSkip() {
-    if (!live_ || closing_) {
+    if (!live_ || isClosing()) {
         eng::log::info("income alert: an advert was skipped after its offer was gone");
         return;
     }
@@ -224,34 +213,5 @@ void LeavelUpAlert::finish(bool dismissed) {
     }
     // The callback may have opened this window again: that opening stays.
     if (live_) return;
-    slideOut();
-}
-
-void LeavelUpAlert::slideIn() {
-    auto& tweens = engine().tweens();
-    tweens.Kill(slide_);
-    closing_ = false;
-    auto* p = panel.get();
-    if (!p) return;
-    slide_ = SlideWindowPanelIn(tweens, *p, panelRest_, kOffscreenDrop);
-}
-
-void LeavelUpAlert::slideOut() {
-    auto* p = panel.get();
-    if (!p || !gameObject().activeInHierarchy()) {
-        UIBase::Close();
-        return;
-    }
-    closing_ = true;
-    auto& tweens = engine().tweens();
-    tweens.Kill(slide_);
-    eng::Ref<LeavelUpAlert> self(this);
-    slide_ = SlideWindowPanelOut(tweens, *p, panelRest_, kOffscreenDrop, [self] {
-        if (auto* w = self.get()) w->finishClosing();
-    });
-}
-
-void LeavelUpAlert::finishClosing() {
-    closing_ = false;
-    UIBase::Close();
+    SlideOut();
 }

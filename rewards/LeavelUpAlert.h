@@ -16,9 +16,8 @@
 #include "core/Enums.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
-#include "engine/Tween.h"
 #include "numbers/BigInt.h"
-#include "ui/UIBase.h"
+#include "ui/SlidingWindow.h"
 
 namespace eng {
 class Button;
@@ -27,9 +26,8 @@ class RectTransform;
 class Text;
 }  // namespace eng
 
-class LeavelUpAlert : public UIBase {
+class LeavelUpAlert : public SlidingWindow {
   public:
-    static constexpr float kSlideSeconds = 0.5f;
     static constexpr const char* kReadySprite = "Images/images/67";
     static constexpr const char* kNotReadySprite = "Images/images/69";
 
@@ -43,7 +41,6 @@ class LeavelUpAlert : public UIBase {
     eng::Ref<eng::Text> noticeText;
     // Scene data of the template.
     eng::Ref<eng::Button> closeButton;
-    eng::Ref<eng::RectTransform> panel;
 
     void OnOpen(UIType _type, std::any userData) override;
     void OnClose() override;
@@ -59,21 +56,14 @@ class LeavelUpAlert : public UIBase {
     // True from an opening until close, completion or skip ends it.
     bool isOpeningLive() const { return live_; }
 
-    void Awake() override;
     void Update() override;
 
   private:
     // Ends the opening: tells the caller, then slides out and closes.
     void finish(bool dismissed);
-    void slideIn();
-    void slideOut();
-    void finishClosing();
     void levelUp(const BigInt& coins);
 
     bool live_ = false;
-    bool closing_ = false;
-    eng::Vec2 panelRest_;
-    eng::TweenHandle slide_;
 };
 
 // Registers the reward windows' templates under "Prefabs/UI/<kind>".

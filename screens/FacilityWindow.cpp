@@ -249,6 +249,7 @@ void buildMineAlertbackView(GameObject& root) {
 
     GameObject* panel = node(root, "Panel", {0, -10}, {710, 1060});
     window->panel = &RectTransform::Of(*panel);
+    window->offscreenDrop = 1300.0f;  // the tall panel waits further down than the small windows
     window->backgroundView = &image(*panel, kPanelSprite, 40, true);
 
     window->segementBgView = &image(*node(*panel, "segementBgView", {0, 470}, {700, 98}), kStripSprite, 40);

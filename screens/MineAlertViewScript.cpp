@@ -8,15 +8,11 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UITween.h"
 #include "tables/SLLevelManager.h"
 #include "tables/TableRows.h"
-#include "ui/WindowSlide.h"
 
 namespace {
 
-// Where the panel waits off screen, below the reference canvas.
-constexpr float kOffscreenDrop = 1300.0f;
 const eng::Color kLockedCarButton = eng::Color::rgb(0x8a8f96);
 
 eng::Image* ownImage(eng::Button* b) {
@@ -210,7 +206,7 @@ void CarListScript::ListButtonEvent(int index) {
 // ---- Window --------------------------------------------------------------------------------------------
 
 void MineAlertViewScript::Awake() {
-    if (auto* p = panel.get()) panelRest_ = p->anchoredPosition;
+    SlidingWindow::Awake();
     eng::Ref<MineAlertViewScript> self(this);
     if (SegementViewSC* strip = segementView.get())
         strip->segementButtonTapped = [self](SegementViewButtonType type) {
@@ -248,46 +244,4 @@ void MineAlertViewScript::oilListTapped(LevelTypeChangeNotification type) {
         return;
     }
     BuyFacility(*game, type);
-}
-
-void MineAlertViewScript::OnOpen(UIType _type, std::any userData) {
-    UIBase::OnOpen(_type, std::move(userData));
-    slideIn();
-}
-
-void MineAlertViewScript::OnClose() {
-    // Closed from outside in the middle of a slide: the next opening slides in from the start.
-    engine().tweens().Kill(slide_);
-    closing_ = false;
-    if (auto* p = panel.get()) p->anchoredPosition = panelRest_;
-}
-
-void MineAlertViewScript::slideIn() {
-    auto& tweens = engine().tweens();
-    tweens.Kill(slide_);
-    closing_ = false;
-    auto* p = panel.get();
-    if (!p) return;
-    slide_ = SlideWindowPanelIn(tweens, *p, panelRest_, kOffscreenDrop);
-}
-
-void MineAlertViewScript::Close() {
-    if (closing_) return;
-    auto* p = panel.get();
-    if (!p || !gameObject().activeInHierarchy()) {
-        UIBase::Close();
-        return;
-    }
-    closing_ = true;
-    auto& tweens = engine().tweens();
-    tweens.Kill(slide_);
-    eng::Ref<MineAlertViewScript> self(this);
-    slide_ = SlideWindowPanelOut(tweens, *p, panelRest_, kOffscreenDrop, [self] {
-        if (auto* w = self.get()) w->finishClosing();
-    });
-}
-
-void MineAlertViewScript::finishClosing() {
-    closing_ = false;
-    UIBase::Close();
 }

@@ -16,7 +16,7 @@
 #include "engine/Object.h"
 #include "engine/Tween.h"
 #include "screens/FacilityRules.h"
-#include "ui/UIBase.h"
+#include "ui/SlidingWindow.h"
 
 namespace eng {
 class Button;
@@ -104,38 +104,21 @@ class CarListScript : public eng::Component {
     void Update() override;
 };
 
-class MineAlertViewScript : public UIBase {
+class MineAlertViewScript : public SlidingWindow {
   public:
-    static constexpr float kSlideSeconds = 0.5f;
-
     eng::Ref<eng::Image> backgroundView, segementBgView;
     eng::Ref<SegementViewSC> segementView;
     eng::Ref<eng::Image> alertBgView;
     eng::Ref<OilAlertListScript> oilListAlertView;
     eng::Ref<ManagerAlertScript> managerAlertView;
     eng::Ref<CarListScript> carListAlertView;
-    // Scene data of the template: the panel that slides in and out.
-    eng::Ref<eng::RectTransform> panel;
 
     // The tab strip's taps: shows one sub-panel, or closes the window.
     void segementViewTapped(SegementViewButtonType type);
     // The facility list's taps: buys the tapped row's next level.
     void oilListTapped(LevelTypeChangeNotification type);
 
-    void OnOpen(UIType _type, std::any userData) override;
-    void OnClose() override;
-    // Slides the panel out, then closes.
-    void Close() override;
-
     void Awake() override;
-
-  private:
-    void slideIn();
-    void finishClosing();
-
-    bool closing_ = false;
-    eng::Vec2 panelRest_;
-    eng::TweenHandle slide_;
 };
 
 // Registers the facility panel's template under "Prefabs/UI/MineAlertbackView".

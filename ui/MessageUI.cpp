@@ -4,23 +4,14 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UITween.h"
-#include "ui/WindowSlide.h"
 
 namespace {
-// Where the panel waits off screen, below the reference canvas.
-constexpr float kOffscreenDrop = 1100.0f;
 // OK sits in the middle alone, to the right of Cancel when both show.
 constexpr float kPairedButtonX = 130.0f;
 }  // namespace
 
-void MessageUI::Awake() {
-    if (auto* p = panel.get()) panelRest_ = p->anchoredPosition;
-}
-
 void MessageUI::OnOpen(UIType _type, std::any userData) {
-    UIBase::OnOpen(_type, userData);
-    slideIn();
+    SlidingWindow::OnOpen(_type, userData);
     if (auto* info = std::any_cast<mesInfo>(&userData)) userdataQuene.push_back(*info);
     if (!loadingCache.empty()) {
         for (auto& waiting : loadingCache) userdataQuene.push_back(std::move(waiting));
@@ -29,46 +20,13 @@ void MessageUI::OnOpen(UIType _type, std::any userData) {
     CloseOption();
 }
 
-void MessageUI::OnClose() {
-    // Closed from outside in the middle of a slide: it comes back in from the start next time.
-    engine().tweens().Kill(slide_);
-    closing_ = false;
-}
-
-void MessageUI::Close() {
-    if (closing_) return;
-    auto* p = panel.get();
-    if (!p || !gameObject().activeInHierarchy()) {
-        UIBase::Close();
-        return;
-    }
-    closing_ = true;
-    auto& tweens = engine().tweens();
-    tweens.Kill(slide_);
-    eng::Ref<MessageUI> self(this);
-    slide_ = SlideWindowPanelOut(tweens, *p, panelRest_, kOffscreenDrop, [self] {
-        if (auto* w = self.get()) w->finishClosing();
-    });
-}
-
-void MessageUI::finishClosing() {
-    closing_ = false;
-    // A message that came in while the panel was leaving is shown rather than lost.
+void MessageUI::FinishClosing() {
     if (!userdataQuene.empty()) {
-        slideIn();
+        SlideIn();
         CloseOption();
         return;
     }
-    UIBase::Close();
-}
-
-void MessageUI::slideIn() {
-    auto& tweens = engine().tweens();
-    tweens.Kill(slide_);
-    closing_ = false;
-    auto* p = panel.get();
-    if (!p) return;
-    slide_ = SlideWindowPanelIn(tweens, *p, panelRest_, kOffscreenDrop);
+    SlidingWindow::FinishClosing();
 }
 
 void MessageUI::UpdateUI(const mesInfo& _data) {
@@ -94,7 +52,7 @@ void MessageUI::CloseOption() {
 }
 
 void MessageUI::clickEnsure() {
-    if (closing_) return;  // the panel is already on its way out
+    if (isClosing()) return;  // the panel is already on its way out
     if (ensureEvent) {
         auto callback = std::move(ensureEvent);
         ensureEvent = nullptr;
@@ -104,7 +62,7 @@ void MessageUI::clickEnsure() {
 }
 
 void MessageUI::clickCancel() {
-    if (closing_) return;
+    if (isClosing()) return;
     if (cancelEvent) {
         auto callback = std::move(cancelEvent);
         cancelEvent = nullptr;

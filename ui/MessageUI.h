@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "engine/Object.h"
-#include "engine/Tween.h"
 #include "ui/MessageMgr.h"
-#include "ui/UIBase.h"
+#include "ui/SlidingWindow.h"
 
 namespace eng {
 class Button;
@@ -20,7 +19,7 @@ class Text;
 
 class Notice;
 
-class MessageUI : public UIBase {
+class MessageUI : public SlidingWindow {
   public:
     eng::Ref<eng::Text> mLabel;
     eng::Ref<eng::Button> mEnsureBtn;
@@ -32,14 +31,7 @@ class MessageUI : public UIBase {
     // Messages that came while the window was still loading; one list for the whole program.
     static inline std::vector<mesInfo> loadingCache;
 
-    // The sliding panel and the seconds of its slides (set by the template).
-    eng::Ref<eng::RectTransform> panel;
-    static constexpr float kSlideSeconds = 0.5f;
-
     void OnOpen(UIType _type, std::any userData) override;
-    void OnClose() override;
-    // Slides the panel out, then closes through the window manager.
-    void Close() override;
 
     void AddShowQueue(mesInfo userData) { userdataQuene.push_back(std::move(userData)); }
     static void AddShowQueueWhenLoading(mesInfo info) { loadingCache.push_back(std::move(info)); }
@@ -49,18 +41,9 @@ class MessageUI : public UIBase {
     void clickEnsure();
     void clickCancel();
 
-    bool isClosing() const { return closing_; }
-
   protected:
-    void Awake() override;
-
-  private:
-    void slideIn();
-    void finishClosing();
-
-    bool closing_ = false;
-    eng::TweenHandle slide_;
-    eng::Vec2 panelRest_;
+    // A message that came in while the panel was leaving is shown rather than lost.
+    void FinishClosing() override;
 };
 
 // The resource path of one notice's template.

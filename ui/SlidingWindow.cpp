@@ -1,0 +1,56 @@
+#include "ui/SlidingWindow.h"
+
+#include "engine/Engine.h"
+#include "engine/ui/RectTransform.h"
+
+void SlidingWindow::Awake() {
+    if (auto* p = panel.get()) panelRest_ = p->anchoredPosition;
+}
+
+void SlidingWindow::OnOpen(UIType _type, std::any userData) {
+    UIBase::OnOpen(_type, std::move(userData));
+    SlideIn();
+}
+
+void SlidingWindow::OnClose() {
+    // Closed from outside in the middle of a slide: the next opening slides in from the start.
+    engine().tweens().Kill(slide_);
+    closing_ = false;
+    if (auto* p = panel.get()) p->anchoredPosition = panelRest_;
+}
+
+void SlidingWindow::Close() {
+    SlideOut();
+}
+
+void SlidingWindow::SlideIn() {
+    auto& tweens = engine().tweens();
+    tweens.Kill(slide_);
+    closing_ = false;
+    auto* p = panel.get();
+    if (!p) return;
+    slide_ = SlideWindowPanelIn(tweens, *p, panelRest_, offscreenDrop);
+}
+
+void SlidingWindow::SlideOut() {
+    if (closing_) return;
+    auto* p = panel.get();
+    if (!p || !gameObject().activeInHierarchy()) {
+        FinishClosing();
+        return;
+    }
+    closing_ = true;
+    auto& tweens = engine().tweens();
+    tweens.Kill(slide_);
+    eng::Ref<SlidingWindow> self(this);
+    slide_ = SlideWindowPanelOut(tweens, *p, panelRest_, offscreenDrop, [self] {
+        if (SlidingWindow* w = self.get()) {
+            w->closing_ = false;
+            w->FinishClosing();
+        }
+    });
+}
+
+void SlidingWindow::FinishClosing() {
+    UIBase::Close();
+}
