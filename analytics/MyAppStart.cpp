@@ -8,7 +8,6 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
-#include "rewards/AdvertManager.h"
 #include "services/CrashReporter.h"
 #include "services/RewardedVideo.h"
 
@@ -111,18 +110,18 @@ void MyAppStart::initSocial() {
 void MyAppStart::Start() {
     eng::log::info("start-up: the outside services");
     const bool mobile = engine().app().isMobilePlatform();
-    AdvertManager* adverts = AdvertManager::Instance();
-    svc::RewardedVideo& ads = adverts->service();
-    if (mobile) {
-        ads.shouldTrackNetworkState(true);
-        ads.setClientSideCallbacks(true);
-        eng::log::infof("advertiser id: {}", ads.advertiserId());
-        ads.validateIntegration();
+    svc::RewardedVideo* ads = rewardedVideo ? rewardedVideo() : nullptr;
+    if (!ads) eng::log::error("start-up: no rewarded-video service");
+    if (mobile && ads) {
+        ads->shouldTrackNetworkState(true);
+        ads->setClientSideCallbacks(true);
+        eng::log::infof("advertiser id: {}", ads->advertiserId());
+        ads->validateIntegration();
         eng::log::infof("engine version: {}", kEngineVersion);
         eng::log::info("adverts: initialisation begins");
-        ads.Init(appKey);
+        ads->Init(appKey);
     }
-    adverts->Init();
+    if (startAdverts) startAdverts();
 
     svc::AnalyticsServices* s = services();
     if (s && s->general) {
@@ -178,7 +177,9 @@ void MyAppStart::Update() {
 
 void MyAppStart::OnApplicationPause(bool paused) {
     eng::log::infof("application {}", paused ? "paused" : "resumed");
-    if (engine().app().isMobilePlatform()) AdvertManager::Instance()->service().onApplicationPause(paused);
+    if (engine().app().isMobilePlatform())
+        if (svc::RewardedVideo* ads = rewardedVideo ? rewardedVideo() : nullptr)
+            ads->onApplicationPause(paused);
     if (paused) return;
     svc::AnalyticsServices* s = services();
     if (s && s->social && s->social->IsInitialized())

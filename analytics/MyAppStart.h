@@ -7,6 +7,7 @@
 // The services' keys and ids are settings in the packaged file "Config/services" (assets/Config/
 // services.json); they are held in memory and never written to the log.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@
 #include "services/Analytics.h"
 
 class SLStatisticalManager;
+namespace svc {
+class RewardedVideo;
+}
 
 // The settings file's values.
 struct ServiceSettings {
@@ -48,6 +52,10 @@ class MyAppStart : public eng::Component {
     bool settingsFromScene = false;
     // Installs the crash handlers (tests of the other steps leave the process's handlers alone).
     bool installCrashReporter = true;
+    // The rewarded-video service and the start of the advert manager over it. The advert manager lives in a
+    // layer above this one, so whoever builds the scene hands them in (AdvertManager::ConnectStartUp).
+    std::function<svc::RewardedVideo*()> rewardedVideo;
+    std::function<void()> startAdverts;
 
     // The social SDK has finished initialising / the dependency check has finished, and no start-up events
     // have been sent since.

@@ -51,7 +51,7 @@ void buildServices(eng::Scene& s) {
 // own controller with the offline income.
 void buildStartUp(eng::Scene& s, svc::AdMode ads) {
     AdvertManager::SetUp(*s.CreateObject("Adverts"), ads);
-    s.CreateObject("MyAppStart")->AddComponent<MyAppStart>();
+    AdvertManager::ConnectStartUp(*s.CreateObject("MyAppStart")->AddComponent<MyAppStart>());
     s.CreateObject("FrameRateManager")->AddComponent<FrameRateManager>();
     s.CreateObject("SLMainScenesControl")->AddComponent<SLMainScenesControl>();
 }

@@ -10,7 +10,7 @@
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "ui/Formatting.h"
+#include "numbers/NumberText.h"
 
 namespace {
 
@@ -47,11 +47,11 @@ int32_t GameManager::LocalEpochSeconds() {
 }
 
 std::string GameManager::HumanReadableFilesize(const BigInt& m) {
-    return Formatting::HumanReadableFilesize(m);
+    return NumberText::HumanReadableFilesize(m);
 }
 
 std::string GameManager::TransformTimeToString(int32_t time) {
-    return Formatting::TransformTimeToString(time);
+    return NumberText::TransformTimeToString(time);
 }
 
 // ---- levels

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "analytics/MyAppStart.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "services/RewardedVideo.h"
@@ -47,6 +48,11 @@ void AdvertManager::Renew(svc::RewardedVideo* service) {
         retired().push_back(std::move(m));
     }
     nextService = service;
+}
+
+void AdvertManager::ConnectStartUp(MyAppStart& start) {
+    start.rewardedVideo = []() -> svc::RewardedVideo* { return &Instance()->service(); };
+    start.startAdverts = [] { Instance()->Init(); };
 }
 
 void AdvertManager::SetUp(eng::GameObject& host, svc::AdMode mode) {

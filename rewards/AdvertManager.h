@@ -18,6 +18,7 @@
 
 #include "engine/Event.h"
 
+class MyAppStart;
 namespace eng {
 class GameObject;
 }
@@ -37,6 +38,8 @@ class AdvertManager {
     // Start-up for the app: the service's mode (the command line's --ads) and its driver on `host`, an
     // object that lives as long as the main scene.
     static void SetUp(eng::GameObject& host, svc::AdMode mode);
+    // Hands the start-up component the service and this manager's Init (both reached through Instance()).
+    static void ConnectStartUp(MyAppStart& start);
 
     bool isRewarded = false;
     // Told of every availability change; listeners are added, never replaced.

@@ -4,15 +4,15 @@
 //
 // UIManager and GameManager offer these under the same names and simply forward:
 //   UIManager::GetItemNumShowStr / DateTimeToStr / StrToDateTime / IsToday  -> Formatting::<same name>
-//   GameManager::HumanReadableFilesize(m)   -> Formatting::HumanReadableFilesize(m)
-//   GameManager::HumanReadableFilesize()    -> Formatting::HumanReadableFilesize(currentMoney)
-//   GameManager::TransformTimeToString(t)   -> Formatting::TransformTimeToString(t)
+// The money and countdown texts themselves live in numbers/NumberText.h, which the game state uses too;
+// they are offered here under the same names for the interface.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "numbers/BigInt.h"
+#include "numbers/NumberText.h"
 
 // A local calendar date and time to the second (month 1..12, day 1..31, hour 0..23). It carries no time
 // zone: it is always the device's local time.
@@ -28,21 +28,15 @@ struct LocalDateTime {
 };
 
 struct Formatting {
-    // Short money text: up to three digits, ".", the first cut digit (truncated, never rounded) and a
-    // suffix for the number of three-digit groups cut: k m b t, then aa ab ... az ba ... zz, then aaa ...
-    // 0..999 show in full. A negative amount shows its magnitude after "-".
-    static std::string GetItemNumShowStr(const BigInt& amount);
-    // Same rule on the decimal text of an amount (optional "-", then digits); what GetItemNumShowStr uses.
-    static std::string ShortAmountText(std::string_view decimal);
-    // Suffix for `groups` three-digit groups cut (groups >= 1): 1 "k" ... 4 "t", 5 "aa" ... 16 "al", 17 "am".
-    static std::string AmountSuffix(int groups);
-
-    // The money-label shortcut; the no-argument form of GameManager passes currentMoney here.
-    static std::string HumanReadableFilesize(const BigInt& m) { return GetItemNumShowStr(m); }
-
-    // Countdown text "HH:MM:SS", at least two digits per field; hours never wrap (100 h -> "100:00:00").
-    // A negative count shows its magnitude after "-".
-    static std::string TransformTimeToString(int32_t time);
+    static std::string GetItemNumShowStr(const BigInt& amount) {
+        return NumberText::GetItemNumShowStr(amount);
+    }
+    static std::string ShortAmountText(std::string_view decimal) {
+        return NumberText::ShortAmountText(decimal);
+    }
+    static std::string AmountSuffix(int groups) { return NumberText::AmountSuffix(groups); }
+    static std::string HumanReadableFilesize(const BigInt& m) { return NumberText::HumanReadableFilesize(m); }
+    static std::string TransformTimeToString(int32_t time) { return NumberText::TransformTimeToString(time); }
 
     // "year:month:day:hour:minute:second", plain integers without leading zeros (2024:3:5:7:8:9).
     static std::string DateTimeToStr(const LocalDateTime& dt);

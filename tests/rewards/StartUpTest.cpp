@@ -85,6 +85,7 @@ struct StartUp : test::EngineFixture {
         eng::Scene::BuildScope build(scene());
         // The start-up object first: the order of the creation hooks must not matter.
         start = scene().CreateObject("MyAppStart")->AddComponent<MyAppStart>();
+        AdvertManager::ConnectStartUp(*start);
         start->installCrashReporter = false;
         sender = scene().CreateObject("SLStatisticalManager")->AddComponent<SLStatisticalManager>();
         sender->services = {general, stats, attribution, social};
