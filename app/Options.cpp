@@ -44,8 +44,12 @@ ParseResult ParseOptions(int argc, char** argv) {
         ->check(CLI::IsMember({"always", "never", "flaky"}));
     cli.add_option("--assets", o.assets, "Folder of the game's assets")->check(CLI::ExistingDirectory);
     cli.add_flag("--fps", o.fps, "Show the frame-rate counter");
+    cli.set_version_flag("--version", std::string("wrenchworks ") + kVersion, "Print the version and exit");
     try {
         cli.parse(argc, argv);
+    } catch (const CLI::CallForVersion& e) {
+        r.exitCode = cli.exit(e);
+        return r;
     } catch (const CLI::CallForHelp& e) {
         r.exitCode = cli.exit(e);
         return r;

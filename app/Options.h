@@ -6,6 +6,9 @@
 
 namespace app {
 
+// The program's version, from the build (the project's version in CMakeLists.txt).
+inline constexpr const char* kVersion = WW_VERSION;
+
 struct Options {
     bool headless = false;
     std::optional<int64_t> frames;

@@ -6,6 +6,10 @@
 
 namespace eng::log {
 
+// The program logs to standard error (to the system log on Android), so standard output carries only
+// what the program prints on purpose (--help, --version). Tests keep spdlog's default.
+void UseProgramLog();
+
 inline void info(std::string_view text) {
     spdlog::info("{}", text);
 }

@@ -1,16 +1,11 @@
 #include "services/WebOpener.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <SDL.h>
 
 #include <cctype>
 #include <cstring>
-#include <thread>
 
 #include "engine/Log.h"
-
-extern char** environ;
 
 namespace svc {
 
@@ -49,7 +44,7 @@ bool validPort(const std::string& port) {
     return value >= 1 && value <= 65535;
 }
 
-// Characters that mean nothing to a shell or to the launch scripts behind xdg-open.
+// Characters that mean nothing to a shell or to the launch scripts behind the desktop's opener.
 bool safeRestChar(char c) {
     return isAlnum(c) || (c != '\0' && std::strchr("-._~/?#&=+:@", c) != nullptr);
 }
@@ -84,53 +79,25 @@ bool IsSafeWebAddress(const std::string& url) {
     return true;
 }
 
-bool SpawnDetached(const std::vector<std::string>& argv) {
-    if (argv.empty()) return false;
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-
-    // The child starts with no blocked signals and default handling of the ones we catch.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, ours;
-    sigemptyset(&none);
-    sigemptyset(&ours);
-    sigaddset(&ours, SIGINT);
-    sigaddset(&ours, SIGTERM);
-    sigaddset(&ours, SIGPIPE);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &ours);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0) {
-        eng::log::errorf("cannot start {}: {}", argv[0], std::strerror(rc));
-        return false;
-    }
-    // The opener may live as long as the browser; wait for it off the main thread.
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-    return true;
+bool OpenInBrowser(const std::string& url, std::string* error) {
+    if (SDL_OpenURL(url.c_str()) == 0) return true;
+    if (error) *error = SDL_GetError();
+    return false;
 }
 
 bool OpenWebAddress(const std::string& url) {
-    return OpenWebAddress(url, SpawnDetached);
+    return OpenWebAddress(url, OpenInBrowser);
 }
 
-bool OpenWebAddress(const std::string& url, const SpawnFunction& spawn) {
+bool OpenWebAddress(const std::string& url, const BrowserFunction& open) {
     if (!IsSafeWebAddress(url)) {
         eng::log::errorf("refused to open a web address that is not a plain https address ({} characters)",
                          url.size());
         return false;
     }
-    if (!spawn({"xdg-open", url})) {
-        eng::log::error("cannot open the web address: xdg-open could not be started");
+    std::string why;
+    if (!open(url, &why)) {
+        eng::log::errorf("cannot open the web address: {}", why.empty() ? "no browser" : why);
         return false;
     }
     eng::log::infof("opening {}", url);

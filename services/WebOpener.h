@@ -1,9 +1,8 @@
 #pragma once
-// Opening a web address in the desktop's browser. Only plain https addresses pass, and the address
-// goes to xdg-open as one argument of its own, never through a shell.
+// Opening a web address in the platform's browser (SDL_OpenURL: the desktop's opener on Linux, an intent
+// on Android). Only plain https addresses pass; everything else is refused before SDL sees it.
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace svc {
 
@@ -14,15 +13,14 @@ namespace svc {
 bool IsSafeWebAddress(const std::string& url);
 constexpr size_t kMaxWebAddressLength = 2048;
 
-// Starts a program with an argument vector (argv[0] is looked up on PATH); false when it could not
-// be started.
-using SpawnFunction = std::function<bool(const std::vector<std::string>& argv)>;
+// Hands a checked address to the browser; false (with the reason in *error) when it could not.
+using BrowserFunction = std::function<bool(const std::string& url, std::string* error)>;
 
-// The real spawner: posix_spawnp, the child reaped by a waiting thread so no zombie is left behind.
-bool SpawnDetached(const std::vector<std::string>& argv);
+// The real one: SDL_OpenURL.
+bool OpenInBrowser(const std::string& url, std::string* error);
 
-// Validates and opens; false (logged) when the address is refused or the opener cannot be started.
+// Validates and opens; false (logged) when the address is refused or the browser cannot be reached.
 bool OpenWebAddress(const std::string& url);
-bool OpenWebAddress(const std::string& url, const SpawnFunction& spawn);
+bool OpenWebAddress(const std::string& url, const BrowserFunction& open);
 
 }  // namespace svc

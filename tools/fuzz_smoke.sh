@@ -33,7 +33,7 @@ for src in "${sources[@]}"; do
     targets+=("$(basename "$src" .cpp)")
 done
 
-CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DWW_FUZZ=ON -DWW_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DWW_FUZZ=ON -DWW_TESTS=OFF -DWW_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target "${targets[@]}"
 
 # Undefined behaviour is a finding like a crash, not a line in the log.

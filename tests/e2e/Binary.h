@@ -21,10 +21,11 @@ struct RunResult {
     std::string output;
 };
 
-// Runs build/wrenchworks with the arguments, headless-friendly drivers and the zone fixed to UTC.
-inline RunResult run(const std::string& args) {
-    std::string cmd = "TZ=UTC SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + std::string(WW_BINARY_DIR) +
-                      "/wrenchworks " + args + " 2>&1";
+// Runs build/wrenchworks with the arguments, headless-friendly drivers and the zone fixed to UTC; env
+// ("NAME=value ...") comes after those, so it can replace them.
+inline RunResult run(const std::string& args, const std::string& env = "") {
+    std::string cmd = "TZ=UTC SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + " " +
+                      std::string(WW_BINARY_DIR) + "/wrenchworks " + args + " 2>&1";
     RunResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;

@@ -30,6 +30,25 @@ TEST(CommandLine, BadFlagsAndValuesExitWithCodeTwoAndOneLine) {
     EXPECT_NE(help.output.find("--headless"), std::string::npos);
 }
 
+TEST(CommandLine, VersionPrintsTheBuildsVersionAlone) {
+    RunResult r = run("--version");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output, std::string("wrenchworks ") + WW_VERSION + "\n");
+}
+
+TEST(CommandLine, TheInvisibleOffscreenDriverIsRefusedUnlessHeadless) {
+    TempDir d;
+    RunResult windowed = run("--frames 2 --data-dir " + d / "data", "SDL_VIDEODRIVER=offscreen");
+    EXPECT_EQ(windowed.exitCode, 1);
+    EXPECT_NE(windowed.output.find("\"offscreen\" video driver shows no window"), std::string::npos)
+        << windowed.output;
+    EXPECT_NE(windowed.output.find("--headless"), std::string::npos);
+    EXPECT_FALSE(fs::exists(d / "data/info"));  // refused before the game started
+
+    RunResult headless = run("--headless --frames 2 --data-dir " + d / "data", "SDL_VIDEODRIVER=offscreen");
+    EXPECT_EQ(headless.exitCode, 0) << headless.output;
+}
+
 TEST(CommandLine, HeadlessRunWritesAScreenshotOfTheLastFrame) {
     TempDir d;
     RunResult r =

@@ -70,32 +70,25 @@ TEST(WebAddress, OnlyPlainHttpsAddressesPass) {
     for (const auto& c : cases) EXPECT_EQ(svc::IsSafeWebAddress(c.url), c.ok) << c.url;
 }
 
-TEST(WebAddress, OpensWithXdgOpenAsOneArgument) {
-    std::vector<std::vector<std::string>> calls;
-    bool spawnWorks = true;
-    auto spawn = [&](const std::vector<std::string>& argv) {
-        calls.push_back(argv);
-        return spawnWorks;
+TEST(WebAddress, OnlyCheckedAddressesReachTheBrowserUnchanged) {
+    std::vector<std::string> calls;
+    bool browserWorks = true;
+    auto open = [&](const std::string& url, std::string* error) {
+        calls.push_back(url);
+        if (!browserWorks) *error = "no browser here";
+        return browserWorks;
     };
     const std::string url = "https://example.com/rate?id=com.example&x=1";
-    EXPECT_TRUE(svc::OpenWebAddress(url, spawn));
+    EXPECT_TRUE(svc::OpenWebAddress(url, open));
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0], (std::vector<std::string>{"xdg-open", url}));
+    EXPECT_EQ(calls[0], url);
 
-    EXPECT_FALSE(svc::OpenWebAddress("https://x;rm -rf", spawn));
-    EXPECT_FALSE(svc::OpenWebAddress("http://example.com", spawn));
-    EXPECT_EQ(calls.size(), 1u);  // refused addresses never reach the spawner
+    EXPECT_FALSE(svc::OpenWebAddress("https://x;rm -rf", open));
+    EXPECT_FALSE(svc::OpenWebAddress("http://example.com", open));
+    EXPECT_FALSE(svc::OpenWebAddress("file:///etc/passwd", open));
+    EXPECT_EQ(calls.size(), 1u);  // refused addresses never reach the browser
 
-    spawnWorks = false;
-    EXPECT_FALSE(svc::OpenWebAddress(url, spawn));
+    browserWorks = false;
+    EXPECT_FALSE(svc::OpenWebAddress(url, open));
 }
-
-TEST(WebAddress, TheRealSpawnerStartsProgramsWithoutAShell) {
-    EXPECT_TRUE(svc::SpawnDetached({"true"}));
-    EXPECT_FALSE(svc::SpawnDetached({"ww-no-such-program-anywhere"}));
-    EXPECT_FALSE(svc::SpawnDetached({}));
-    // Shell syntax is just a (missing) program name here.
-    EXPECT_FALSE(svc::SpawnDetached({"true; false"}));
-}
-
 }  // namespace
