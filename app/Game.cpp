@@ -69,10 +69,9 @@ std::string FindFont(const std::vector<std::string>& assetRoots) {
     fs::path dir = programDir();
     candidates.push_back(dir / "fonts" / "GameFont.ttf");
     for (auto& r : assetRoots) {
-        candidates.push_back(fs::path(r) / "fonts" / "GameFont.ttf");
+        candidates.push_back(fs::path(r) / "fonts" / "Comfortaa-Bold.ttf");
         candidates.push_back(fs::path(r).parent_path() / "build" / "fonts" / "GameFont.ttf");
     }
-    candidates.push_back("/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf");
     std::error_code ec;
     for (auto& c : candidates)
         if (fs::is_regular_file(c, ec)) return c.string();
