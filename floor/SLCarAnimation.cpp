@@ -81,6 +81,7 @@ SLMachineScript* SLCarAnimation::machine() const {
 // ---- set-up and per frame ----
 
 void SLCarAnimation::Start() {
+    started_ = true;
     if (!path) path = SLPathControl::PathOfLine(CurrentLine);
 
     transform().setLocalEulerAngles({});
@@ -235,8 +236,20 @@ bool SLCarAnimation::StartRoutine(const std::string& name) {
         r = JumpingAniamtionToEnd();
     else
         return false;
+    // A phase runs once at a time: starting it while a copy runs replaces that copy. Two copies of one
+    // phase would each advance MoveToLocation, and the car would aim past its stop and halt for good.
+    StopCoroutine(name);
     StartCoroutine(std::move(r), name);
     return true;
+}
+
+void SLCarAnimation::TakeQueueSlot(eng::Vec3 slot) {
+    if (dist3(slot, CurrentWaitingPosition) <= kReach) return;
+    CurrentWaitingPosition = slot;
+    // Before its set-up the car has no drive to redirect: set-up starts it towards this slot.
+    if (!started_) return;
+    moveing = true;
+    StartRoutine("GotoWaiting");
 }
 
 eng::Routine SLCarAnimation::FetchCurrentWaitingPosition() {
@@ -252,12 +265,7 @@ eng::Routine SLCarAnimation::FetchCurrentWaitingPosition() {
         const std::vector<eng::Vec3> slots = m->WaithPathArr();
         if (slots.empty()) co_return;
         const eng::Vec3 slot = slots[std::min(i, slots.size() - 1)];
-        if (dist3(slot, CurrentWaitingPosition) > kReach) {
-            StopCoroutine("GotoWaiting");
-            CurrentWaitingPosition = slot;
-            moveing = true;
-            StartRoutine("GotoWaiting");
-        }
+        TakeQueueSlot(slot);
         co_await eng::NextFrame{};
     }
 }

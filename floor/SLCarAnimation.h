@@ -121,8 +121,12 @@ class SLCarAnimation : public eng::Component {
     eng::Routine AddingPartsAniamtions();
     eng::Routine GotoJumping();
     eng::Routine JumpingAniamtionToEnd();
-    // Starts the routine of that name (one of the ten above) on this car; false for an unknown name.
+    // Starts the routine of that name (one of the ten above) on this car, in place of a copy of it that
+    // runs; false for an unknown name.
     bool StartRoutine(const std::string& name);
+    // The car's queue slot changed (it moved up, or it was given one before its set-up): a car already on
+    // the floor drives to it at once. Nothing when the slot is the one it has.
+    void TakeQueueSlot(eng::Vec3 slot);
 
     // The car's machine, or nullptr when its line has none.
     SLMachineScript* machine() const;
@@ -144,5 +148,6 @@ class SLCarAnimation : public eng::Component {
     uint64_t touchToken_ = 0;
     uint64_t doubleToken_ = 0;
     bool subscribed_ = false;
+    bool started_ = false;                // set-up has run
     eng::Ref<GameManager> subscribedTo_;  // the game state whose lists hold our two tokens
 };

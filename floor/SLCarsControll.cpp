@@ -42,6 +42,17 @@ void discard(eng::GameObject* obj) {
     if (obj) eng::Destroy(obj);
 }
 
+// Every queued car takes the slot of its place in the queue; cars beyond the last slot share it. Run
+// whenever the queue changes, so no car drives towards a slot that a car ahead of it has left.
+void assignQueueSlots(SLMachineScript& machine) {
+    const std::vector<eng::Vec3> slots = machine.WaithPathArr();
+    if (slots.empty()) return;
+    // A car that moves up may report, and a report may change the list: walk a copy.
+    const Cars queue = machine.waitingArr;
+    for (size_t k = 0; k < queue.size(); ++k)
+        if (SLCarAnimation* c = queue[k].get()) c->TakeQueueSlot(slots[std::min(k, slots.size() - 1)]);
+}
+
 }  // namespace
 
 int SLCarsControll::ChooseLine() {
@@ -144,13 +155,8 @@ void SLCarsControll::LoadCarsCallBack(eng::GameObject* obj, int carType) {
     car->CurrentLine = line;
     car->path = SLPathControl::PathOfLine(line);
 
-    // Every car in the queue gets its slot anew; cars beyond the last slot share it.
-    const std::vector<eng::Vec3> slots = machine->WaithPathArr();
+    assignQueueSlots(*machine);
     const size_t n = machine->waitingArr.size();
-    if (!slots.empty())
-        for (size_t k = 0; k < n; ++k)
-            if (SLCarAnimation* c = machine->waitingArr[k].get())
-                c->CurrentWaitingPosition = slots[std::min(k, slots.size() - 1)];
     obj->setName(std::to_string(line) + "_" + std::to_string(n - 1));
 
     car->CurrentType = carType;
@@ -232,6 +238,7 @@ void SLCarsControll::CarAnimationCallBackInfo(SLCarAnimationType type, int curre
                 addCar(m->CurrentPaintingArr, script);
             else if (m->AddingLevel() >= 1)
                 addCar(m->CurrentAddingParts, script);
+            assignQueueSlots(*m);
             break;
         case SLCarAnimationType::Fixing:
             if (!m->AnimatorIsPlaying(0)) m->StartPlayFixingAnimation(0);
@@ -272,6 +279,7 @@ void SLCarsControll::CarAnimationCallBackInfo(SLCarAnimationType type, int curre
             removeCar(m->CurrentAddingParts, script);
             // A car is never queued here on a sound route; should one be, it must not hold a slot forever.
             removeCar(m->waitingArr, script);
+            assignQueueSlots(*m);
             stopListening(script);
             eng::Destroy(&script->gameObject());
             break;

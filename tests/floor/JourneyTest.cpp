@@ -341,4 +341,41 @@ TEST(CarJourney, HeadWithoutFreeStopWaitsForTheSignalEvenWhenTheStopFreesLater) 
     (void)holder;
 }
 
+TEST(CarJourney, ACarJoiningAsTheHeadLeavesTakesTheFreedSlotAndDrivesThrough) {
+    // The head car leaves in the frame a new car joins: the newcomer's slot is already out of date before
+    // its set-up. It must still drive the queue once, not twice, and come out at the end.
+    Rig rig({1, 0, 0});
+    SLCarAnimation* holder = rig.placeInto(0, T::Fixing);
+    SLCarAnimation* head = rig.spawn(0);
+    ASSERT_TRUE(rig.runUntil([&] {
+        return head->type() == T::waiting &&
+               head->transform().localPosition() == rig.routes[0]->WaitingEndedLocation;
+    }));
+    std::vector<Report> log;
+    SLCarAnimation* late = rig.spawn(1, &log);
+    eng::Ref<SLCarAnimation> lateRef(late);
+    EXPECT_EQ(late->CurrentWaitingPosition, (eng::Vec3{3, 5, 0}));
+    holder->realTime = -1;  // the holder's stage is over on its next step: the head car goes in that frame
+    rig.lines[0]->CurrentFixingArr.clear();
+    head->StarAniamtion();
+    ASSERT_EQ(head->type(), T::GoToFixing);
+    // Moved up before its set-up, so set-up sends it straight to the head.
+    EXPECT_EQ(late->CurrentWaitingPosition, rig.routes[0]->WaitingEndedLocation);
+    rig.engine.Frame();
+    EXPECT_EQ(Folded(log), (std::vector<T>{T::None}));
+    ASSERT_TRUE(rig.runUntil([&] { return !lateRef; }, 6000)) << SLCarAnimationTypeName(late->type());
+    EXPECT_EQ(Folded(log), (std::vector<T>{T::None, T::waiting, T::waitingEnded, T::GoToFixing, T::Fixing,
+                                           T::FixingEnded, T::GoToJumping, T::AnimationEnded}));
+}
+
+TEST(CarJourney, StartingAPhaseByNameReplacesTheCopyThatRuns) {
+    Rig rig({1, 0, 0});
+    SLCarAnimation* car = rig.spawn(0);
+    rig.engine.Frame();
+    const size_t running = rig.scene().routineCount();
+    ASSERT_TRUE(car->IsRoutineRunning("GotoWaiting"));
+    for (int i = 0; i < 3; ++i) car->StartRoutine("GotoWaiting");
+    EXPECT_EQ(rig.scene().routineCount(), running);
+}
+
 }  // namespace
