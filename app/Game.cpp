@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -14,6 +13,7 @@
 #include "app/Snapshot.h"
 #include "core/GameManager.h"
 #include "engine/Application.h"
+#include "engine/AssetFile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -24,64 +24,46 @@
 
 namespace app {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-fs::path programDir() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) return exe.parent_path();
-    if (char* base = SDL_GetBasePath()) {
-        fs::path p(base);
-        SDL_free(base);
-        return p;
-    }
-    return fs::current_path(ec);
-}
-
-bool isAssetRoot(const fs::path& p) {
-    std::error_code ec;
-    return fs::is_directory(p / "Json", ec) || fs::is_directory(p / "Images", ec);
+// A folder holds the game's assets when its balance table opens.
+bool isAssetRoot(const std::string& root) {
+    return eng::AssetExists(eng::AssetPath(root, "Json/main_table.json"));
 }
 
 }  // namespace
 
-std::vector<std::string> FindAssetRoots(const std::string& explicitDir) {
-    std::vector<std::string> roots;
+std::optional<std::string> FindAssetRoot(const std::string& explicitDir) {
+#ifdef __ANDROID__
+    (void)explicitDir;
+    return std::string();  // inside the package: SDL opens assets by their relative paths
+#else
     if (!explicitDir.empty()) {
-        roots.push_back(fs::absolute(explicitDir).string());
-        return roots;
+        if (!isAssetRoot(explicitDir)) return std::nullopt;
+        return explicitDir;
     }
-    fs::path dir = programDir();
-    std::error_code ec;
-    for (fs::path candidate : {dir / "assets", dir.parent_path() / "assets", fs::current_path(ec) / "assets",
-                               fs::path(WW_SOURCE_ASSETS_DIR)})
-        if (isAssetRoot(candidate)) {
-            roots.push_back(fs::weakly_canonical(candidate, ec).string());
-            break;
-        }
-    return roots;
-}
-
-std::string FindFont(const std::vector<std::string>& assetRoots) {
-    std::vector<fs::path> candidates;
-    fs::path dir = programDir();
-    candidates.push_back(dir / "fonts" / "GameFont.ttf");
-    for (auto& r : assetRoots) {
-        candidates.push_back(fs::path(r) / "fonts" / "Comfortaa-Bold.ttf");
-        candidates.push_back(fs::path(r).parent_path() / "build" / "fonts" / "GameFont.ttf");
+    if (char* base = SDL_GetBasePath()) {  // the program's own folder, with a trailing slash
+        std::string installed = std::string(base) + "../share/wrenchworks";
+        SDL_free(base);
+        if (isAssetRoot(installed)) return installed;
     }
-    std::error_code ec;
-    for (auto& c : candidates)
-        if (fs::is_regular_file(c, ec)) return c.string();
-    return {};
+#ifdef WW_SOURCE_ASSETS_DIR
+    if (isAssetRoot(WW_SOURCE_ASSETS_DIR)) return std::string(WW_SOURCE_ASSETS_DIR);
+#endif
+    return std::nullopt;
+#endif
 }
 
 int Run(const Options& o) {
-    auto roots = FindAssetRoots(o.assets);
-    if (roots.empty()) {
-        std::cerr << "wrenchworks: cannot find the assets folder; pass --assets DIR\n";
+    auto root = FindAssetRoot(o.assets);
+    if (!root) {
+        if (!o.assets.empty())
+            std::cerr << "wrenchworks: --assets: " << o.assets
+                      << " holds no game assets (Json/main_table.json)\n";
+        else
+            std::cerr
+                << "wrenchworks: cannot find the game's assets beside the program (../share/wrenchworks);"
+                   " pass --assets DIR\n";
         return 2;
     }
 
@@ -124,10 +106,12 @@ int Run(const Options& o) {
     eng::EngineConfig config;
     config.seed = o.seedGiven ? o.seed : std::random_device{}();
     config.dataDir = o.dataDir;
-    config.assetRoots = roots;
-    config.fontFile = FindFont(roots);
-    if (config.fontFile.empty()) eng::log::warn("no interface font found; texts will not show");
+    config.assetRoots = {*root};
+    config.fontFile = eng::AssetPath(*root, kFontFile);
+    if (!eng::AssetExists(config.fontFile))
+        eng::log::errorf("no interface font at {}; texts will not show", config.fontFile);
     eng::Engine engine(*platform, config);
+    eng::log::infof("assets: {}", root->empty() ? "the package's own" : *root);
     eng::log::infof("data directory: {}", engine.app().persistentDataPath());
 
     eng::Application::InstallQuitSignals();

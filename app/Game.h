@@ -1,15 +1,19 @@
 #pragma once
 // The program: finds its assets, opens the platform, builds the engine and runs the frame loop.
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "app/Options.h"
 
 namespace app {
 
-// The folders searched for assets: --assets, then beside the program, then the source tree.
-std::vector<std::string> FindAssetRoots(const std::string& explicitDir);
-std::string FindFont(const std::vector<std::string>& assetRoots);
+// The one folder every packaged file is read from, relative to it. --assets when given; otherwise beside
+// the installed program (<prefix>/bin/../share/wrenchworks); otherwise, in a developer build only, the
+// source tree's assets. On Android the package's own assets (an empty root). nullopt when none is there.
+std::optional<std::string> FindAssetRoot(const std::string& explicitDir);
+
+// The interface font, relative to the asset root.
+inline constexpr const char* kFontFile = "fonts/Comfortaa-Bold.ttf";
 
 int Run(const Options& options);
 

@@ -1,12 +1,13 @@
 #include "engine/Audio.h"
 
+#include <SDL_rwops.h>
 #include <algorithm>
 #include <cmath>
+
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
+#include "engine/AssetFile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
@@ -27,17 +28,20 @@ uint64_t le64(const unsigned char* p) {
 }
 
 // Reads up to n bytes at an offset; the result is shorter when the file is.
-std::vector<unsigned char> readAt(std::ifstream& in, uint64_t offset, size_t n) {
+std::vector<unsigned char> readAt(SDL_RWops* in, uint64_t offset, size_t n) {
     std::vector<unsigned char> buf(n);
-    in.clear();
-    in.seekg(std::streamoff(offset));
-    if (!in) return {};
-    in.read(reinterpret_cast<char*>(buf.data()), std::streamsize(n));
-    buf.resize(size_t(in.gcount()));
+    if (SDL_RWseek(in, Sint64(offset), RW_SEEK_SET) < 0) return {};
+    size_t got = 0;
+    while (got < n) {
+        size_t step = SDL_RWread(in, buf.data() + got, 1, n - got);
+        if (step == 0) break;
+        got += step;
+    }
+    buf.resize(got);
     return buf;
 }
 
-std::optional<double> wavLength(std::ifstream& in, uint64_t fileSize) {
+std::optional<double> wavLength(SDL_RWops* in, uint64_t fileSize) {
     auto head = readAt(in, 0, 12);
     if (head.size() < 12 || std::memcmp(head.data(), "RIFF", 4) != 0 ||
         std::memcmp(head.data() + 8, "WAVE", 4) != 0)
@@ -67,7 +71,7 @@ std::optional<double> wavLength(std::ifstream& in, uint64_t fileSize) {
 constexpr size_t kOggHeader = 27;
 constexpr size_t kOggMaxPage = kOggHeader + 255 + 255 * 255;
 
-std::optional<double> oggLength(std::ifstream& in, uint64_t fileSize) {
+std::optional<double> oggLength(SDL_RWops* in, uint64_t fileSize) {
     // The first page carries the stream's identification header alone.
     auto first = readAt(in, 0, kOggHeader + 255 + 64);
     if (first.size() < kOggHeader || std::memcmp(first.data(), "OggS", 4) != 0 || first[4] != 0)
@@ -106,16 +110,17 @@ std::optional<double> oggLength(std::ifstream& in, uint64_t fileSize) {
 }  // namespace
 
 std::optional<double> ReadClipLengthSeconds(const std::string& file) {
-    std::error_code ec;
-    uint64_t size = std::filesystem::file_size(file, ec);
-    if (ec) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
+    SDL_RWops* in = OpenAsset(file);
     if (!in) return std::nullopt;
-    auto magic = readAt(in, 0, 4);
-    if (magic.size() < 4) return std::nullopt;
-    if (std::memcmp(magic.data(), "RIFF", 4) == 0) return wavLength(in, size);
-    if (std::memcmp(magic.data(), "OggS", 4) == 0) return oggLength(in, size);
-    return std::nullopt;
+    std::optional<double> length;
+    const Sint64 size = SDL_RWsize(in);
+    auto magic = size >= 4 ? readAt(in, 0, 4) : std::vector<unsigned char>{};
+    if (magic.size() == 4 && std::memcmp(magic.data(), "RIFF", 4) == 0)
+        length = wavLength(in, uint64_t(size));
+    if (magic.size() == 4 && std::memcmp(magic.data(), "OggS", 4) == 0)
+        length = oggLength(in, uint64_t(size));
+    SDL_RWclose(in);
+    return length;
 }
 
 AudioSystem::AudioSystem(IAudioDevice* device, Resources& resources)
@@ -127,7 +132,7 @@ std::shared_ptr<const AudioClip> AudioSystem::GetClip(const std::string& path) {
     if (auto it = clips_.find(path); it != clips_.end()) return it->second;
     std::shared_ptr<AudioClip> clip;
     auto file = resources_.FindFile(path);
-    std::string ext = file ? std::filesystem::path(*file).extension().string() : std::string();
+    std::string ext = file ? FileExtension(*file) : std::string();
     if (!file) {
         log::errorf("audio: no sound at \"{}\"", path);
     } else if (ext != ".ogg" && ext != ".wav") {
@@ -136,7 +141,7 @@ std::shared_ptr<const AudioClip> AudioSystem::GetClip(const std::string& path) {
         clip = std::make_shared<AudioClip>();
         clip->path = path;
         clip->file = *file;
-        clip->name = std::filesystem::path(path).filename().string();
+        clip->name = path.substr(path.find_last_of('/') + 1);  // npos + 1 is 0: the whole path
         if (device_) {
             clip->deviceClip = device_->LoadClip(*file);
             if (clip->deviceClip < 0) log::errorf("audio: the device cannot load {}", *file);

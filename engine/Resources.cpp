@@ -1,13 +1,10 @@
 #include "engine/Resources.h"
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "engine/AssetFile.h"
 
 namespace eng {
-
-namespace fs = std::filesystem;
 
 namespace {
 struct KindExt {
@@ -19,10 +16,16 @@ constexpr KindExt kExtensions[] = {
     {".png", AssetKind::Sprite}, {".ogg", AssetKind::Audio}, {".wav", AssetKind::Audio},
 };
 
+// A resource path stays inside the asset root: relative, and no part of it climbs out.
 bool safeRelative(const std::string& path) {
-    if (path.empty() || path.front() == '/') return false;
-    for (auto& part : fs::path(path))
-        if (part == "..") return false;
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (path.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
     return true;
 }
 }  // namespace
@@ -38,9 +41,8 @@ std::optional<std::string> Resources::FindFile(const std::string& path) const {
     if (!safeRelative(path)) return std::nullopt;
     for (auto& root : roots_)
         for (auto& ke : kExtensions) {
-            fs::path p = fs::path(root) / (path + ke.ext);
-            std::error_code ec;
-            if (fs::is_regular_file(p, ec)) return p.string();
+            std::string file = AssetPath(root, path + ke.ext);
+            if (AssetExists(file)) return file;
         }
     return std::nullopt;
 }
@@ -51,15 +53,13 @@ std::shared_ptr<const Asset> Resources::loadFile(const std::string& path) const 
     auto asset = std::make_shared<Asset>();
     asset->path = path;
     asset->file = *file;
-    std::string ext = fs::path(*file).extension().string();
+    std::string ext = FileExtension(*file);
     for (auto& ke : kExtensions)
         if (ext == ke.ext) asset->kind = ke.kind;
     if (asset->kind == AssetKind::Text) {
-        std::ifstream in(*file, std::ios::binary);
-        if (!in) return nullptr;
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        asset->text = ss.str();
+        auto text = ReadAsset(*file);
+        if (!text) return nullptr;
+        asset->text = std::move(*text);
     }
     return asset;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/AssetFile.h"
 #include "engine/Log.h"
 
 namespace plat {
@@ -55,7 +56,8 @@ SdlMixerDevice::~SdlMixerDevice() {
 }
 
 int SdlMixerDevice::LoadClip(const std::string& file) {
-    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    SDL_RWops* in = eng::OpenAsset(file);
+    Mix_Chunk* chunk = in ? Mix_LoadWAV_RW(in, 1) : nullptr;
     if (!chunk) {
         eng::log::errorf("audio: cannot load {} ({})", file, Mix_GetError());
         return -1;

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <filesystem>
 
+#include "engine/AssetFile.h"
 #include "engine/Log.h"
 
 namespace plat {
@@ -20,7 +20,7 @@ Uint8 byte(float v) {
 }
 
 bool isSvg(const std::string& file) {
-    std::string ext = std::filesystem::path(file).extension().string();
+    std::string ext = eng::FileExtension(file);
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     return ext == ".svg";
@@ -73,17 +73,17 @@ eng::Vec2 SdlRenderer::outputSize() const {
 SDL_Surface* SdlRenderer::loadSurface(const std::string& file, int width, int height,
                                       eng::Vec2* logicalSize) const {
     if (!isSvg(file)) {
-        SDL_Surface* s = IMG_Load(file.c_str());
+        SDL_RWops* in = eng::OpenAsset(file);
+        SDL_Surface* s = in ? IMG_Load_RW(in, 1) : nullptr;
         if (s && logicalSize)
             *logicalSize = width > 0 && height > 0 ? eng::Vec2{float(width), float(height)}
                                                    : eng::Vec2{float(s->w), float(s->h)};
         return s;
     }
-    size_t length = 0;
-    void* data = SDL_LoadFile(file.c_str(), &length);
+    auto data = eng::ReadAsset(file);
     if (!data) return nullptr;
     auto raster = [&](int w, int h) {
-        SDL_RWops* rw = SDL_RWFromConstMem(data, int(length));
+        SDL_RWops* rw = SDL_RWFromConstMem(data->data(), int(data->size()));
         SDL_Surface* out = IMG_LoadSizedSVG_RW(rw, w, h);  // leaves the stream to us
         SDL_RWclose(rw);
         return out;
@@ -95,7 +95,6 @@ SDL_Surface* SdlRenderer::loadSurface(const std::string& file, int width, int he
         SDL_FreeSurface(s);
         s = raster(w, 0);
     }
-    SDL_free(data);
     return s;
 }
 
@@ -127,7 +126,8 @@ eng::TextureId SdlRenderer::LoadTexture(const std::string& file, int width, int 
 TTF_Font* SdlRenderer::font(const std::string& file, int pixelSize) {
     auto key = std::make_pair(file, pixelSize);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-    TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), pixelSize);
+    SDL_RWops* in = eng::OpenAsset(file);  // the font keeps reading from it, and closes it
+    TTF_Font* f = in ? TTF_OpenFontRW(in, 1, pixelSize) : nullptr;
     if (!f) eng::log::errorf("cannot open font \"{}\" at {} px: {}", file, pixelSize, TTF_GetError());
     fonts_[key] = f;  // a failure is remembered, so it is reported once
     return f;

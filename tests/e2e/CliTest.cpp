@@ -17,9 +17,9 @@ namespace {
 using namespace e2e;
 
 TEST(CommandLine, BadFlagsAndValuesExitWithCodeTwoAndOneLine) {
-    for (const char* args :
-         {"--bogus", "--frames 0", "--frames x", "--ads sometimes", "--now 2026-13-01T00:00:00",
-          "--now 2026-02-30T10:00:00", "--now yesterday", "--seed -x", "--script /no/such/file"}) {
+    for (const char* args : {"--bogus", "--frames 0", "--frames x", "--ads sometimes",
+                             "--now 2026-13-01T00:00:00", "--now 2026-02-30T10:00:00", "--now yesterday",
+                             "--seed -x", "--script /no/such/file", "--assets /"}) {
         SCOPED_TRACE(args);
         RunResult r = run(args);
         EXPECT_EQ(r.exitCode, 2);

@@ -80,7 +80,7 @@ struct RenderFixture {
         eng::EngineConfig c;
         c.dataDir = (dir / "data").string();
         c.assetRoots = std::move(roots);
-        c.fontFile = WW_BINARY_DIR "/fonts/GameFont.ttf";
+        c.fontFile = WW_SOURCE_DIR "/assets/fonts/Comfortaa-Bold.ttf";
         return c;
     }
     eng::Scene& scene() { return engine.scene(); }
@@ -216,7 +216,7 @@ struct CanvasFixture {
     eng::Resources resources{{dir.string()}, true};
     eng::Graphics g{platform.renderer(), resources};
     CanvasFixture() {
-        g.SetFont(WW_BINARY_DIR "/fonts/GameFont.ttf");
+        g.SetFont(WW_SOURCE_DIR "/assets/fonts/Comfortaa-Bold.ttf");
         g.BeginFrame(Color::rgb(0x000000));
     }
     ~CanvasFixture() {
@@ -373,13 +373,13 @@ TEST(Platforms, SoftwareWindowDrawsWhatHeadlessDraws) {
     std::string a = (dir / "window.png").string(), b = (dir / "headless.png").string();
     {
         eng::Graphics g(window->renderer(), res);
-        g.SetFont(WW_BINARY_DIR "/fonts/GameFont.ttf");
+        g.SetFont(WW_SOURCE_DIR "/assets/fonts/Comfortaa-Bold.ttf");
         drawSample(g);
         ASSERT_TRUE(window->renderer().SavePNG(a));
     }
     {
         eng::Graphics g(headless.renderer(), res);
-        g.SetFont(WW_BINARY_DIR "/fonts/GameFont.ttf");
+        g.SetFont(WW_SOURCE_DIR "/assets/fonts/Comfortaa-Bold.ttf");
         drawSample(g);
         ASSERT_TRUE(headless.renderer().SavePNG(b));
     }

@@ -22,7 +22,7 @@ inline eng::EngineConfig Config(uint64_t seed = 7) {
     eng::EngineConfig c;
     c.seed = seed;
     c.assetRoots = {WW_SOURCE_DIR "/assets"};
-    c.fontFile = WW_BINARY_DIR "/fonts/GameFont.ttf";
+    c.fontFile = WW_SOURCE_DIR "/assets/fonts/Comfortaa-Bold.ttf";
     return c;
 }
 
