@@ -89,10 +89,14 @@ int Run(const Options& o) {
     std::unique_ptr<eng::IPlatform> platform;
     try {
         if (o.headless) {
-            platform = std::make_unique<plat::HeadlessPlatform>();
+            platform = o.windowWidth > 0
+                           ? std::make_unique<plat::HeadlessPlatform>(o.windowWidth, o.windowHeight)
+                           : std::make_unique<plat::HeadlessPlatform>();
         } else {
             plat::SdlPlatformOptions po;
             po.softwareRenderer = !o.screenshot.empty();  // pixels identical to a headless run
+            po.width = o.windowWidth;
+            po.height = o.windowHeight;
             auto sdl = std::make_unique<plat::SdlPlatform>(po);
             if (auto device = plat::SdlMixerDevice::Open()) sdl->setAudio(std::move(device));
             platform = std::move(sdl);

@@ -24,6 +24,15 @@ bool ValidLocalTime(const std::string& text) {
     return d <= maxDay;
 }
 
+std::optional<std::pair<int, int>> ParseWindowSize(const std::string& text) {
+    int w = 0, h = 0;
+    char tail;
+    if (text.empty() || text.size() > 11 || text[0] < '0' || text[0] > '9') return std::nullopt;
+    if (std::sscanf(text.c_str(), "%5dx%5d%c", &w, &h, &tail) != 2) return std::nullopt;
+    if (w < 100 || h < 100 || w > 8192 || h > 8192) return std::nullopt;
+    return std::pair{w, h};
+}
+
 ParseResult ParseOptions(int argc, char** argv) {
     ParseResult r;
     Options& o = r.options;
@@ -45,6 +54,11 @@ ParseResult ParseOptions(int argc, char** argv) {
     cli.add_option("--assets", o.assets, "Folder of the game's assets")->check(CLI::ExistingDirectory);
     cli.add_flag("--fps", o.fps, "Show the frame-rate counter");
     cli.set_version_flag("--version", std::string("wrenchworks ") + kVersion, "Print the version and exit");
+    std::string window;
+    cli.add_option("--window", window, "Window size WIDTHxHEIGHT in points (e.g. 1280x720)")
+        ->check([](const std::string& v) {
+            return ParseWindowSize(v) ? std::string{} : "expected WIDTHxHEIGHT, each 100 to 8192";
+        });
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForVersion& e) {
@@ -61,6 +75,10 @@ ParseResult ParseOptions(int argc, char** argv) {
         return r;
     }
     if (frames > 0) o.frames = frames;
+    if (auto size = ParseWindowSize(window)) {
+        o.windowWidth = size->first;
+        o.windowHeight = size->second;
+    }
     o.seedGiven = seedOpt->count() > 0;
     return r;
 }

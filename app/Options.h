@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace app {
 
@@ -21,6 +22,9 @@ struct Options {
     std::string ads = "always";
     std::string assets;
     bool fps = false;
+    // Window (or headless drawing surface) size in points; 0 x 0: fitted to the screen (headless 540 x 960).
+    int windowWidth = 0;
+    int windowHeight = 0;
 };
 
 // Parses argv. On --help prints the usage and returns exitCode 0; on a bad flag or value prints one
@@ -30,6 +34,9 @@ struct ParseResult {
     std::optional<int> exitCode;
 };
 ParseResult ParseOptions(int argc, char** argv);
+
+// "WIDTHxHEIGHT" with each side 100 to 8192; nothing otherwise.
+std::optional<std::pair<int, int>> ParseWindowSize(const std::string& text);
 
 // Checks a "YYYY-MM-DDTHH:MM:SS" text for a real calendar moment.
 bool ValidLocalTime(const std::string& text);

@@ -4,30 +4,31 @@
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/ui/UISystem.h"
+#include "rewards/AdvertManager.h"
 #include "screens/RightSetting.h"
+#include "services/RewardedVideo.h"
 #include "ui/UIManager.h"
 
 std::optional<UIType> TopOpenWindow(const UIManager& manager) {
-    for (int i = kUITypeCount - 1; i >= 0; --i) {
-        const UICache* cache = manager.GetUI(static_cast<UIType>(i));
-        if (!cache || !cache->IsActive() || !cache->isLoaded()) continue;
-        const UIBase* ui = cache->UI();
-        if (ui && ui->gameObject().activeInHierarchy()) return static_cast<UIType>(i);
-    }
-    return std::nullopt;
+    const UIBase* top = manager.TopWindow();
+    return top ? std::optional<UIType>(top->mType) : std::nullopt;
 }
 
 void HudKeys::Update() {
     eng::Input& input = engine().input();
     if (engine().ui().focusedInputField()) return;
     if (input.GetKeyDown("escape")) {
+        // Above everything: a playing advert. Escape is its close button (a skip, as its hint warns).
+        svc::RewardedVideo& adverts = AdvertManager::Instance()->service();
         UIManager* manager = UIManager::Instance();
-        std::optional<UIType> top = manager ? TopOpenWindow(*manager) : std::nullopt;
-        if (top) {
-            manager->CloseUI(*top);
-        } else if (RightSetting* d = drawer.get(); d && d->setOpen) {
-            d->SettingButtonEvent();
+        bool taken = false;
+        if (adverts.isShowing()) {
+            adverts.CloseAdvert();
+            taken = true;
+        } else {
+            taken = manager && manager->EscapeTopWindow();
         }
+        if (RightSetting* d = drawer.get(); !taken && d && d->setOpen) d->SettingButtonEvent();
     }
     if (input.GetKeyDown("space")) {
         GameManager* game = GameManager::_instance;

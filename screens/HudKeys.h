@@ -1,6 +1,7 @@
 #pragma once
-// Desktop keys of the main screen: Escape closes the window on top (else the open settings drawer), Space
-// taps the floor as a tap on empty floor would. Keys are ignored while a text field is being edited.
+// Keys of the main screen: Escape (Android's Back arrives as Escape) closes a playing advert as its close
+// button does, else the window on top as its close button does, else the open settings drawer; Space taps
+// the floor as a tap on empty floor would. Keys are ignored while a text field is being edited.
 #include <optional>
 
 #include "engine/Object.h"
@@ -9,8 +10,7 @@
 class RightSetting;
 class UIManager;
 
-// The open window drawn on top: the highest kind among those open with their window in place (windows of a
-// higher kind draw above those of a lower one). Nothing when none is open.
+// The kind of UIManager::TopWindow; nothing when no window is open (or every open one is on its way out).
 std::optional<UIType> TopOpenWindow(const UIManager& manager);
 
 class HudKeys : public eng::Component {

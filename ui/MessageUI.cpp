@@ -70,3 +70,10 @@ void MessageUI::clickCancel() {
     }
     CloseOption();
 }
+
+void MessageUI::OnEscape() {
+    if (mShowType == MessageShowType::EnsureAndCancel)
+        clickCancel();
+    else
+        clickEnsure();
+}

@@ -40,6 +40,8 @@ class MessageUI : public SlidingWindow {
     void CloseOption();
     void clickEnsure();
     void clickCancel();
+    // Escape answers as Cancel when the message offers it, else as OK.
+    void OnEscape() override;
 
   protected:
     // A message that came in while the panel was leaving is shown rather than lost.

@@ -2,6 +2,12 @@
 // The base of every window component. The window manager calls OnOpen each time the window opens (after
 // making its object active) and OnClose when it closes (before making it inactive); a window asks to be
 // closed through Close().
+//
+// Escape (and Android's Back, which arrives as Escape) on the top window calls its OnEscape, which is its
+// close button by default: a window keeps its close-button logic (rewards, reports) in Close(), never only in
+// a button's listener, so the key runs exactly the same code. A window that is on its way out (a slide out
+// under way) marks itself closing: from then until it is closed or opened again it takes no pointer input
+// (taps on it are swallowed, not passed to what lies below) and Escape passes over it to the next window.
 #include <any>
 
 #include "engine/Object.h"
@@ -9,7 +15,8 @@
 
 namespace eng {
 class Button;
-}
+class CanvasGroup;
+}  // namespace eng
 
 class UIBase : public eng::Component {
   public:
@@ -24,6 +31,19 @@ class UIBase : public eng::Component {
     // override it and call the base when they are done.
     virtual void Close();
 
+    // Escape or Back while this is the top window. The close button, unless the window says otherwise.
+    virtual void OnEscape() { Close(); }
+
+    // The window has started leaving: no pointer input from now until it closes or opens again.
+    void BeginClosing();
+    // Back to taking input (the base OnOpen and the window manager's close call it).
+    void EndClosing();
+    bool isClosing() const { return closing_; }
+
     // Plays the button click sound.
     void buttonOnClickToPlayMusic(eng::Button* b);
+
+  private:
+    bool closing_ = false;
+    eng::Ref<eng::CanvasGroup> inputGate_;
 };

@@ -66,6 +66,7 @@ void UICache::CloseUI() {
         return;
     }
     ui->OnClose();
+    ui->EndClosing();
     ui->gameObject().SetActive(false);
     isActive = false;
 }
@@ -140,6 +141,23 @@ void UIManager::CloseUI(UIType type) {
         return;
     }
     cache->CloseUI();
+}
+
+UIBase* UIManager::TopWindow() const {
+    for (int i = kUITypeCount - 1; i >= 0; --i) {
+        const UICache* cache = GetUI(static_cast<UIType>(i));
+        if (!cache || !cache->IsActive()) continue;
+        UIBase* ui = cache->UI();
+        if (ui && ui->gameObject().activeInHierarchy() && !ui->isClosing()) return ui;
+    }
+    return nullptr;
+}
+
+bool UIManager::EscapeTopWindow() {
+    UIBase* top = TopWindow();
+    if (!top) return false;
+    top->OnEscape();
+    return true;
 }
 
 UICache* UIManager::GetUI(UIType type) const {

@@ -83,6 +83,11 @@ class UIManager : public SingleBehaviour<UIManager> {
 
     void ShowUI(UIType type, std::any userData = {});
     void CloseUI(UIType type);
+    // The open window drawn on top that still takes input: the highest kind among those open with their
+    // window in place and not on their way out (windows of a higher kind draw above those of a lower one).
+    UIBase* TopWindow() const;
+    // Escape / Back: the top window's OnEscape (its close button). False when no window took it.
+    bool EscapeTopWindow();
     // The cache of a kind; nullptr for a kind that is not registered.
     UICache* GetUI(UIType type) const;
     // Prepares a fresh window object: placed and stretched under the manager, on a canvas of its own sorted

@@ -131,6 +131,7 @@ UISystem::Collection& UISystem::build(Scene& scene, bool forDrawing, Collection&
     c.clips.clear();
     c.viewports.clear();
     c.selectables.clear();
+    c.canvasBounds = rootFrame().bounds();
     for (auto& root : scene.roots()) visit(*root, Visit{}, forDrawing, c);
     // Drawing order: sorting order, then creation; the raycast walks it backwards.
     std::stable_sort(c.batches.begin(), c.batches.begin() + long(c.batchCount),
@@ -236,6 +237,7 @@ void UISystem::visit(GameObject& obj, Visit v, bool forDrawing, Collection& col)
 }
 
 bool UISystem::hitNode(const Collection& c, const Node& n, Vec2 screen) {
+    if (!c.canvasBounds.contains(screen)) return false;
     if (n.clip >= 0 && !c.clips[size_t(n.clip)].contains(screen)) return false;
     return n.frame.contains(screen);
 }
@@ -530,6 +532,8 @@ void UISystem::Draw(Scene& scene, Graphics& graphics) {
     for (auto& [s, groupsInteractable] : c.selectables) s->Refresh(groupsInteractable);
     UIDrawContext ctx;
     ctx.canvasScale = canvasScale();
+    // The whole pass stays inside the reference canvas; clips of masks and scroll views nest in it.
+    graphics.PushClip(c.canvasBounds);
     int clip = -1;
     for (size_t b = 0; b < c.batchCount; ++b) {
         for (auto& n : c.batches[b].nodes) {
@@ -545,6 +549,7 @@ void UISystem::Draw(Scene& scene, Graphics& graphics) {
         }
     }
     if (clip >= 0) graphics.PopClip();
+    graphics.PopClip();
 }
 
 }  // namespace eng

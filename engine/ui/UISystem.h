@@ -2,6 +2,11 @@
 // The interface's event system: pointer dispatch to interface elements, the over-interface test, drawing of
 // every canvas, and the reference-canvas <-> screen conversions.
 //
+// Every canvas is clipped to the reference canvas's frame on screen: outside it nothing is drawn or hit.
+//
+// Nothing of the interface is drawn or hit outside the reference canvas's frame on screen: on a screen of
+// another shape the world fills the rest, and panels parked off the canvas (a closed drawer) stay unseen.
+//
 // Each ProcessInput (once a frame, before Update) takes the mouse (pointer -1, primary button) when no
 // finger is down, and every touch (pointer = finger id) otherwise; each pointer is tracked on its own.
 // The pointer hits the topmost raycast-target graphic under it: canvases with a higher sorting order first
@@ -134,6 +139,7 @@ class UISystem {
         std::vector<Batch> batches;
         size_t batchCount = 0;
         std::vector<Rect> clips;
+        Rect canvasBounds;                   // the reference canvas on screen
         std::vector<GameObject*> viewports;  // scroll views' viewports below the object being visited
         std::vector<std::pair<Selectable*, bool>> selectables;
     };

@@ -49,6 +49,20 @@ std::string keyName(SDL_Keycode key) {
 
 }  // namespace
 
+WindowSize FitWindowSize(int usableWidth, int usableHeight) {
+    if (usableWidth <= 0 || usableHeight <= 0) return {};
+    // Room for the title bar and frame the window manager adds around the window.
+    constexpr int kFrameAllowance = 48;
+    int h = std::min(usableHeight - kFrameAllowance, 1280);
+    int w = h * 9 / 16;
+    if (w > usableWidth - 16) {
+        w = std::min(usableWidth - 16, 720);
+        h = w * 16 / 9;
+    }
+    if (h < kMinWindowHeight || w < kMinWindowWidth) return {kMinWindowWidth, kMinWindowHeight};
+    return {w, h};
+}
+
 SdlPlatform::SdlPlatform(SdlPlatformOptions options) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
@@ -59,6 +73,13 @@ SdlPlatform::SdlPlatform(SdlPlatformOptions options) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw std::runtime_error("SDL's \"offscreen\" video driver shows no window");
     }
+    if (options.width <= 0 || options.height <= 0) {
+        SDL_Rect usable{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+        WindowSize fit = FitWindowSize(usable.w, usable.h);
+        options.width = fit.width;
+        options.height = fit.height;
+    }
     window_ =
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                          options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -67,6 +88,8 @@ SdlPlatform::SdlPlatform(SdlPlatformOptions options) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw std::runtime_error("cannot open the window: " + why);
     }
+    SDL_SetWindowMinimumSize(window_, std::min(kMinWindowWidth, options.width),
+                             std::min(kMinWindowHeight, options.height));
     SDL_Renderer* r = nullptr;
     if (!options.softwareRenderer) {
         r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
@@ -203,7 +226,16 @@ void SdlPlatform::handle(const SDL_Event& e, eng::Input& input, eng::PlatformEve
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (e.type == SDL_KEYDOWN && e.key.repeat) break;
-            std::string name = keyName(e.key.keysym.sym);
+            const SDL_Keycode sym = e.key.keysym.sym;
+            const bool altEnter =
+                (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT);
+            if (sym == SDLK_F11 || altEnter) {
+                // The window's own key: the game never sees it.
+                if (e.type == SDL_KEYDOWN) ToggleFullscreen();
+                break;
+            }
+            // Android's Back button is the game's Escape: it closes the top window the same way.
+            std::string name = sym == SDLK_AC_BACK ? std::string("escape") : keyName(sym);
             if (!name.empty()) input.FeedKey(name, e.type == SDL_KEYDOWN);
             break;
         }
@@ -236,6 +268,15 @@ void SdlPlatform::PaceFrame(int targetFrameRate) {
     } else {
         paceMark_ = now;  // behind: start afresh instead of rushing to catch up
     }
+}
+
+void SdlPlatform::ToggleFullscreen() {
+    const Uint32 flags = fullscreen() ? 0 : Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (SDL_SetWindowFullscreen(window_, flags) != 0) eng::log::warnf("fullscreen: {}", SDL_GetError());
+}
+
+bool SdlPlatform::fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
 void SdlPlatform::Vibrate() {

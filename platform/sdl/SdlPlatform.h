@@ -18,12 +18,25 @@ namespace plat {
 std::string PrefDataDir();
 
 struct SdlPlatformOptions {
-    int width = 540;  // window size in points; portrait by default
-    int height = 960;
+    // Window size in points; 0 x 0 fits a 9:16 window into the screen's usable area (FitWindowSize).
+    int width = 0;
+    int height = 0;
     // The software renderer draws exactly what the windowless platform draws (screenshots).
     bool softwareRenderer = false;
     std::string title = "Wrenchworks";
 };
+
+// The smallest window the interface stays usable in.
+inline constexpr int kMinWindowWidth = 270;
+inline constexpr int kMinWindowHeight = 480;
+
+// The first window's size: 9:16, as tall as fits in `usable` (the screen less task bars) with room for the
+// window's frame, never below the minimum nor above 720 x 1280; without a screen, 540 x 960.
+struct WindowSize {
+    int width = 540;
+    int height = 960;
+};
+WindowSize FitWindowSize(int usableWidth, int usableHeight);
 
 class SdlPlatform : public eng::IPlatform {
   public:
@@ -45,6 +58,9 @@ class SdlPlatform : public eng::IPlatform {
     void setAudio(std::unique_ptr<eng::IAudioDevice> device) { audio_ = std::move(device); }
     SdlRenderer& sdlRenderer() { return *renderer_; }
     SDL_Window* window() const { return window_; }
+    // Fullscreen on the desktop's resolution and back (F11, Alt+Enter).
+    void ToggleFullscreen();
+    bool fullscreen() const;
 
   private:
     void handle(const SDL_Event& e, eng::Input& input, eng::PlatformEvents& events);

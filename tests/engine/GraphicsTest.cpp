@@ -347,6 +347,8 @@ std::unique_ptr<plat::SdlPlatform> dummyWindow() {
     ::setenv("SDL_VIDEODRIVER", "dummy", 0);
     plat::SdlPlatformOptions o;
     o.softwareRenderer = true;
+    o.width = 540;
+    o.height = 960;
     try {
         return std::make_unique<plat::SdlPlatform>(o);
     } catch (const std::exception& e) {
@@ -361,6 +363,25 @@ void drawSample(eng::Graphics& g) {
     g.DrawQuadRotated(0, {200, 300, 120, 40}, Color::rgb(0x33cc99), 30, {0.5f, 0.5f});
     auto t = g.Text("Pixels 42", 30);
     g.DrawQuad(t.id, {50, 700, t.size.x, t.size.y}, Color::rgb(0xffee00));
+}
+
+TEST(Platforms, TheFirstWindowIsNineBySixteenWithinTheUsableScreen) {
+    struct Case {
+        int usableW, usableH, w, h;
+    };
+    const Case cases[] = {
+        {1366, 728, 382, 680},    // a small laptop less its task bar: the whole window on screen
+        {1920, 1040, 558, 992},   // full HD
+        {3840, 2100, 720, 1280},  // no larger than the layout
+        {400, 1600, 384, 682},    // a narrow portrait screen: the width decides
+        {300, 400, plat::kMinWindowWidth, plat::kMinWindowHeight},
+        {0, 0, 540, 960},  // no screen known
+    };
+    for (const Case& c : cases) {
+        plat::WindowSize s = plat::FitWindowSize(c.usableW, c.usableH);
+        EXPECT_EQ(s.width, c.w) << c.usableW << "x" << c.usableH;
+        EXPECT_EQ(s.height, c.h) << c.usableW << "x" << c.usableH;
+    }
 }
 
 TEST(Platforms, SoftwareWindowDrawsWhatHeadlessDraws) {
@@ -444,6 +465,26 @@ TEST(Platforms, WindowEventsBecomeEngineInput) {
     EXPECT_TRUE(input.GetKeyDown("escape"));
     EXPECT_EQ(events.focusChanged, std::optional<bool>(false));
     EXPECT_FALSE(events.quitRequested);
+    // Android's Back is the game's Escape.
+    e = {};
+    e.type = SDL_KEYUP;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    push(e);
+    poll();
+    input.BeginFrame();
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_AC_BACK;
+    push(e);
+    // The window's own keys never reach the game.
+    e.key.keysym.sym = SDLK_F11;
+    push(e);
+    e.key.keysym.sym = SDLK_RETURN;
+    e.key.keysym.mod = KMOD_LALT;
+    push(e);
+    window->PollEvents(input, events);
+    EXPECT_TRUE(input.GetKeyDown("escape"));
+    EXPECT_FALSE(input.GetKeyDown("f11"));
+    EXPECT_FALSE(input.GetKeyDown("return"));
 
     // The mouse events SDL makes up from a touch are not a second pointer.
     e = {};

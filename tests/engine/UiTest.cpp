@@ -32,7 +32,11 @@ class SizedRenderer : public test::NullRenderer {
     void DrawTriangles(eng::TextureId, const eng::Vertex* v, int n, const int*, int) override {
         if (n > 0) drawn.push_back(std::to_string(int(v[0].color.r * 100 + 0.5f)));
     }
-    void SetClip(std::optional<Rect> r) override { drawn.push_back(r ? "clip" : "noclip"); }
+    std::vector<Rect> clips;  // every clip set, in the renderer's top-left coordinates
+    void SetClip(std::optional<Rect> r) override {
+        drawn.push_back(r ? "clip" : "noclip");
+        if (r) clips.push_back(*r);
+    }
     eng::TextureId CreateTextTexture(const std::string&, int px, const std::string& s, Vec2* out) override {
         if (out) *out = {float(s.size()) * float(px) * 0.5f, float(px)};
         return eng::TextureId(++textTextures);
@@ -266,6 +270,28 @@ TEST(UiRaycast, TopmostFirstAcrossCanvasesAndSiblings) {
     window->AddComponent<eng::CanvasGroup>()->blocksRaycasts = false;
     high->GetComponent<eng::Canvas>()->setEnabled(false);
     EXPECT_EQ(f.ui().RaycastAll(f.at({210, 210})), (std::vector<GameObject*>{l, b, a}));
+}
+
+TEST(UiRaycast, NothingOutsideTheReferenceCanvasIsHitOrDrawn) {
+    // A landscape window: bands of 0.5625-scaled canvas 405 wide, centred, leave 437.5 on either side.
+    Ui f({1280, 720});
+    GameObject* c = f.canvas("Canvas");
+    GameObject* inside = f.image(c, "inside", {0, 0, 720, 1280});
+    GameObject* parked = f.image(c, "parked", {-300, 600, 280, 100});  // a drawer slid off to the left
+    const Vec2 parkedAt = f.at({-150, 650});
+    ASSERT_TRUE(parked->GetComponent<RectTransform>()->frame().contains(parkedAt));
+    EXPECT_EQ(f.ui().RaycastTop(parkedAt), nullptr);
+    EXPECT_FALSE(f.ui().IsPointerOverUI(parkedAt));
+    EXPECT_EQ(f.ui().RaycastTop(f.at({10, 650})), inside);
+    // Half in, half out: hit only on the canvas side of the edge.
+    GameObject* straddling = f.image(c, "straddling", {-50, 100, 100, 100});
+    EXPECT_EQ(f.ui().RaycastTop(f.at({25, 150})), straddling);
+    EXPECT_EQ(f.ui().RaycastTop(f.at({-25, 150})), nullptr);
+
+    // Drawing happens inside the canvas's frame on screen only.
+    f.frame();
+    ASSERT_FALSE(f.platform.sized.clips.empty());
+    EXPECT_TRUE(near(f.platform.sized.clips.front(), {437.5f, 0, 405, 720}));
 }
 
 TEST(UiRaycast, PointerOverInterfaceForMouseAndTouches) {
@@ -640,10 +666,10 @@ TEST(UiDraw, CanvasesInSortingOrderChildrenAfterParentsClippedAndFaded) {
 
     f.platform.sized.drawn.clear();
     f.frame();
-    const std::vector<std::string> expected = {"noclip", "20",     "21", "30", "clip",
-                                               "31",     "noclip", "31", "10"};
-    // (The frame starts unclipped.) The disabled button's colour is tinted by the disabled colour (0.4 x 0.78
-    // = 0.31).
+    const std::vector<std::string> expected = {"noclip", "clip", "20", "21", "30",    "clip",
+                                               "31",     "clip", "31", "10", "noclip"};
+    // (The frame starts unclipped; the interface pass is clipped to the reference canvas, the scroll view
+    // inside that.) The disabled button's colour is tinted by the disabled colour (0.4 x 0.78 = 0.31).
     EXPECT_EQ(f.platform.sized.drawn, expected);
 }
 

@@ -95,6 +95,8 @@ TEST(SettingToggles, EachTogglesItsSettingStoresItAndShowsItsIcon) {
     Drawer d;
     eng::Preferences& prefs = d.engine.prefs();
     auto icon = [&d](const char* name) { return d.get<eng::Image>(name)->sprite; };
+    d.tap(hudnames::kGearButton);  // the toggles live in the drawer
+    d.seconds(0.25);
 
     // Music (voiceBtn): 0.005 counts as off.
     d.sounds->setMusicVolum(0.005f);
