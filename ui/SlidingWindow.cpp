@@ -15,7 +15,7 @@ void SlidingWindow::OnOpen(UIType _type, std::any userData) {
 void SlidingWindow::OnClose() {
     // Closed from outside in the middle of a slide: the next opening slides in from the start.
     engine().tweens().Kill(slide_);
-    closing_ = false;
+    EndClosing();
     if (auto* p = panel.get()) p->anchoredPosition = panelRest_;
 }
 
@@ -26,26 +26,26 @@ void SlidingWindow::Close() {
 void SlidingWindow::SlideIn() {
     auto& tweens = engine().tweens();
     tweens.Kill(slide_);
-    closing_ = false;
+    EndClosing();
     auto* p = panel.get();
     if (!p) return;
     slide_ = SlideWindowPanelIn(tweens, *p, panelRest_, offscreenDrop);
 }
 
 void SlidingWindow::SlideOut() {
-    if (closing_) return;
+    if (isClosing()) return;
     auto* p = panel.get();
     if (!p || !gameObject().activeInHierarchy()) {
         FinishClosing();
         return;
     }
-    closing_ = true;
+    BeginClosing();
     auto& tweens = engine().tweens();
     tweens.Kill(slide_);
     eng::Ref<SlidingWindow> self(this);
     slide_ = SlideWindowPanelOut(tweens, *p, panelRest_, offscreenDrop, [self] {
         if (SlidingWindow* w = self.get()) {
-            w->closing_ = false;
+            w->EndClosing();
             w->FinishClosing();
         }
     });

@@ -7,9 +7,9 @@
 //   FinishClosing -> closes the kind through the window manager (override to show queued content instead)
 //   OnClose -> the manager closed the window (also from outside, mid-slide): the panel is put back at rest
 //
-// While it slides out the window is closing: its buttons should take no input (`isClosing()`), and a second
-// Close is ignored. A window that pays or reports on close overrides Close, does that work once, then calls
-// SlideOut.
+// While it slides out the window is closing (UIBase::BeginClosing): its buttons take no input, Escape passes
+// over it, and a second Close is ignored. A window that pays or reports on close overrides Close, does that
+// work once, then calls SlideOut.
 #include <any>
 
 #include "engine/Math.h"
@@ -35,9 +35,6 @@ class SlidingWindow : public UIBase {
     // Slides the panel out, then closes.
     void Close() override;
 
-    // True from the start of the slide out until the window has closed or opened again.
-    bool isClosing() const { return closing_; }
-
   protected:
     // Remembers where the panel rests; windows that override it call this first.
     void Awake() override;
@@ -49,7 +46,6 @@ class SlidingWindow : public UIBase {
     virtual void FinishClosing();
 
   private:
-    bool closing_ = false;
     eng::Vec2 panelRest_;
     eng::TweenHandle slide_;
 };

@@ -7,6 +7,8 @@
 #include "screens/RightSetting.h"
 #include "screens/SettingAlertScript.h"
 #include "tests/screens/HudTestSupport.h"
+#include "ui/MessageMgr.h"
+#include "ui/MessageUI.h"
 
 namespace {
 
@@ -200,6 +202,39 @@ TEST(HudKeys, EscapeClosesTheTopWindowThenTheDrawerAndSpaceTapsTheFloor) {
     h.game->TouchScreenEvent.add([&taps] { ++taps; });
     h.press("space");
     EXPECT_EQ(taps, 1);
+}
+
+TEST(HudKeys, EscapeAnswersAMessageAsCancelOrOkAndPassesOverAWindowOnItsWayOut) {
+    Hud h;
+    MessageUI::loadingCache.clear();
+    RegisterMessageTemplates(h.engine.resources());
+    h.engine.resources().RegisterTemplate("Prefabs/UI/SettingAlert",
+                                          eng::Template{"SettingAlert", buildSettingWindow});
+    h.ready();
+    std::vector<std::string> said;
+    auto note = [&said](std::string s) { return [&said, s] { said.push_back(s); }; };
+    MessageMgr::instance()->ShowMessage("sure?", MessageShowType::EnsureAndCancel, note("ok 1"),
+                                        note("cancel 1"));
+    MessageMgr::instance()->ShowMessage("done", MessageShowType::Ensure, note("ok 2"), note("cancel 2"));
+    h.manager->ShowUI(UIType::SettingAlert);
+    UICache* message = h.manager->GetUI(UIType::MessageUI);
+    ASSERT_TRUE(
+        h.until([&] { return message->isLoaded() && h.manager->GetUI(UIType::SettingAlert)->isLoaded(); }));
+    h.seconds(0.6);
+
+    h.press("escape");  // the message draws above the settings window
+    h.press("escape");
+    EXPECT_EQ(said, (std::vector<std::string>{"cancel 1", "ok 2"}));
+    // The message box is sliding out: it takes no tap and the next Escape goes to the window below.
+    auto* box = dynamic_cast<MessageUI*>(message->UI());
+    ASSERT_TRUE(box->isClosing());
+    EXPECT_EQ(TopOpenWindow(*h.manager), UIType::SettingAlert);
+    h.press("escape");
+    EXPECT_FALSE(h.manager->GetUI(UIType::SettingAlert)->IsActive());
+    EXPECT_TRUE(message->IsActive());
+    h.seconds(0.6);
+    EXPECT_FALSE(message->IsActive());
+    MessageUI::loadingCache.clear();
 }
 
 }  // namespace
