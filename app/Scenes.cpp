@@ -45,6 +45,9 @@ void buildServices(eng::Scene& s) {
     RectTransform::Of(*uiCanvas);
     auto* windows = uiCanvas->AddComponent<UIManager>();
     windows->noticeSrc = CreateNoticeLayer(*uiCanvas);
+    game->showNotice = [](const std::string& text) {
+        if (auto* ui = UIManager::Instance()) ui->ShowNotice(text);
+    };
 }
 
 // The outside services: adverts (driven in this scene), start-up of the rest, the frame rate; and the scene's

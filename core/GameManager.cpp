@@ -1,9 +1,11 @@
 #include "core/GameManager.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "core/LocalFileTool.h"
@@ -113,6 +115,8 @@ void GameManager::EquipDidUp() {
     if (slot < 0 || slot >= static_cast<int64_t>(kMachineStageCount) ||
         slot >= static_cast<int64_t>(MachineLevels.size()))
         return;
+    // A stage has three levels; an equipment level past them (an edited save) raises nothing further.
+    if (MachineLevels[static_cast<std::size_t>(slot)] >= kMaxMachineStageLevel) return;
     MachineLevels[static_cast<std::size_t>(slot)] += 1;
     if (raiseMachineStage) raiseMachineStage(static_cast<int32_t>(slot / 3), static_cast<int32_t>(slot % 3));
 }
@@ -192,29 +196,68 @@ void GameManager::applySaveData(const SaveData& d) {
     guildIndex = d.guildIndex;
 }
 
+namespace {
+
+// Reads that fail although the file is there (EIO, EMFILE, EACCES) are tried again before the game gives up.
+constexpr int kReadAttempts = 3;
+constexpr std::chrono::milliseconds kReadRetryPause{20};
+
+std::string contentTag(const std::string& bytes) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a: the same bytes always get the same name
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    return fmt::format("{:016x}", h);
+}
+
+}  // namespace
+
+void GameManager::tellPlayer(const std::string& text) {
+    pendingNotices_.push_back(text);
+}
+
 void GameManager::load(const std::string& dir) {
     LocalFileTool& files = *LocalFileTool::instance();
     const std::string backupName = std::string(kSaveFileName) + ".bak";
-    const std::string damagedTag = "damaged-" + std::to_string(LocalEpochSeconds());
+    const int32_t now = LocalEpochSeconds();
+    const std::string damagedTag = "damaged-" + std::to_string(now);
+    bool unreadable = false;
 
-    // Reads one of the two save files; a damaged one is moved aside first, so nothing ever writes over it.
+    // Reads one of the two save files. Only content that is not a save is damage: such a file is moved aside
+    // first, so nothing ever writes over it. A file that cannot be read is left exactly where it is.
     auto readSound = [&](const std::string& name) -> std::optional<SaveData> {
-        auto r = files.ReadText(dir, name, kMaxSaveFileBytes);
+        LocalFileTool::ReadResult r;
+        for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(kReadRetryPause * attempt);
+            r = files.ReadText(dir, name, kMaxSaveFileBytes);
+            if (r.status != LocalFileTool::ReadResult::Status::unreadable) break;
+        }
         std::string problem;
         switch (r.status) {
             case LocalFileTool::ReadResult::Status::missing:
                 return std::nullopt;
             case LocalFileTool::ReadResult::Status::unreadable:
-                problem = std::string("cannot be read: ") + std::strerror(r.error);
-                break;
+                eng::log::errorf("save file {} cannot be read ({}); it is left as it is", name,
+                                 std::strerror(r.error));
+                if (loadReport_.problem.empty())
+                    loadReport_.problem = name + ": cannot be read: " + std::strerror(r.error);
+                unreadable = true;
+                return std::nullopt;
             case LocalFileTool::ReadResult::Status::tooLarge:
                 problem = "file too large";
                 break;
             case LocalFileTool::ReadResult::Status::ok: {
-                SaveParseResult parsed = ParseSaveText(r.text);
-                if (parsed.ok()) return std::move(parsed.data);
-                problem = parsed.error;
-                break;
+                SaveParseResult parsed = ParseSaveText(r.text, now);
+                if (!parsed.ok()) {
+                    problem = parsed.error;
+                    break;
+                }
+                if (parsed.repaired()) {
+                    for (auto& line : parsed.repairs) eng::log::warnf("save file {}: {}", name, line);
+                    loadReport_.repairs = parsed.repairs;
+                    // The file as it was stays beside the repaired game, once whatever the number of starts.
+                    const std::string copy = name + ".unrepaired-" + contentTag(r.text);
+                    if (files.KeepCopy(dir, copy, r.text)) loadReport_.keptAside.push_back(copy);
+                }
+                return std::move(parsed.data);
             }
         }
         if (loadReport_.problem.empty()) loadReport_.problem = name + ": " + problem;
@@ -234,10 +277,18 @@ void GameManager::load(const std::string& dir) {
     } else if ((data = readSound(backupName))) {
         loadReport_.source = LoadReport::Source::backup;
         eng::log::warnf("loaded the backup save {}", backupName);
-    } else if (!loadReport_.problem.empty()) {
+    } else if (!loadReport_.problem.empty() && !unreadable) {
         eng::log::error("no sound save file; starting a new game");
     }
-    if (saveBlocked_) eng::log::error("saving is off for this run so the damaged save file stays as it is");
+    if (unreadable) {
+        // A save now would replace a file that may be perfectly good; the next start reads it again.
+        saveBlocked_ = true;
+        tellPlayer("Your saved game cannot be read right now. This session will not be saved.");
+    } else if (saveBlocked_) {
+        tellPlayer("Your saved game is damaged and could not be set aside. This session will not be saved.");
+    }
+    if (saveBlocked_) eng::log::error("saving is off for this run so the save file stays as it is");
+    loadReport_.savingOff = saveBlocked_;
     if (data) applySaveData(*data);
 }
 
@@ -254,19 +305,33 @@ bool GameManager::saveInfo() {
     isFirstLoad = 1;
     sinceLastSave_ = 0;
     if (saveBlocked_) {
-        eng::log::error("save skipped: the damaged save file could not be moved aside");
+        if (!saveBlockedLogged_) eng::log::warn("save skipped: saving is off for this run");
+        saveBlockedLogged_ = true;
         return false;
     }
-    const std::string text = SerializeSave(toSaveData(LocalEpochSeconds()));
-    // Only write what the next start will accept; otherwise the last good file is worth more.
-    if (SaveParseResult check = ParseSaveText(text); !check.ok()) {
-        eng::log::errorf("save skipped: the game state does not make a sound save ({})", check.error);
-        return false;
+    SaveData data = toSaveData(LocalEpochSeconds());
+    // A state out of the file's ranges (an edited save, a value grown past its limit) is written repaired,
+    // by the same table loading uses: saving never stops over one field.
+    const std::vector<std::string> repairs = RepairSaveRanges(data);
+    if (!repairs.empty() && !repairLogged_) {
+        for (auto& line : repairs) eng::log::warnf("saving a repaired {}", line);
+        repairLogged_ = true;
     }
-    return LocalFileTool::instance()->CoverWriteCache(dataDir(), kSaveFileName, text);
+    const std::string text = SerializeSave(data);
+    const bool ok = LocalFileTool::instance()->CoverWriteCache(dataDir(), kSaveFileName, text);
+    if (!ok && !saveFailureTold_) {
+        tellPlayer("The game could not be saved. It keeps trying; check the free space on the device.");
+        saveFailureTold_ = true;
+    }
+    if (ok) saveFailureTold_ = false;  // a later failure is news again
+    return ok;
 }
 
 void GameManager::Update() {
+    if (!pendingNotices_.empty() && showNotice) {
+        for (auto& text : pendingNotices_) showNotice(text);
+        pendingNotices_.clear();
+    }
     sinceLastSave_ += engine().time().deltaTime;
     if (sinceLastSave_ >= kAutosaveSeconds) saveInfo();
 }

@@ -15,7 +15,10 @@
 //
 // Saving: the whole state is written to the file "info" in the data directory when the application gains or
 // loses focus, quits, when this component is destroyed, and after every 30 seconds of play. Loading happens
-// once, in the creation hook; a damaged file is set aside and never partly applied (see core/SaveFile.h).
+// once, in the creation hook. A file that is not a save at all is set aside and the backup (or a new game)
+// is used; a save with fields out of range is repaired field by field (table in core/SaveFile.h) and a copy
+// of it as it was is kept once; a file that cannot be read (after a few tries) is left alone and the run
+// goes on with saving off. The player is told with a notice when saving is off or a save fails.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -134,12 +137,20 @@ class GameManager : public eng::Component {
     struct LoadReport {
         enum class Source { fresh, file, backup };
         Source source = Source::fresh;
-        std::vector<std::string> keptAside;  // names of damaged files moved out of the way
+        std::vector<std::string> keptAside;  // names of damaged files moved out of the way, and copies
+                                             // of repaired ones as they were
         std::string problem;                 // why the file was not used, empty when it was
+        std::vector<std::string> repairs;    // fields of the loaded file that were repaired
+        bool savingOff = false;              // a file could not be read (or set aside): nothing is saved
     };
     const LoadReport& loadReport() const { return loadReport_; }
 
     static constexpr double kAutosaveSeconds = 30.0;
+
+    // How the game tells the player about its saves (the scene wires the notices); messages wait here until
+    // it is set and the first frame runs.
+    std::function<void(const std::string& text)> showNotice;
+    const std::vector<std::string>& pendingNotices() const { return pendingNotices_; }
 
     // Local epoch seconds: the game's 32-bit time stamp. The app installs the device's clock (whole seconds
     // of local time since the local start of 1970); until then, and in tests, it reads a time that can be
@@ -161,6 +172,7 @@ class GameManager : public eng::Component {
   private:
     void notify(LevelTypeChangeNotification type);
     void load(const std::string& dir);
+    void tellPlayer(const std::string& text);
     std::string dataDir() const;
 
     int32_t _currentLevel = 1;
@@ -175,6 +187,10 @@ class GameManager : public eng::Component {
     int32_t _managerLevel = 1;
 
     LoadReport loadReport_;
-    bool saveBlocked_ = false;  // a damaged file could not be moved aside: never write over it
+    bool saveBlocked_ = false;  // a file could not be read or moved aside: never write over it
+    bool saveBlockedLogged_ = false;
+    bool repairLogged_ = false;
+    bool saveFailureTold_ = false;
+    std::vector<std::string> pendingNotices_;
     double sinceLastSave_ = 0;
 };

@@ -323,3 +323,24 @@ std::optional<std::string> LocalFileTool::KeepAside(const std::string& path, con
     eng::log::errorf("cannot keep {} aside: no free name", source);
     return std::nullopt;
 }
+
+bool LocalFileTool::KeepCopy(const std::string& path, const std::string& copyName, const std::string& bytes) {
+    const std::string copy = FilePath(path, copyName);
+    if (ops_->exists(copy.c_str()) == 0) return true;
+    // The temporary carries the first part of the name ("info"), so an interrupted copy is cleaned up with
+    // the save's own temporaries.
+    auto tmp = writeTemporary(path, copyName.substr(0, copyName.find('.')), bytes);
+    if (!tmp) return false;
+    // A link fails rather than replace a file that appeared meanwhile; without links, a rename onto the name
+    // just checked free.
+    int rc = ops_->link(tmp->c_str(), copy.c_str());
+    if (rc != 0 && linksUnsupported(errno)) rc = ops_->rename(tmp->c_str(), copy.c_str());
+    const int err = errno;
+    if (ops_->exists(tmp->c_str()) == 0) ops_->unlink(tmp->c_str());
+    if (rc != 0 && err != EEXIST) {
+        eng::log::errorf("cannot keep a copy as {}: {}", copy, describe(err));
+        return false;
+    }
+    syncDirectory(path);
+    return true;
+}

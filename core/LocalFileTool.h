@@ -78,6 +78,10 @@ class LocalFileTool : public Singleton<LocalFileTool> {
     std::optional<std::string> KeepAside(const std::string& path, const std::string& name,
                                          const std::string& tag);
 
+    // Writes bytes under copyName unless something already has that name (then the copy is taken as kept),
+    // without ever replacing a file. True when the copy is there.
+    bool KeepCopy(const std::string& path, const std::string& copyName, const std::string& bytes);
+
     // nullptr: the real calls again.
     void setFileOps(FileOps* ops) { ops_ = ops ? ops : &PosixFileOps(); }
     FileOps& fileOps() const { return *ops_; }

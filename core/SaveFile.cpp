@@ -1,5 +1,6 @@
 #include "core/SaveFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -85,163 +86,265 @@ std::optional<bool> readBool(const Json& v) {
     return std::nullopt;
 }
 
-// Collects the first fault; every reader returns a harmless value after one so parsing can run on.
+std::string quoted(const char* key) {
+    return std::string("\"") + key + "\"";
+}
+
+// Reads the members of a save; every reader falls back to the field's repair value and notes why.
 class Reader {
   public:
-    explicit Reader(const Json& root) : root_(root) {}
+    Reader(const Json& root, std::vector<std::string>& repairs) : root_(root), repairs_(repairs) {}
 
     const Json* member(const char* key) {
         auto it = root_.find(key);
-        if (it == root_.end()) {
-            fail(key, "missing");
-            return nullptr;
-        }
-        return &*it;
+        return it == root_.end() ? nullptr : &*it;
     }
-    int32_t int32(const char* key) {
+    bool has(const char* key) { return member(key) != nullptr; }
+    void note(const char* key, const std::string& what) { repairs_.push_back(quoted(key) + ": " + what); }
+
+    int32_t int32(const char* key, int32_t fallback) {
         const Json* v = member(key);
-        if (!v) return 0;
+        if (!v) {
+            note(key, "missing, " + std::to_string(fallback) + " used");
+            return fallback;
+        }
         auto x = readInt32(*v);
-        if (!x) fail(key, "not a 32-bit whole number");
-        return x.value_or(0);
+        if (!x) {
+            note(key, "not a 32-bit whole number, " + std::to_string(fallback) + " used");
+            return fallback;
+        }
+        return *x;
     }
     BigInt bigInt(const char* key) {
         const Json* v = member(key);
-        if (!v) return {};
+        if (!v) {
+            note(key, "missing, 0 used");
+            return {};
+        }
+        if (v->is_string() && v->get_ref<const std::string&>().size() > kMaxBigIntChars) {
+            // Too long to be ours: digits are held at the largest value that fits, anything else is 0.
+            const std::string& s = v->get_ref<const std::string&>();
+            const bool negative = s[0] == '-';
+            const bool digits = s.find_first_not_of("0123456789", negative ? 1 : 0) == std::string::npos;
+            note(key, digits ? "too long, held at the largest amount" : "not a decimal integer, 0 used");
+            if (!digits) return {};
+            const std::string most = (negative ? "-" : "") + std::string(kMaxBigIntChars - 1, '9');
+            return *BigInt::parse(most);
+        }
         auto x = readBigInt(*v);
-        if (!x) fail(key, "not a decimal integer");
+        if (!x) note(key, "not a decimal integer, 0 used");
         return x.value_or(BigInt{});
     }
     bool boolean(const char* key) {
         const Json* v = member(key);
-        if (!v) return false;
-        auto x = readBool(*v);
-        if (!x) fail(key, "not true or false");
+        auto x = v ? readBool(*v) : std::nullopt;
+        if (!x) note(key, v ? "not true or false, false used" : "missing, false used");
         return x.value_or(false);
     }
     std::string text(const char* key) {
         const Json* v = member(key);
-        if (!v) return {};
-        if (!v->is_string()) {
-            fail(key, "not a string");
+        if (!v || !v->is_string()) {
+            note(key, v ? "not a string, empty used" : "missing, empty used");
             return {};
         }
         const std::string& s = v->get_ref<const std::string&>();
         if (s.size() > kMaxTextBytes) {
-            fail(key, "too long");
+            note(key, "too long, empty used");
             return {};
         }
         return s;
     }
-    std::map<int32_t, int32_t> intMap(const char* key) {
-        std::map<int32_t, int32_t> out;
+    std::map<int32_t, int32_t> carLevels(const char* key, const std::map<int32_t, int32_t>& fallback) {
         const Json* v = member(key);
-        if (!v) return out;
-        if (!v->is_object()) {
-            fail(key, "not an object");
-            return out;
+        if (!v || !v->is_object()) {
+            note(key, v ? "not an object, the new-game levels used" : "missing, the new-game levels used");
+            return fallback;
         }
+        std::map<int32_t, int32_t> out;
         for (auto it = v->begin(); it != v->end(); ++it) {
             auto type = readInt32(Json(it.key()));
             auto level = readInt32(it.value());
             if (!type || !level) {
-                fail(key, "member that is not a whole number");
-                return {};
+                note(key, "member \"" + it.key().substr(0, 16) + "\" is not a whole number, dropped");
+                continue;
             }
-            if (!out.emplace(*type, *level).second) {
-                fail(key, "car type listed twice");
-                return {};
-            }
+            if (!out.emplace(*type, *level).second) note(key, "car type " + std::to_string(*type) + " twice");
         }
         return out;
     }
-    std::vector<int32_t> intList(const char* key) {
-        std::vector<int32_t> out;
+    std::vector<int32_t> machineLevels(const char* key, const std::vector<int32_t>& fallback) {
         const Json* v = member(key);
-        if (!v) return out;
-        if (!v->is_array()) {
-            fail(key, "not an array");
-            return out;
+        if (!v || !v->is_array()) {
+            note(key, v ? "not an array, the new-game levels used" : "missing, the new-game levels used");
+            return fallback;
         }
-        if (v->size() > 4 * kMachineStageCount) {  // far off; the range check names the fault
-            fail(key, "needs 24 entries");
-            return {};
-        }
+        std::vector<int32_t> out;
+        bool unreadable = false;
         for (const Json& e : *v) {
-            auto x = readInt32(e);
-            if (!x) {
-                fail(key, "entry that is not a whole number");
-                return {};
+            if (out.size() == kMachineStageCount) {
+                note(key, "more than 24 entries, cut to 24");
+                break;
             }
-            out.push_back(*x);
+            auto x = readInt32(e);
+            unreadable = unreadable || !x;
+            out.push_back(x.value_or(0));
         }
+        if (unreadable) note(key, "an entry that is not a whole number, 0 used");
         return out;
     }
-
-    const std::string& error() const { return error_; }
 
   private:
-    void fail(const char* key, const char* why) {
-        if (error_.empty()) error_ = std::string("\"") + key + "\": " + why;
-    }
     const Json& root_;
-    std::string error_;
+    std::vector<std::string>& repairs_;
 };
 
-std::string rangeFault(const char* key, const char* rule) {
-    return std::string("\"") + key + "\": " + rule;
+const char* const kSaveKeys[] = {"senceLevel",
+                                 "currentExp",
+                                 "currentLevel",
+                                 "currenPriceLevel",
+                                 "speedLevel",
+                                 "equipLevel",
+                                 "lineUpCount",
+                                 "EquipConut",
+                                 "currentMoney",
+                                 "currentDiamond",
+                                 "CarLevelInfo",
+                                 "queueUpLevel",
+                                 "car_frequencyLevel",
+                                 "gifts_extra_priceLevel",
+                                 "store_speed_extraLevel",
+                                 "wc_speed_extraLevel",
+                                 "managerLevel",
+                                 "isFirstLoad",
+                                 "TodayIsRolling",
+                                 "isPraised",
+                                 "MachineLevels",
+                                 "lastQuitTime",
+                                 "LastFetchFreeDiamondTime",
+                                 "guildIndex"};
+
+// The levels of a new game; a missing car type or machine list takes these.
+const std::map<int32_t, int32_t> kNewGameCarLevels{{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 0},
+                                                   {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}};
+std::vector<int32_t> newGameMachineLevels() {
+    std::vector<int32_t> m(kMachineStageCount, 0);
+    m[0] = 1;
+    return m;
+}
+
+// One rule of the table in SaveFile.h: the field, its range, and whether a repair is needed.
+struct IntRange {
+    const char* key;
+    int32_t SaveData::*field;
+    int32_t lo, hi;
+};
+
+const IntRange kIntRanges[] = {
+    {"senceLevel", &SaveData::senceLevel, 1, kMaxLevel},
+    {"currentLevel", &SaveData::currentLevel, 1, kMaxLevel},
+    {"currenPriceLevel", &SaveData::currenPriceLevel, 1, kMaxLevel},
+    {"speedLevel", &SaveData::speedLevel, 1, kMaxLevel},
+    {"equipLevel", &SaveData::equipLevel, 1, kMaxLevel},
+    {"lineUpCount", &SaveData::lineUpCount, 0, kMaxLevel},
+    {"EquipConut", &SaveData::EquipConut, 0, kMaxLevel},
+    {"currentDiamond", &SaveData::currentDiamond, 0, std::numeric_limits<int32_t>::max()},
+    {"queueUpLevel", &SaveData::queueUpLevel, 1, kMaxLevel},
+    {"car_frequencyLevel", &SaveData::car_frequencyLevel, 1, kMaxLevel},
+    {"gifts_extra_priceLevel", &SaveData::gifts_extra_priceLevel, 1, kMaxLevel},
+    {"store_speed_extraLevel", &SaveData::store_speed_extraLevel, 1, kMaxLevel},
+    {"wc_speed_extraLevel", &SaveData::wc_speed_extraLevel, 1, kMaxLevel},
+    {"managerLevel", &SaveData::managerLevel, 0, kMaxLevel},
+    {"guildIndex", &SaveData::guildIndex, 0, std::numeric_limits<int32_t>::max()},
+};
+
+BigInt largestOfLength(bool negative) {
+    return *BigInt::parse((negative ? "-" : "") + std::string(kMaxBigIntChars - 1, '9'));
 }
 
 }  // namespace
 
-std::string CheckSaveRanges(const SaveData& d) {
-    const std::pair<const char*, int32_t> atLeastOne[] = {
-        {"senceLevel", d.senceLevel},
-        {"currentLevel", d.currentLevel},
-        {"currenPriceLevel", d.currenPriceLevel},
-        {"speedLevel", d.speedLevel},
-        {"equipLevel", d.equipLevel},
-        {"queueUpLevel", d.queueUpLevel},
-        {"car_frequencyLevel", d.car_frequencyLevel},
-        {"gifts_extra_priceLevel", d.gifts_extra_priceLevel},
-        {"store_speed_extraLevel", d.store_speed_extraLevel},
-        {"wc_speed_extraLevel", d.wc_speed_extraLevel},
+std::vector<std::string> RepairSaveRanges(SaveData& d) {
+    std::vector<std::string> repairs;
+    auto note = [&](const char* key, const std::string& what) {
+        repairs.push_back(quoted(key) + ": " + what);
     };
-    for (auto& [key, v] : atLeastOne)
-        if (v < 1) return rangeFault(key, "below 1");
-    const std::pair<const char*, int32_t> atLeastZero[] = {
-        {"managerLevel", d.managerLevel},     {"lineUpCount", d.lineUpCount}, {"EquipConut", d.EquipConut},
-        {"currentDiamond", d.currentDiamond}, {"guildIndex", d.guildIndex},
-    };
-    for (auto& [key, v] : atLeastZero)
-        if (v < 0) return rangeFault(key, "negative");
-    if (d.isFirstLoad != 0 && d.isFirstLoad != 1) return rangeFault("isFirstLoad", "neither 0 nor 1");
-    if (d.currentExp.toString().size() > kMaxBigIntChars) return rangeFault("currentExp", "too long");
-    if (d.currentMoney.toString().size() > kMaxBigIntChars) return rangeFault("currentMoney", "too long");
-    if (d.TodayIsRolling.size() > kMaxTextBytes) return rangeFault("TodayIsRolling", "too long");
-
-    bool anyUnlocked = false;
-    // The types 0 to 9 are always there; the facility panel adds further kinds when they are bought.
-    for (int32_t type = 0; type < kCarTypeCount; ++type)
-        if (!d.CarLevelInfo.count(type)) return rangeFault("CarLevelInfo", "needs the car types 0 to 9");
-    for (auto [type, level] : d.CarLevelInfo) {
-        if (type < 0 || type >= kMaxCarTypes) return rangeFault("CarLevelInfo", "car type out of range");
-        if (level < 0) return rangeFault("CarLevelInfo", "negative car level");
-        anyUnlocked = anyUnlocked || level > 0;
+    for (const IntRange& r : kIntRanges) {
+        int32_t& v = d.*r.field;
+        if (v >= r.lo && v <= r.hi) continue;
+        const int32_t was = v;
+        v = std::clamp(v, r.lo, r.hi);
+        note(r.key, std::to_string(was) + " is out of range, " + std::to_string(v) + " used");
     }
-    if (!anyUnlocked) return rangeFault("CarLevelInfo", "no car type unlocked");
+    if (d.isFirstLoad != 0 && d.isFirstLoad != 1) {
+        note("isFirstLoad", "neither 0 nor 1, 1 used");
+        d.isFirstLoad = 1;
+    }
+    for (auto [key, amount] :
+         {std::pair{"currentExp", &d.currentExp}, std::pair{"currentMoney", &d.currentMoney}}) {
+        if (amount->toString().size() <= kMaxBigIntChars) continue;
+        note(key, "too long, held at the largest amount");
+        *amount = largestOfLength(*amount < 0);
+    }
+    if (d.TodayIsRolling.size() > kMaxTextBytes) {
+        note("TodayIsRolling", "too long, empty used");
+        d.TodayIsRolling.clear();
+    }
 
-    if (d.MachineLevels.size() != kMachineStageCount) return rangeFault("MachineLevels", "needs 24 entries");
-    for (int32_t level : d.MachineLevels)
-        if (level < 0 || level > kMaxMachineStageLevel)
-            return rangeFault("MachineLevels", "entry outside 0 to 3");
-    return {};
+    for (auto& [type, level] : kNewGameCarLevels)
+        if (!d.CarLevelInfo.count(type)) {
+            note("CarLevelInfo",
+                 "car type " + std::to_string(type) + " missing, " + std::to_string(level) + " used");
+            d.CarLevelInfo[type] = level;
+        }
+    bool anyUnlocked = false;
+    for (auto it = d.CarLevelInfo.begin(); it != d.CarLevelInfo.end();) {
+        if (it->first < 0 || it->first >= kMaxCarTypes) {
+            note("CarLevelInfo", "car type " + std::to_string(it->first) + " out of range, dropped");
+            it = d.CarLevelInfo.erase(it);
+            continue;
+        }
+        if (it->second < 0) {
+            note("CarLevelInfo", "car type " + std::to_string(it->first) + " has a negative level, 0 used");
+            it->second = 0;
+        }
+        anyUnlocked = anyUnlocked || it->second > 0;
+        ++it;
+    }
+    if (!anyUnlocked) {
+        note("CarLevelInfo", "no car type unlocked, car type 0 at 1");
+        d.CarLevelInfo[0] = 1;
+    }
+
+    if (d.MachineLevels.size() != kMachineStageCount) {
+        note("MachineLevels", std::to_string(d.MachineLevels.size()) + " entries, made 24");
+        d.MachineLevels.resize(kMachineStageCount, 0);
+    }
+    for (std::size_t i = 0; i < d.MachineLevels.size(); ++i) {
+        int32_t& level = d.MachineLevels[i];
+        if (level >= 0 && level <= kMaxMachineStageLevel) continue;
+        const int32_t was = level;
+        level = std::clamp(level, 0, kMaxMachineStageLevel);
+        note("MachineLevels", "entry " + std::to_string(i) + " is " + std::to_string(was) + ", " +
+                                  std::to_string(level) + " used");
+    }
+    return repairs;
 }
 
-SaveParseResult ParseSaveText(std::string_view fileText) {
+std::string CheckSaveRanges(const SaveData& d) {
+    SaveData copy = d;
+    std::vector<std::string> faults = RepairSaveRanges(copy);
+    return faults.empty() ? std::string() : faults.front();
+}
+
+SaveParseResult ParseSaveText(std::string_view fileText, int32_t loadStamp) {
     SaveParseResult result;
     if (fileText.size() > kMaxSaveFileBytes) {
         result.error = "file too large";
+        return result;
+    }
+    // A NUL ends the JSON reader's input early, hiding whatever follows it: no save of ours holds one.
+    if (fileText.find('\0') != std::string_view::npos) {
+        result.error = "holds a NUL byte";
         return result;
     }
     // The file is read as lines and the lines are joined without a separator.
@@ -250,6 +353,7 @@ SaveParseResult ParseSaveText(std::string_view fileText) {
     for (char c : fileText)
         if (c != '\n' && c != '\r') joined.push_back(c);
 
+    // Strict: anything but white space after the value makes the text no JSON at all.
     const Json root = Json::parse(joined, nullptr, /*allow_exceptions=*/false);
     if (root.is_discarded()) {
         result.error = "not JSON";
@@ -259,43 +363,42 @@ SaveParseResult ParseSaveText(std::string_view fileText) {
         result.error = "not a JSON object";
         return result;
     }
+    bool anyKey = false;
+    for (const char* key : kSaveKeys) anyKey = anyKey || root.contains(key);
+    if (!anyKey) {
+        result.error = "none of the save's keys";
+        return result;
+    }
 
-    Reader r(root);
+    Reader r(root, result.repairs);
     SaveData d;
-    d.senceLevel = r.int32("senceLevel");
+    d.senceLevel = r.int32("senceLevel", 1);
     d.currentExp = r.bigInt("currentExp");
-    d.currentLevel = r.int32("currentLevel");
-    d.currenPriceLevel = r.int32("currenPriceLevel");
-    d.speedLevel = r.int32("speedLevel");
-    d.equipLevel = r.int32("equipLevel");
-    d.lineUpCount = r.int32("lineUpCount");
-    d.EquipConut = r.int32("EquipConut");
+    d.currentLevel = r.int32("currentLevel", 1);
+    d.currenPriceLevel = r.int32("currenPriceLevel", 1);
+    d.speedLevel = r.int32("speedLevel", 1);
+    d.equipLevel = r.int32("equipLevel", 1);
+    d.lineUpCount = r.int32("lineUpCount", 4);
+    d.EquipConut = r.int32("EquipConut", 1);
     d.currentMoney = r.bigInt("currentMoney");
-    d.currentDiamond = r.int32("currentDiamond");
-    d.CarLevelInfo = r.intMap("CarLevelInfo");
-    d.queueUpLevel = r.int32("queueUpLevel");
-    d.car_frequencyLevel = r.int32("car_frequencyLevel");
-    d.gifts_extra_priceLevel = r.int32("gifts_extra_priceLevel");
-    d.store_speed_extraLevel = r.int32("store_speed_extraLevel");
-    d.wc_speed_extraLevel = r.int32("wc_speed_extraLevel");
-    d.managerLevel = r.int32("managerLevel");
-    d.lastQuitTime = r.int32("lastQuitTime");
-    d.isFirstLoad = r.int32("isFirstLoad");
-    d.MachineLevels = r.intList("MachineLevels");
+    d.currentDiamond = r.int32("currentDiamond", 100);
+    d.CarLevelInfo = r.carLevels("CarLevelInfo", kNewGameCarLevels);
+    d.queueUpLevel = r.int32("queueUpLevel", 1);
+    d.car_frequencyLevel = r.int32("car_frequencyLevel", 1);
+    d.gifts_extra_priceLevel = r.int32("gifts_extra_priceLevel", 1);
+    d.store_speed_extraLevel = r.int32("store_speed_extraLevel", 1);
+    d.wc_speed_extraLevel = r.int32("wc_speed_extraLevel", 1);
+    d.managerLevel = r.int32("managerLevel", 1);
+    d.lastQuitTime = r.int32("lastQuitTime", loadStamp);
+    d.isFirstLoad = r.int32("isFirstLoad", 1);
+    d.MachineLevels = r.machineLevels("MachineLevels", newGameMachineLevels());
     d.isPraised = r.boolean("isPraised");
     d.TodayIsRolling = r.text("TodayIsRolling");
-    if (root.contains("LastFetchFreeDiamondTime"))
-        d.LastFetchFreeDiamondTime = r.int32("LastFetchFreeDiamondTime");
-    d.guildIndex = r.int32("guildIndex");
+    if (r.has("LastFetchFreeDiamondTime"))
+        d.LastFetchFreeDiamondTime = r.int32("LastFetchFreeDiamondTime", 0);
+    d.guildIndex = r.int32("guildIndex", 0);
 
-    if (!r.error().empty()) {
-        result.error = r.error();
-        return result;
-    }
-    if (std::string fault = CheckSaveRanges(d); !fault.empty()) {
-        result.error = std::move(fault);
-        return result;
-    }
+    for (std::string& fault : RepairSaveRanges(d)) result.repairs.push_back(std::move(fault));
     result.data = std::move(d);
     return result;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The save file "info": its record, its exact text, and the one function that reads untrusted text into a
-// record. Reading is all or nothing: a file that fails anywhere yields no record at all, so the game never
-// applies half of a damaged save.
+// record.
 //
 // Text: one JSON object without any white space, members in this order, then one line break (added by
 // LocalFileTool when the file is written):
@@ -12,20 +11,39 @@
 // The two big integers travel as quoted decimal text, the car-level map as an object with the car types as
 // member names, the machine levels as an array.
 //
-// What a sound file holds (anything else makes the whole file damaged):
-//   - every key above; only "LastFetchFreeDiamondTime" may be missing (older saves), and unknown keys are
-//     ignored;
-//   - whole numbers of 32 bits for the int fields: a JSON integer, a JSON number with no fraction, or a
-//     string of decimal digits with an optional "-";
-//   - big integers as decimal text (or a JSON integer), at most kMaxBigIntChars characters;
-//   - "isPraised" as true/false, or the text "true"/"false" in any case;
-//   - "TodayIsRolling" as a string of at most kMaxTextBytes bytes;
-//   - ranges: senceLevel and the nine levels other than managerLevel at least 1, managerLevel at least 0,
-//     lineUpCount, EquipConut, currentDiamond and guildIndex at least 0, isFirstLoad 0 or 1, CarLevelInfo
-//     the car types 0 to 9 (and bought kinds below kMaxCarTypes) with levels of at least 0 and at least one
-//     car type unlocked, MachineLevels exactly 24 entries of 0 to 3. The two time stamps may be any 32-bit
-//     value.
-// The same ranges are checked before writing, so anything the game writes it can read back.
+// Damage and repair. A text is not a save at all, and is refused whole, when it is larger than
+// kMaxSaveFileBytes, holds a NUL byte, is not exactly one JSON value (anything but white space after it
+// counts), is not an object, or holds none of the keys above. Anything else is a save: a field that is
+// missing, of the wrong type or out of range is repaired by the table below, the repairs are listed, and the
+// player keeps every other field.
+//
+//   field                                   sound when                      otherwise
+//   senceLevel and the nine levels          whole number 1 to kMaxLevel     clamped; unreadable or missing: 1
+//     but managerLevel                      0 to kMaxLevel                  clamped; unreadable or missing: 1
+//   lineUpCount, EquipConut                 0 to kMaxLevel                  clamped; unreadable or missing:
+//   4, 1 currentDiamond, guildIndex              0 to 2^31-1                     negative: 0; unreadable:
+//   100, 0 isFirstLoad                             0 or 1                          1 (the file exists: it was
+//   saved) currentExp, currentMoney                decimal text of at most         longer digits: the largest
+//   value
+//                                           kMaxBigIntChars characters      of that length; unreadable: 0
+//   TodayIsRolling                          text of at most kMaxTextBytes   empty (never spun)
+//   isPraised                               true/false (text in any case)   false
+//   CarLevelInfo                            object of car types 0 to        a missing type 0 to 9 gets its
+//   new-game
+//                                           kMaxCarTypes-1 with levels      level (1 for 0 to 3, else 0);
+//                                           others of at least 0, one unlocked     dropped; negative level 0;
+//                                           none
+//                                                                           unlocked: type 0 at 1
+//   MachineLevels                           24 entries of 0 to 3            cut or padded with 0 to 24
+//   entries,
+//                                                                           entries clamped; unreadable entry
+//                                                                           0; not a list: the new-game list
+//   lastQuitTime                            whole 32-bit number             the moment of loading (no offline
+//                                                                           time is made up)
+//   LastFetchFreeDiamondTime                whole 32-bit number or absent   0
+// Whole numbers may be JSON integers, JSON numbers without a fraction, or decimal text with an optional "-".
+// Unknown keys are ignored. Saving repairs by the same table first, so whatever the game holds it can write,
+// and whatever it writes reads back unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -40,11 +58,14 @@ inline constexpr const char* kSaveFileName = "info";
 inline constexpr std::size_t kMachineStageCount = 24;
 inline constexpr int32_t kMaxMachineStageLevel = 3;
 inline constexpr int32_t kCarTypeCount = 10;
-inline constexpr int32_t kMaxCarTypes = 64;  // bought kinds beyond 0 to 9 are kept too
-inline constexpr std::size_t kMaxBigIntChars = 4096;
+inline constexpr int32_t kMaxCarTypes = 64;    // bought kinds beyond 0 to 9 are kept too
+inline constexpr int32_t kMaxLevel = 1000000;  // far past every table; keeps a level + 1 from overflowing
+// Money and experience grow by table amounts over months of play; a hundred thousand digits is far past
+// anything reachable, and still reads and writes in milliseconds.
+inline constexpr std::size_t kMaxBigIntChars = 100000;
 inline constexpr std::size_t kMaxTextBytes = 256;
-// A save is well under a kilobyte; anything much larger is not one of ours.
-inline constexpr std::size_t kMaxSaveFileBytes = 64 * 1024;
+// A save is well under a kilobyte even with long amounts; anything larger is not one of ours.
+inline constexpr std::size_t kMaxSaveFileBytes = 4 * kMaxBigIntChars + 64 * 1024;
 
 // Everything the save file holds, named by its keys.
 struct SaveData {
@@ -76,16 +97,22 @@ struct SaveData {
     friend bool operator==(const SaveData&, const SaveData&) = default;
 };
 
-// Either a sound record or the reason the text is damaged.
+// Either a record (sound, or repaired field by field) or the reason the text is not a save.
 struct SaveParseResult {
     std::optional<SaveData> data;
-    std::string error;  // empty when data is set
+    std::string error;                 // why the text is not a save; empty when data is set
+    std::vector<std::string> repairs;  // one line per field that was repaired, e.g. "\"currentDiamond\": ..."
     bool ok() const { return data.has_value(); }
+    bool repaired() const { return !repairs.empty(); }
 };
 
 // Reads the whole text of a save file (line breaks anywhere are dropped first, as the lines of the file are
-// joined) and checks every key. Never throws, whatever the bytes.
-SaveParseResult ParseSaveText(std::string_view fileText);
+// joined) and repairs what the table above says. loadStamp is the local epoch stamp that replaces an
+// unreadable lastQuitTime. Never throws, whatever the bytes.
+SaveParseResult ParseSaveText(std::string_view fileText, int32_t loadStamp = 0);
+
+// Brings every field into the ranges above; one line per field changed.
+std::vector<std::string> RepairSaveRanges(SaveData& data);
 
 // The ranges above; empty when the record is sound, else the first fault found.
 std::string CheckSaveRanges(const SaveData& data);

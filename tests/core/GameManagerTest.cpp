@@ -196,6 +196,13 @@ TEST(GameManager, EquipDidUpRaisesTheStageOfTheNewRowOnlyOnceLoaded) {
     gm.setEquipLevel(4);
     EXPECT_EQ(gm.MachineLevels, before);
     EXPECT_EQ(raised.size(), 1u);
+
+    // A stage already at its third level (an edited save) is raised no further, so the state stays savable.
+    gm.MachineLevels[4] = 3;
+    gm.levelChanged = [&](Kind) { location = 5; };
+    gm.setEquipLevel(5);
+    EXPECT_EQ(gm.MachineLevels[4], 3);
+    EXPECT_EQ(raised.size(), 1u);
 }
 
 TEST(GameManager, LoadingAppliesInOrderWithoutTouchingMachines) {
@@ -387,17 +394,117 @@ TEST(GameManager, ADamagedFileThatCannotBeMovedAsideIsNeverWrittenOver) {
     EXPECT_EQ(g.info(), "{not a save");
 }
 
-TEST(GameManager, AStateThatWouldNotLoadBackIsNotSaved) {
+TEST(GameManager, AStateOutOfTheFileRangesIsSavedRepaired) {
     Game g;
     GameManager& gm = g.start();
-    ASSERT_TRUE(gm.saveInfo());
-    const std::string good = *g.info();
-    gm.currentDiamond = 12;
+    gm.currentDiamond = -12;
     gm.MachineLevels.pop_back();
-    EXPECT_FALSE(gm.saveInfo());
-    EXPECT_EQ(g.info(), good);
-    gm.MachineLevels.push_back(0);
+    gm.MachineLevels[0] = 7;  // an equipment level past a stage's three
+    ASSERT_TRUE(gm.saveInfo());
+    nlohmann::json saved = g.infoJson();
+    EXPECT_EQ(saved["currentDiamond"], 0);
+    EXPECT_EQ(saved["MachineLevels"].size(), 24u);
+    EXPECT_EQ(saved["MachineLevels"][0], 3);
+    EXPECT_TRUE(ParseSaveText(*g.info()).repairs.empty());
+}
+
+// Only content that is not a save is damage: a read that fails is tried again, and a file that still cannot
+// be read is left as it is while the run goes on without saving.
+TEST(GameManager, AReadErrorIsRetriedAndNeverTreatedAsDamage) {
+    nlohmann::ordered_json backup = nlohmann::ordered_json::parse(DistinctSaveText());
+    backup["currentDiamond"] = 1;
+    const std::string backupText = backup.dump() + "\n";
+    for (int err : {EIO, EMFILE, EACCES}) {
+        SCOPED_TRACE(err);
+        {
+            Game g(99);
+            writeFile(g.dir / "info", DistinctSaveText() + "\n");
+            writeFile(g.dir / "info.bak", backupText);
+            savetest::FaultyOps once;
+            once.failAt = 1;  // the first read of "info", after its open
+            once.failErrno = err;
+            {
+                savetest::OpsScope scope(once);
+                g.start();
+            }
+            EXPECT_EQ(g.gm->loadReport().source, GameManager::LoadReport::Source::file);
+            EXPECT_EQ(g.gm->currentDiamond, 555);
+            EXPECT_FALSE(g.gm->loadReport().savingOff);
+        }
+        Game g(99);
+        const std::string text = DistinctSaveText() + "\n";
+        writeFile(g.dir / "info", text);
+        writeFile(g.dir / "info.bak", backupText);
+        savetest::FaultyOps broken;
+        broken.failOp = "open";
+        broken.failErrno = err;
+        {
+            savetest::OpsScope scope(broken);
+            g.start();
+            EXPECT_TRUE(g.gm->loadReport().savingOff);
+            EXPECT_TRUE(g.gm->loadReport().keptAside.empty());
+            ASSERT_EQ(g.gm->pendingNotices().size(), 1u);
+            EXPECT_NE(g.gm->pendingNotices()[0].find("cannot be read"), std::string::npos);
+            expectStartValues(*g.gm);
+        }
+        EXPECT_FALSE(g.gm->saveInfo());
+        g.stop();
+        EXPECT_EQ(g.info(), text);
+        EXPECT_EQ(readFile(g.dir / "info.bak"), backupText);
+        EXPECT_EQ(g.dir.names().size(), 2u);
+    }
+}
+
+TEST(GameManager, ARepairedSaveKeepsEverythingElseAndItsOriginalOnce) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::parse(DistinctSaveText());
+    j["MachineLevels"][4] = 4;
+    j["currentDiamond"] = -3;
+    for (const char* k : {"4", "5", "6", "7", "8", "9"}) j["CarLevelInfo"].erase(k);
+    const std::string text = j.dump() + "\n";
+    Game g(50);
+    writeFile(g.dir / "info", text);
+    GameManager& gm = g.start();
+    EXPECT_EQ(gm.loadReport().source, GameManager::LoadReport::Source::file);
+    EXPECT_EQ(gm.loadReport().repairs.size(), 2u + 6u);  // one a missing car kind
+    EXPECT_EQ(gm.MachineLevels[4], 3);
+    EXPECT_EQ(gm.currentDiamond, 0);
+    EXPECT_EQ(gm.CarLevelInfo().at(9), 0);
+    EXPECT_EQ(gm.currentMoney, *BigInt::parse("1234567890123456789012345678901234567890"));
+    EXPECT_EQ(gm.currentLevel(), 7);
+    ASSERT_EQ(gm.loadReport().keptAside.size(), 1u);
+    const std::string copy = gm.loadReport().keptAside[0];
+    EXPECT_EQ(copy.rfind("info.unrepaired-", 0), 0u);
+    EXPECT_EQ(readFile(g.dir / copy), text);
+    // The same file again (a run that never saved): no second copy.
+    g.stop();
+    writeFile(g.dir / "info", text);
+    g.start();
+    int copies = 0;
+    for (auto& n : g.dir.names()) copies += n.rfind("info.unrepaired-", 0) == 0;
+    EXPECT_EQ(copies, 1);
+}
+
+TEST(GameManager, AFailingSaveTellsThePlayerOnceUntilASaveWorksAgain) {
+    Game g;
+    GameManager& gm = g.start();
+    std::vector<std::string> shown;
+    gm.showNotice = [&](const std::string& t) { shown.push_back(t); };
+    savetest::FaultyOps full;
+    full.failOp = "write";
+    {
+        savetest::OpsScope scope(full);
+        EXPECT_FALSE(gm.saveInfo());
+        EXPECT_FALSE(gm.saveInfo());
+    }
+    g.f->frames(1);
+    EXPECT_EQ(shown.size(), 1u);
     EXPECT_TRUE(gm.saveInfo());
+    {
+        savetest::OpsScope scope(full);
+        EXPECT_FALSE(gm.saveInfo());
+    }
+    g.f->frames(1);
+    EXPECT_EQ(shown.size(), 2u);
 }
 
 TEST(GameManager, AFullDiskKeepsTheLastSaveAndThePlayGoesOn) {

@@ -119,68 +119,128 @@ struct DamagedCase {
     std::string text;
 };
 
-// Shared with the game-state tests: each text is damaged in exactly one way.
+// Texts that are not a save at all; shared with the game-state tests.
 std::vector<DamagedCase> damagedCases() {
     const std::string good = SerializeSave(distinctRecord());
-    auto set = [](const char* key, OJson v) { return mutated([&](OJson& j) { j[key] = v; }); };
-    auto drop = [](const char* key) { return mutated([&](OJson& j) { j.erase(key); }); };
-    std::vector<int32_t> shortList(23, 0);
-    std::vector<int32_t> highEntry(24, 0);
-    highEntry[5] = 4;
-    std::vector<int32_t> negEntry(24, 0);
-    negEntry[0] = -1;
     return {
         {"empty", ""},
         {"truncated", good.substr(0, good.size() / 2)},
         {"not JSON", "hello"},
         {"binary", std::string("\x00\xff\x7b\x22\x01", 5)},
         {"an array", "[1,2,3]"},
+        {"an object of other keys", R"({"volume":3})"},
         {"trailing garbage", good + "}}"},
-        {"missing currentMoney", drop("currentMoney")},
-        {"missing MachineLevels", drop("MachineLevels")},
-        {"missing guildIndex", drop("guildIndex")},
-        {"money not decimal", set("currentMoney", "12a")},
-        {"money as octal-looking text with sign", set("currentMoney", "+0123")},
-        {"money as a float", set("currentMoney", 1e50)},
-        {"negative level", set("currentLevel", -3)},
-        {"zero level", set("speedLevel", 0)},
-        {"negative manager level", set("managerLevel", -1)},
-        {"level not a number", set("equipLevel", "abc")},
-        {"level with a fraction", set("queueUpLevel", 2.5)},
-        {"diamonds beyond 32 bits", set("currentDiamond", 2147483648LL)},
-        {"negative diamonds", set("currentDiamond", -1)},
-        {"machine list of 23", set("MachineLevels", shortList)},
-        {"machine level 4", set("MachineLevels", highEntry)},
-        {"machine level -1", set("MachineLevels", negEntry)},
-        {"machine list not a list", set("MachineLevels", "1,0,0")},
-        {"car type 9 missing", mutated([](OJson& j) { j["CarLevelInfo"].erase("9"); })},
-        {"car type past the range", mutated([](OJson& j) { j["CarLevelInfo"]["64"] = 1; })},
-        {"car type twice", mutated([](OJson& j) { j["CarLevelInfo"]["01"] = 1; })},
-        {"no car unlocked", mutated([](OJson& j) {
-             for (auto& [k, v] : j["CarLevelInfo"].items()) v = 0;
-         })},
-        {"car level not a number", mutated([](OJson& j) { j["CarLevelInfo"]["3"] = "x"; })},
-        {"isPraised not a boolean", set("isPraised", "yes")},
-        {"TodayIsRolling a number", set("TodayIsRolling", 5)},
-        {"isFirstLoad 2", set("isFirstLoad", 2)},
-        {"stamp beyond 32 bits", set("lastQuitTime", 4294967296LL)},
-        {"huge money", set("currentMoney", std::string(kMaxBigIntChars + 1, '9'))},
+        {"trailing garbage behind a NUL", good + std::string("\0garbage", 8)},
+        {"trailing NUL bytes", good + std::string(4, '\0')},
+        {"a second object", good + good},
+        {"larger than any save", std::string(kMaxSaveFileBytes + 1, ' ')},
     };
 }
 
-TEST(SaveFile, RejectsEveryDamagedText) {
+TEST(SaveFile, RefusesTextsThatAreNotASave) {
     for (const DamagedCase& c : damagedCases()) {
         SaveParseResult r = ParseSaveText(c.text);
         EXPECT_FALSE(r.ok()) << c.what;
         EXPECT_FALSE(r.error.empty()) << c.what;
     }
+    // White space after the object is not damage.
+    EXPECT_TRUE(ParseSaveText(SerializeSave(distinctRecord()) + " \t\n\n").ok());
 }
 
-TEST(SaveFile, RangeCheckMatchesTheReader) {
+// A save with one bad field keeps everything else; the field takes the value of the table in SaveFile.h.
+TEST(SaveFile, RepairsABadFieldAndKeepsTheRest) {
+    auto set = [](const char* key, OJson v) { return mutated([&](OJson& j) { j[key] = v; }); };
+    auto drop = [](const char* key) { return mutated([&](OJson& j) { j.erase(key); }); };
+    std::vector<int32_t> highEntry(24, 0);
+    highEntry[5] = 4;
+    struct Case {
+        const char* what;
+        std::string text;
+        std::function<void(SaveData&)> expect;
+    };
+    const std::vector<Case> cases = {
+        {"stage level 4", set("MachineLevels", highEntry),
+         [&](SaveData& d) {
+             d.MachineLevels = highEntry;
+             d.MachineLevels[5] = 3;
+         }},
+        {"machine level -1", set("MachineLevels", std::vector<int32_t>{-1}),
+         [](SaveData& d) { d.MachineLevels = std::vector<int32_t>(24, 0); }},
+        {"machine list of 30", set("MachineLevels", std::vector<int32_t>(30, 1)),
+         [](SaveData& d) { d.MachineLevels = std::vector<int32_t>(24, 1); }},
+        {"machine entry not a number", set("MachineLevels", OJson::array({2, "x", 1})),
+         [](SaveData& d) {
+             d.MachineLevels = std::vector<int32_t>(24, 0);
+             d.MachineLevels[0] = 2;
+             d.MachineLevels[2] = 1;
+         }},
+        {"machine list not a list", set("MachineLevels", "1,0,0"),
+         [](SaveData& d) {
+             d.MachineLevels = std::vector<int32_t>(24, 0);
+             d.MachineLevels[0] = 1;
+         }},
+        {"negative diamonds", set("currentDiamond", -1), [](SaveData& d) { d.currentDiamond = 0; }},
+        {"diamonds beyond 32 bits", set("currentDiamond", 2147483648LL),
+         [](SaveData& d) { d.currentDiamond = 100; }},
+        {"zero level", set("speedLevel", 0), [](SaveData& d) { d.speedLevel = 1; }},
+        {"level past the limit", set("currentLevel", kMaxLevel + 1),
+         [](SaveData& d) { d.currentLevel = kMaxLevel; }},
+        {"negative manager level", set("managerLevel", -1), [](SaveData& d) { d.managerLevel = 0; }},
+        {"level not a number", set("equipLevel", "abc"), [](SaveData& d) { d.equipLevel = 1; }},
+        {"level with a fraction", set("queueUpLevel", 2.5), [](SaveData& d) { d.queueUpLevel = 1; }},
+        {"car kinds 4 to 9 missing", mutated([](OJson& j) {
+             for (const char* k : {"4", "5", "6", "7", "8", "9"}) j["CarLevelInfo"].erase(k);
+         }),
+         [](SaveData& d) { d.CarLevelInfo[4] = 0; }},
+        {"car type past the range", mutated([](OJson& j) { j["CarLevelInfo"]["64"] = 1; }), [](SaveData&) {}},
+        {"car level not a number", mutated([](OJson& j) { j["CarLevelInfo"]["4"] = "x"; }),
+         [](SaveData& d) { d.CarLevelInfo[4] = 0; }},
+        {"negative car level", mutated([](OJson& j) { j["CarLevelInfo"]["0"] = -2; }),
+         [](SaveData& d) { d.CarLevelInfo[0] = 0; }},
+        {"no car unlocked", mutated([](OJson& j) {
+             for (auto& [k, v] : j["CarLevelInfo"].items()) v = 0;
+         }),
+         [](SaveData& d) {
+             for (auto& [type, level] : d.CarLevelInfo) level = type == 0 ? 1 : 0;
+         }},
+        {"money not decimal", set("currentMoney", "12a"), [](SaveData& d) { d.currentMoney = 0; }},
+        {"money as octal-looking text with sign", set("currentMoney", "+0123"),
+         [](SaveData& d) { d.currentMoney = 0; }},
+        {"money as a float", set("currentMoney", 1e50), [](SaveData& d) { d.currentMoney = 0; }},
+        {"money too long", set("currentMoney", std::string(kMaxBigIntChars + 1, '7')),
+         [](SaveData& d) { d.currentMoney = *BigInt::parse(std::string(kMaxBigIntChars - 1, '9')); }},
+        {"missing currentMoney", drop("currentMoney"), [](SaveData& d) { d.currentMoney = 0; }},
+        {"missing guildIndex", drop("guildIndex"), [](SaveData& d) { d.guildIndex = 0; }},
+        {"isPraised not a boolean", set("isPraised", "yes"), [](SaveData& d) { d.isPraised = false; }},
+        {"TodayIsRolling a number", set("TodayIsRolling", 5), [](SaveData& d) { d.TodayIsRolling.clear(); }},
+        {"isFirstLoad 2", set("isFirstLoad", 2), [](SaveData& d) { d.isFirstLoad = 1; }},
+        {"stamp beyond 32 bits", set("lastQuitTime", 4294967296LL),
+         [](SaveData& d) { d.lastQuitTime = 777; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveParseResult r = ParseSaveText(c.text, 777);
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_TRUE(r.repaired());
+        SaveData want = distinctRecord();
+        c.expect(want);
+        EXPECT_EQ(*r.data, want);
+        // The repaired record is sound: written and read again, nothing is left to repair.
+        EXPECT_EQ(CheckSaveRanges(*r.data), "");
+        SaveParseResult again = ParseSaveText(SerializeSave(*r.data));
+        EXPECT_FALSE(again.repaired()) << (again.repairs.empty() ? "" : again.repairs.front());
+    }
+}
+
+TEST(SaveFile, RangeCheckMatchesTheRepair) {
     SaveData d = distinctRecord();
     EXPECT_EQ(CheckSaveRanges(d), "");
+    EXPECT_TRUE(RepairSaveRanges(d).empty());
     d.MachineLevels.push_back(0);
+    d.currentDiamond = -4;
     EXPECT_NE(CheckSaveRanges(d), "");
+    EXPECT_EQ(RepairSaveRanges(d).size(), 2u);
+    EXPECT_EQ(CheckSaveRanges(d), "");
 }
 
 }  // namespace
