@@ -1,17 +1,21 @@
 #pragma once
 // Automation scripts: one command a line, '#' starts a comment.
 //
-//   wait 30f            frames
-//   wait 1.5s           seconds of game time
+//   wait 30f            frames, 0 to kMaxFrames
+//   wait 1.5s           seconds of game time, 0 to kMaxWaitSeconds
 //   tap Canvas/Bar/priceButton    the centre of one active object (a full path or a unique tail of one)
-//   tap-at 360 640      a point of the 720x1280 reference canvas
-//   drag 100 600 400 600 20      from, to, over that many frames
-//   wheel -1
-//   key escape
+//   tap? Canvas/Bar/priceButton   the same when exactly one active object matches; nothing when none does
+//   tap-at 360 640      a point of the 720x1280 reference canvas: x from its left edge, y from its BOTTOM
+//                       edge (the canvas counts up, as the interface's anchors do); coordinates within
+//                       +-kMaxCoordinate
+//   drag 100 600 400 600 20      from, to (same origin), over 1 to kMaxDragFrames frames
+//   wheel -1            -kMaxWheel to kMaxWheel
+//   key escape          a key name as SDL knows it, in any case
 //   screenshot out.png
 //   snapshot state.json
 //   quit
 //
+// Numbers are finite decimals within their bounds; "nan", "inf" and out-of-range values are bad lines.
 // Input goes through the real input path: a tap is a press on one frame and a release on the next.
 #include <cstdint>
 #include <functional>
@@ -30,8 +34,25 @@ class GameObject;
 
 namespace app {
 
+inline constexpr double kMaxWaitSeconds = 1'000'000;  // eleven and a half days of game time
+inline constexpr double kMaxCoordinate = 10'000;
+inline constexpr int kMaxDragFrames = 100'000;
+inline constexpr double kMaxWheel = 100;
+
 struct ScriptCommand {
-    enum class Kind { WaitFrames, WaitSeconds, Tap, TapAt, Drag, Wheel, Key, Screenshot, Snapshot, Quit };
+    enum class Kind {
+        WaitFrames,
+        WaitSeconds,
+        Tap,
+        TapIfActive,
+        TapAt,
+        Drag,
+        Wheel,
+        Key,
+        Screenshot,
+        Snapshot,
+        Quit
+    };
     Kind kind = Kind::Quit;
     int line = 0;
     std::string text;  // path, key name or file
@@ -85,7 +106,11 @@ class ScriptRunner {
     int dragFramesLeft_ = 0;
     int dragFramesTotal_ = 0;
     eng::Vec2 dragFrom_, dragTo_;
-    std::vector<std::string> screenshots_, snapshots_;
+    struct FileRequest {
+        int line;
+        std::string file;
+    };
+    std::vector<FileRequest> screenshots_, snapshots_;
     std::optional<ScriptError> failure_;
 };
 

@@ -1,7 +1,9 @@
 #include "app/Game.h"
 
 #include <SDL.h>
+#include <stdlib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -107,9 +109,28 @@ int Run(const Options& o) {
         return 1;
     }
 
+    // A headless run is a test or a tool: unless told where, it plays in a fresh folder of its own, removed
+    // when the run is over (after the engine and its last save), and never touches the player's save.
+    struct ScratchDir {
+        std::string path;
+        ~ScratchDir() {
+            std::error_code ec;
+            if (!path.empty()) std::filesystem::remove_all(path, ec);
+        }
+    } scratch;
+    if (o.headless && o.dataDir.empty()) {
+        std::error_code ec;
+        std::string pattern = (std::filesystem::temp_directory_path(ec) / "wrenchworks-XXXXXX").string();
+        if (ec || !::mkdtemp(pattern.data())) {
+            std::cerr << "wrenchworks: cannot make a temporary data folder; pass --data-dir DIR\n";
+            return 2;
+        }
+        scratch.path = pattern;
+    }
+
     eng::EngineConfig config;
     config.seed = o.seedGiven ? o.seed : std::random_device{}();
-    config.dataDir = o.dataDir;
+    config.dataDir = scratch.path.empty() ? o.dataDir : scratch.path;
     config.assetRoots = {*root};
     config.fontFile = eng::AssetPath(*root, kFontFile);
     if (!eng::AssetExists(config.fontFile))
@@ -137,10 +158,12 @@ int Run(const Options& o) {
     });
     // Headless runs draw only what is looked at: script screenshots and the last frame.
     if (o.headless) engine.shouldDraw = [&] { return runner.screenshotPending() || engine.quitting(); };
+    bool screenshotFailed = false;
     engine.beforePresent.add([&] {
         runner.OnBeforePresent();
-        if (!o.screenshot.empty() && engine.quitting() && !engine.platform().renderer().SavePNG(o.screenshot))
-            eng::log::errorf("could not write the screenshot {}", o.screenshot);
+        if (!o.screenshot.empty() && engine.quitting() && !screenshotFailed &&
+            !engine.platform().renderer().SavePNG(o.screenshot))
+            screenshotFailed = true;
     });
 
     while (!engine.quitting()) {
@@ -153,6 +176,10 @@ int Run(const Options& o) {
 
     if (auto& f = runner.failure()) {
         std::cerr << o.script << ":" << f->line << ": " << f->message << "\n";
+        return 2;
+    }
+    if (screenshotFailed) {
+        std::cerr << "wrenchworks: --screenshot: cannot write " << o.screenshot << "\n";
         return 2;
     }
     return 0;

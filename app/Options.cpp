@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -33,17 +34,52 @@ std::optional<std::pair<int, int>> ParseWindowSize(const std::string& text) {
     return std::pair{w, h};
 }
 
+std::optional<uint64_t> ParseBoundedWhole(const std::string& text, uint64_t lo, uint64_t hi) {
+    if (text.empty() || text.size() > 20) return std::nullopt;
+    for (char c : text)
+        if (c < '0' || c > '9') return std::nullopt;
+    uint64_t v = 0;
+    for (char c : text) {
+        const uint64_t digit = uint64_t(c - '0');
+        if (v > (UINT64_MAX - digit) / 10) return std::nullopt;
+        v = v * 10 + digit;
+    }
+    if (v < lo || v > hi) return std::nullopt;
+    return v;
+}
+
+namespace {
+
+// A check that names the flag and its range in one short line.
+CLI::Validator wholeNumber(uint64_t lo, uint64_t hi) {
+    return CLI::Validator(
+        [lo, hi](std::string& v) {
+            return ParseBoundedWhole(v, lo, hi)
+                       ? std::string{}
+                       : "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+        },
+        "");
+}
+
+}  // namespace
+
 ParseResult ParseOptions(int argc, char** argv) {
     ParseResult r;
     Options& o = r.options;
     CLI::App cli{"Wrenchworks: run a car-service station."};
     cli.add_flag("--headless", o.headless, "No window and no sound; a virtual clock of 1/60 s per frame");
-    int64_t frames = -1;
-    cli.add_option("--frames", frames, "Run N frames, then quit as the application would")
-        ->check(CLI::PositiveNumber);
-    auto* seedOpt = cli.add_option("--seed", o.seed, "Seed of the random generator");
-    cli.add_option("--data-dir", o.dataDir, "Folder for the save file and preferences");
-    cli.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame");
+    std::string frames, seed;
+    cli.add_option(
+           "--frames", frames,
+           "Run N frames (1 to " + std::to_string(kMaxFrames) + "), then quit as the application would")
+        ->check(wholeNumber(1, uint64_t(kMaxFrames)));
+    auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator (0 to 2^64-1)")
+                        ->check(wholeNumber(0, UINT64_MAX));
+    cli.add_option("--data-dir", o.dataDir,
+                   "Folder for the save file and preferences (default: the player's data folder; with "
+                   "--headless a fresh temporary folder, removed afterwards)");
+    cli.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame")
+        ->check([](const std::string& v) { return v.empty() ? "expected a file name" : std::string{}; });
     cli.add_option("--script", o.script, "Run an automation script")->check(CLI::ExistingFile);
     cli.add_option("--now", o.now, "Start the local clock at YYYY-MM-DDTHH:MM:SS (zone from TZ)")
         ->check([](const std::string& v) {
@@ -74,12 +110,13 @@ ParseResult ParseOptions(int argc, char** argv) {
         r.exitCode = 2;
         return r;
     }
-    if (frames > 0) o.frames = frames;
+    if (!frames.empty()) o.frames = int64_t(*ParseBoundedWhole(frames, 1, uint64_t(kMaxFrames)));
     if (auto size = ParseWindowSize(window)) {
         o.windowWidth = size->first;
         o.windowHeight = size->second;
     }
     o.seedGiven = seedOpt->count() > 0;
+    if (o.seedGiven) o.seed = *ParseBoundedWhole(seed, 0, UINT64_MAX);
     return r;
 }
 

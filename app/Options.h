@@ -9,6 +9,9 @@ namespace app {
 
 // The program's version, from the build (the project's version in CMakeLists.txt).
 inline constexpr const char* kVersion = WW_VERSION;
+// Bounds of the numbers the command line and scripts take: far past any real run, and small enough that a
+// run always ends.
+inline constexpr int64_t kMaxFrames = 100'000'000;  // about 19 days of game time at 60 frames a second
 
 struct Options {
     bool headless = false;
@@ -40,5 +43,8 @@ std::optional<std::pair<int, int>> ParseWindowSize(const std::string& text);
 
 // Checks a "YYYY-MM-DDTHH:MM:SS" text for a real calendar moment.
 bool ValidLocalTime(const std::string& text);
+
+// A whole number written with decimal digits only (no sign, space, exponent or other base) from lo to hi.
+std::optional<uint64_t> ParseBoundedWhole(const std::string& text, uint64_t lo, uint64_t hi);
 
 }  // namespace app

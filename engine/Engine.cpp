@@ -1,6 +1,10 @@
 #include "engine/Engine.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/Animator.h"
@@ -20,6 +24,26 @@ namespace {
 Engine* gCurrent = nullptr;
 }
 
+std::string CreatePrivateDirectories(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path full = fs::absolute(path, ec);
+    if (ec) return ec.message();
+    fs::path sofar;
+    for (const fs::path& part : full) {
+        sofar /= part;
+        if (part.empty() || part == sofar.root_path()) continue;
+        if (::mkdir(sofar.c_str(), 0700) == 0) {
+            // The umask may have taken bits away (or, at 000, left them): ours are exactly 0700.
+            if (::chmod(sofar.c_str(), 0700) != 0) return std::strerror(errno);
+        } else if (errno != EEXIST) {
+            return std::strerror(errno);
+        }
+    }
+    if (!fs::is_directory(full, ec)) return "not a directory";
+    return {};
+}
+
 Engine* Engine::current() {
     return gCurrent;
 }
@@ -27,9 +51,8 @@ Engine* Engine::current() {
 Engine::Engine(IPlatform& platform, EngineConfig config)
     : platform_(platform), config_(std::move(config)), random_(config_.seed) {
     if (config_.dataDir.empty()) config_.dataDir = platform_.DefaultDataDir();
-    std::error_code ec;
-    std::filesystem::create_directories(config_.dataDir, ec);
-    if (ec) log::errorf("cannot create the data directory {}: {}", config_.dataDir, ec.message());
+    if (std::string err = CreatePrivateDirectories(config_.dataDir); !err.empty())
+        log::errorf("cannot create the data directory {}: {}", config_.dataDir, err);
     gCurrent = this;
     resources_ = std::make_unique<Resources>(config_.assetRoots, platform_.headless());
     tweens_ = std::make_unique<TweenSystem>();

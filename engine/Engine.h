@@ -14,6 +14,10 @@
 
 namespace eng {
 
+// Creates the directory and whichever of its parents are missing, each with mode 0700 whatever the umask;
+// directories that exist are left as they are. Empty on success, else the reason.
+std::string CreatePrivateDirectories(const std::string& path);
+
 class Scene;
 class Resources;
 class TweenSystem;

@@ -2,9 +2,13 @@
 
 #include <SDL.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -14,7 +18,23 @@
 
 namespace plat {
 
+std::string XdgDataHome(const char* xdgDataHome, const char* home) {
+    // The XDG rules: a value that is empty or not absolute is ignored.
+    if (xdgDataHome && xdgDataHome[0] == '/') return xdgDataHome;
+    if (home && home[0] == '/') return std::string(home) + "/.local/share";
+    return {};
+}
+
 std::string PrefDataDir() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    // SDL takes an empty XDG_DATA_HOME as the file system's root; the folder is made by the engine, 0700.
+    std::string base = XdgDataHome(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (base.empty()) {
+        if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+            base = std::string(pw->pw_dir) + "/.local/share";
+    }
+    if (!base.empty()) return base + "/Wrenchworks/wrenchworks/";
+#endif
     char* path = SDL_GetPrefPath("Wrenchworks", "wrenchworks");
     if (!path) {
         eng::log::warnf("no per-user data folder ({}); saving beside the program", SDL_GetError());

@@ -14,8 +14,12 @@ union SDL_Event;
 
 namespace plat {
 
-// The per-user folder for saves ("…/Wrenchworks/wrenchworks/"), created if missing; both platforms use it.
+// The per-user folder for saves ("…/Wrenchworks/wrenchworks/"); both platforms use it. On Linux it is under
+// XdgDataHome(XDG_DATA_HOME, HOME) and the engine creates it; elsewhere SDL's preference path.
 std::string PrefDataDir();
+// The XDG data home: XDG_DATA_HOME when it is an absolute path, else HOME + "/.local/share" when HOME is
+// absolute, else empty.
+std::string XdgDataHome(const char* xdgDataHome, const char* home);
 
 struct SdlPlatformOptions {
     // Window size in points; 0 x 0 fits a 9:16 window into the screen's usable area (FitWindowSize).

@@ -187,9 +187,30 @@ void SdlRenderer::Clear(eng::Color c) {
     SDL_RenderClear(renderer_);
 }
 
+bool SdlRenderer::saneGeometry(const eng::Vertex* vertices, int vertexCount, const int* indices,
+                               int indexCount) {
+    // Positions that are not finite, or far beyond any screen, come only from a fault upstream (a NaN in a
+    // transform); drawn, they would never become small enough to rasterise. The call is dropped instead.
+    constexpr float kFar = float(1 << 22);
+    bool sane = indexCount % 3 == 0;
+    for (int i = 0; i < vertexCount && sane; ++i) {
+        const eng::Vertex& v = vertices[i];
+        sane = std::isfinite(v.pos.x) && std::isfinite(v.pos.y) && std::abs(v.pos.x) <= kFar &&
+               std::abs(v.pos.y) <= kFar && std::isfinite(v.uv.x) && std::isfinite(v.uv.y);
+    }
+    for (int i = 0; i < indexCount && sane; ++i) sane = indices[i] >= 0 && indices[i] < vertexCount;
+    if (!sane && !warnedGeometry_) {
+        eng::log::warn(
+            "drawing: geometry with positions that are not finite or far off the screen is skipped");
+        warnedGeometry_ = true;
+    }
+    return sane;
+}
+
 void SdlRenderer::DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices, int vertexCount,
                                 const int* indices, int indexCount) {
     if (vertexCount <= 0 || indexCount <= 0) return;
+    if (!saneGeometry(vertices, vertexCount, indices, indexCount)) return;
     SDL_Texture* texture = nullptr;
     if (tex) {
         auto it = textures_.find(tex);
@@ -232,6 +253,15 @@ void SdlRenderer::DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices,
                            avg(a.color.a, b.color.a)},
                           {(a.tex_coord.x + b.tex_coord.x) / 2, (a.tex_coord.y + b.tex_coord.y) / 2}};
     };
+    // Only pieces that reach the screen are cut further, so a triangle far larger than the screen costs a few
+    // cuts per level instead of four times as many.
+    const eng::Vec2 screen = outputSize();
+    auto offScreen = [&](const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
+        return std::max({a.position.x, b.position.x, c.position.x}) < 0 ||
+               std::max({a.position.y, b.position.y, c.position.y}) < 0 ||
+               std::min({a.position.x, b.position.x, c.position.x}) > screen.x ||
+               std::min({a.position.y, b.position.y, c.position.y}) > screen.y;
+    };
     std::vector<SDL_Vertex> pending, out;
     for (int i = 0; i + 2 < indexCount; i += 3) {
         pending.push_back(scratch_[size_t(indices[i])]);
@@ -245,6 +275,7 @@ void SdlRenderer::DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices,
         pending.pop_back();
         SDL_Vertex a = pending.back();
         pending.pop_back();
+        if (offScreen(a, b, c)) continue;
         if (area2(a, b, c) <= limit) {
             out.insert(out.end(), {a, b, c});
             continue;

@@ -66,6 +66,9 @@ class SdlRenderer : public eng::IRenderer, public eng::IGreyscaleTextures {
     std::unordered_map<eng::TextureId, Texture> textures_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::vector<SDL_Vertex> scratch_;
+    bool warnedGeometry_ = false;
+    // False (warned once) for positions that are not finite or far off any screen, or bad indices.
+    bool saneGeometry(const eng::Vertex* vertices, int vertexCount, const int* indices, int indexCount);
     eng::TextureId nextId_ = 1;
 };
 

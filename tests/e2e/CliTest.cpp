@@ -17,13 +17,16 @@ namespace {
 using namespace e2e;
 
 TEST(CommandLine, BadFlagsAndValuesExitWithCodeTwoAndOneLine) {
-    for (const char* args : {"--bogus", "--frames 0", "--frames x", "--ads sometimes",
-                             "--now 2026-13-01T00:00:00", "--now 2026-02-30T10:00:00", "--now yesterday",
-                             "--seed -x", "--script /no/such/file", "--assets /"}) {
+    for (const char* args :
+         {"--bogus", "--frames 0", "--frames x", "--ads sometimes", "--now 2026-13-01T00:00:00",
+          "--now 2026-02-30T10:00:00", "--now yesterday", "--seed -x", "--script /no/such/file",
+          "--frames 99999999999999999999999", "--frames 1e5", "--frames -3", "--seed -1",
+          "--seed 18446744073709551616", "--seed 0x10", "--assets /"}) {
         SCOPED_TRACE(args);
         RunResult r = run(args);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        EXPECT_LT(r.output.size(), 160u) << r.output;  // names the flag and its range, no 300-digit bound
     }
     RunResult help = run("--help");
     EXPECT_EQ(help.exitCode, 0);
@@ -69,6 +72,22 @@ TEST(Automation, BadScriptLinesStopTheRunWithTheirLineNumber) {
         {"# comment\n\nwait 3x\n", ":3: wait: unit must be"},
         {"drag 1 2 3 4 0\n", ":1: drag: frames"},
         {"wait 1f\ntap no/such/object\n", ":2: tap: no active object matches 'no/such/object'"},
+        // Numbers that never end a wait or reach the renderer as NaN or infinity.
+        {"wait infs\n", ":1: wait: seconds must be a number from 0 to 1000000"},
+        {"wait 1e99s\n", ":1: wait: seconds"},
+        {"wait nans\n", ":1: wait: seconds"},
+        {"wait 99999999999999999999999f\n", ":1: wait: frames must be a whole number from 0 to 100000000"},
+        {"tap-at nan nan\n", ":1: tap-at: x and y must each be a number from -10000 to 10000"},
+        {"tap-at 1e308 1e308\n", ":1: tap-at: x and y"},
+        {"tap-at 10 inf\n", ":1: tap-at: x and y"},
+        {"drag 0 0 nan 0 5\n", ":1: drag: coordinate 'nan'"},
+        {"drag 0 0 5 5 9999999999\n", ":1: drag: frames must be a whole number from 1 to 100000"},
+        {"wheel nan\n", ":1: wheel takes one number from -100 to 100"},
+        {"wheel 1e308\n", ":1: wheel takes one number"},
+        {"key notakey\n", ":1: key: no key is named 'notakey'"},
+        // A file asked for and not written stops the run too.
+        {"snapshot /no/such/folder/s.json\n", ":1: cannot write the snapshot /no/such/folder/s.json"},
+        {"wait 2f\nscreenshot /no/such/folder/s.png\n", ":2: cannot write the screenshot"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -77,6 +96,45 @@ TEST(Automation, BadScriptLinesStopTheRunWithTheirLineNumber) {
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_NE(r.output.find(c.expect), std::string::npos) << r.output;
     }
+}
+
+// A headless run without --data-dir plays in a temporary folder of its own and leaves the player's alone.
+TEST(CommandLine, AHeadlessRunNeverTouchesThePlayersData) {
+    TempDir d;
+    const std::string env =
+        "HOME=" + d / "home" + " XDG_DATA_HOME=" + d / "xdg" + " TMPDIR=" + d / "tmp" + " ";
+    fs::create_directories(d / "tmp");
+    RunResult r = run("--headless --frames 30", env);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(fs::exists(d / "home"));
+    EXPECT_FALSE(fs::exists(d / "xdg"));
+    EXPECT_NE(r.output.find("data directory: " + d / "tmp/wrenchworks-"), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::is_empty(d / "tmp"));  // removed when the run is over
+    RunResult help = run("--help");
+    EXPECT_NE(help.output.find("fresh temporary folder"), std::string::npos);
+}
+
+TEST(CommandLine, AScreenshotThatCannotBeWrittenExitsWithCodeTwo) {
+    TempDir d;
+    RunResult r =
+        run("--headless --frames 5 --data-dir " + d / "data" + " --screenshot /no/such/folder/s.png");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.output.find("--screenshot: cannot write /no/such/folder/s.png"), std::string::npos)
+        << r.output;
+}
+
+// "tap?" lets a script play like a player: it taps what is there and passes over what is not.
+TEST(Automation, TapIfActiveTapsAnActiveObjectAndPassesOverAMissingOne) {
+    TempDir d;
+    writeFile(d / "s.txt", "wait 30f\ntap? no/such/object\ntap? settingButton\nwait 0.5s\nsnapshot " +
+                               d / "snap.json" + "\nkey Escape\nquit\n");
+    RunResult r = run("--headless --seed 1 --data-dir " + d / "data" + " --script " + d / "s.txt");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    writeFile(d / "plain.txt", "wait 30f\nwait 0.5s\nsnapshot " + d / "plain.json" + "\nquit\n");
+    ASSERT_EQ(run("--headless --seed 1 --data-dir " + d / "data2" + " --script " + d / "plain.txt").exitCode,
+              0);
+    // The tap reached the button: the snapshots differ where the untapped run's does not move.
+    EXPECT_NE(readJson(d / "snap.json")["objects"], readJson(d / "plain.json")["objects"]);
 }
 
 TEST(Automation, OneScriptWithOneSeedGivesIdenticalSnapshots) {

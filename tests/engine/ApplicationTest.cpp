@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
+#include "platform/sdl/SdlPlatform.h"
 #include "tests/engine/TestPlatform.h"
 
 namespace {
@@ -68,6 +74,52 @@ TEST(Application, TerminationSignalsOnlyRaiseTheQuitFlag) {
     }
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGINT, SIG_DFL);
+}
+
+// The game's folders are private whatever the umask; a folder that was there keeps its mode.
+TEST(DataDirectory, CreatedFoldersAreOwnerOnlyWhateverTheUmask) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("ww-modes-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    ::chmod(root.c_str(), 0755);
+    auto mode = [](const fs::path& p) {
+        struct stat st {};
+        ::stat(p.c_str(), &st);
+        return st.st_mode & 07777;
+    };
+    for (mode_t mask : {mode_t(0), mode_t(022), mode_t(0777)}) {
+        SCOPED_TRACE(mask);
+        const fs::path dir = root / ("m" + std::to_string(mask)) / "parent" / "data";
+        const mode_t old = ::umask(mask);
+        const std::string err = eng::CreatePrivateDirectories(dir.string());
+        ::umask(old);
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(mode(dir), 0700u);
+        EXPECT_EQ(mode(dir.parent_path()), 0700u);
+        EXPECT_EQ(mode(dir.parent_path().parent_path()), 0700u);
+    }
+    EXPECT_EQ(mode(root), 0755u);
+    std::ofstream(root / "file") << "x";
+    EXPECT_NE(eng::CreatePrivateDirectories((root / "file" / "data").string()), "");
+    fs::remove_all(root);
+}
+
+TEST(DataDirectory, AnEmptyOrRelativeXdgDataHomeIsIgnored) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::string expect;
+    } cases[] = {
+        {"/data/xdg", "/home/p", "/data/xdg"},
+        {"", "/home/p", "/home/p/.local/share"},
+        {"relative/dir", "/home/p", "/home/p/.local/share"},
+        {nullptr, "/home/p", "/home/p/.local/share"},
+        {"", "", ""},
+        {nullptr, "not/absolute", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::XdgDataHome(c.xdg, c.home), c.expect) << (c.xdg ? c.xdg : "-");
 }
 
 }  // namespace

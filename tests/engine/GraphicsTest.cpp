@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -553,6 +554,47 @@ TEST(WorldRender, FullScreenPictureFromALargeTextureDraws) {
     EXPECT_TRUE(near(pixelAt(img.get(), 270, 100), {255, 0, 0}, 10));  // the picture's top half on top
     EXPECT_TRUE(near(pixelAt(img.get(), 270, 860), {0, 0, 255}, 10));
     EXPECT_TRUE(near(pixelAt(img.get(), 539, 959), {0, 0, 255}, 10));
+    fs::remove_all(dir);
+}
+
+// Geometry from a NaN or an infinite transform never reaches the rasteriser (it used to cut such triangles
+// forever); a huge but finite textured triangle is cut only where it meets the screen and draws.
+TEST(WorldRender, NonFiniteGeometryIsSkippedAndHugeTrianglesStillDraw) {
+    fs::path dir = tempDir();
+    fs::create_directories(dir / "Images");
+    std::ofstream(dir / "Images" / "big.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="1024" height="1024" viewBox="0 0 1024 1024">)"
+        << R"(<rect width="1024" height="1024" fill="#00ff00"/></svg>)";
+    plat::HeadlessPlatform platform;
+    eng::Resources resources({dir.string()}, true);
+    eng::Graphics g(platform.renderer(), resources);
+    eng::TextureId tex = g.Sprite("Images/big");
+    ASSERT_NE(tex, 0u);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const int tri[] = {0, 1, 2};
+    g.BeginFrame(Color{0, 0, 0, 1});
+    for (Vec2 bad : {Vec2{nan, nan}, Vec2{inf, 10}, Vec2{10, -inf}, Vec2{1e30f, 1e30f}}) {
+        eng::Vertex v[] = {{{0, 0}, Color{}, {0, 0}}, {bad, Color{}, {1, 0}}, {{0, 900}, Color{}, {0, 1}}};
+        platform.renderer().DrawTriangles(tex, v, 3, tri, 3);
+        platform.renderer().DrawTriangles(0, v, 3, tri, 3);
+    }
+    const int outOfRange[] = {0, 1, 7};
+    eng::Vertex fine[] = {{{0, 0}, Color{}, {0, 0}}, {{10, 0}, Color{}, {1, 0}}, {{0, 10}, Color{}, {0, 1}}};
+    platform.renderer().DrawTriangles(0, fine, 3, outOfRange, 3);
+    std::string shot = (dir / "shot.png").string();
+    ASSERT_TRUE(platform.renderer().SavePNG(shot));
+    SurfacePtr img = loadImage(shot);
+    EXPECT_TRUE(near(pixelAt(img.get(), 5, 400), {0, 0, 0}, 10));  // nothing of them was drawn
+
+    // A million pixels on a side, covering the screen: drawn, in a bounded number of pieces.
+    eng::Vertex huge[] = {{{-1e6f, -1e6f}, Color{}, {0, 0}},
+                          {{2e6f, -1e6f}, Color{}, {1, 0}},
+                          {{-1e6f, 2e6f}, Color{}, {0, 1}}};
+    platform.renderer().DrawTriangles(tex, huge, 3, tri, 3);
+    ASSERT_TRUE(platform.renderer().SavePNG(shot));
+    img = loadImage(shot);
+    EXPECT_TRUE(near(pixelAt(img.get(), 270, 480), {0, 255, 0}, 10));
     fs::remove_all(dir);
 }
 
