@@ -29,7 +29,8 @@ esac
 # fuzz build add their own.
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
           nlohmann-json3-dev libboost-dev libfmt-dev libspdlog-dev libcli11-dev)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev clang-format sox python3)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev clang-format sox python3
+               desktop-file-utils appstream)
 case "$cmd" in
     test) packages+=("${test_packages[@]}") ;;
     bench) packages+=(libbenchmark-dev libgmp-dev) ;;

@@ -100,6 +100,7 @@ int Run(const Options& o) {
             po.width = o.windowWidth;
             po.height = o.windowHeight;
             auto sdl = std::make_unique<plat::SdlPlatform>(po);
+            sdl->SetWindowIcon(eng::AssetPath(*root, kIconFile));
             if (auto device = plat::SdlMixerDevice::Open()) sdl->setAudio(std::move(device));
             platform = std::move(sdl);
         }

@@ -14,6 +14,8 @@ std::optional<std::string> FindAssetRoot(const std::string& explicitDir);
 
 // The interface font, relative to the asset root.
 inline constexpr const char* kFontFile = "fonts/Comfortaa-Bold.ttf";
+// The game's icon (the window's, and the installed one), relative to the asset root.
+inline constexpr const char* kIconFile = "Icon/wrenchworks.svg";
 
 int Run(const Options& options);
 

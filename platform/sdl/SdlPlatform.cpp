@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlPlatform.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "engine/AssetFile.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 
@@ -297,6 +299,23 @@ void SdlPlatform::ToggleFullscreen() {
 
 bool SdlPlatform::fullscreen() const {
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+bool SdlPlatform::SetWindowIcon(const std::string& svgFile) {
+    auto svg = eng::ReadAsset(svgFile);
+    SDL_Surface* icon = nullptr;
+    if (svg) {
+        SDL_RWops* rw = SDL_RWFromConstMem(svg->data(), int(svg->size()));
+        icon = IMG_LoadSizedSVG_RW(rw, 128, 128);
+        SDL_RWclose(rw);
+    }
+    if (!icon) {
+        eng::log::warnf("no window icon from {}: {}", svgFile, svg ? IMG_GetError() : "cannot read it");
+        return false;
+    }
+    SDL_SetWindowIcon(window_, icon);  // SDL keeps its own copy
+    SDL_FreeSurface(icon);
+    return true;
 }
 
 void SdlPlatform::Vibrate() {

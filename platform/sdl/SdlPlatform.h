@@ -60,6 +60,8 @@ class SdlPlatform : public eng::IPlatform {
     std::string DefaultDataDir() override;
 
     void setAudio(std::unique_ptr<eng::IAudioDevice> device) { audio_ = std::move(device); }
+    // The window's icon from a packaged SVG (drawn at 128 px); false, logged, when it cannot be read.
+    bool SetWindowIcon(const std::string& svgFile);
     SdlRenderer& sdlRenderer() { return *renderer_; }
     SDL_Window* window() const { return window_; }
     // Fullscreen on the desktop's resolution and back (F11, Alt+Enter).
