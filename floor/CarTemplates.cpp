@@ -152,6 +152,50 @@ const Shape kShapes[kCarKinds] = {
      -0.08f,
      0.02f,
      {0xe8832a, 0x3a9ad9, 0xd83c6b, 0x5cb85c}},
+    {"estate",
+     2.3f,
+     0.96f,
+     0.2f,
+     0.16f,
+     0.34f,
+     1.5f,
+     0.32f,
+     -0.3f,
+     0.06f,
+     {0x2e6b4f, 0x8a8f96, 0x7a2d3b, 0xd9cdb4}},
+    {"coupe",
+     2.0f,
+     0.98f,
+     0.2f,
+     0.14f,
+     0.3f,
+     0.8f,
+     0.26f,
+     -0.3f,
+     0.1f,
+     {0x7b3fb5, 0xe35d2f, 0x1e88a8, 0xf4f4f0}},
+    {"camper",
+     2.5f,
+     1.04f,
+     0.22f,
+     0.18f,
+     0.42f,
+     2.0f,
+     0.56f,
+     -0.2f,
+     0.02f,
+     {0xf1e6c8, 0x6fb8c9, 0xe9a23b, 0x8fbf6a}},
+    {"tow truck",
+     2.6f,
+     1.04f,
+     0.24f,
+     0.2f,
+     0.36f,
+     0.75f,
+     0.42f,
+     0.6f,
+     0.04f,
+     {0xd6322d, 0x2f5fa8, 0xf2c230, 0x3a3d42}},
 };
 
 float lowerTop(const Shape& s) {
@@ -219,6 +263,38 @@ void buildShell(GameObject& parent, int kind, Color paint) {
                         {side * (s.width / 2 - s.cabinInset + 0.012f), wy, -0.75f + 0.45f * float(i)},
                         {0.02f, wh, 0.05f}, paint, {}, 0.03f);
             break;
+        case 8:  // estate: roof rails over the long cabin
+            for (float side : {-1.0f, 1.0f})
+                box(parent, "roofRail", {side * (cw / 2 - 0.05f), top + s.cabinHeight + 0.02f, s.cabinZ},
+                    {0.03f, 0.04f, s.cabinLength * 0.85f}, Color::rgb(0x9aa0a6));
+            break;
+        case 9:  // coupe: twin stripes over the bonnet and the roof
+            for (float x : {-0.12f, 0.12f}) {
+                box(parent, "stripe", {x, top + 0.004f, s.length / 2 - 0.3f}, {0.08f, 0.01f, 0.6f},
+                    Color::rgb(0xf4f4f0), {}, 0.02f);
+                box(parent, "roofStripe", {x, top + s.cabinHeight + 0.004f, s.cabinZ},
+                    {0.08f, 0.01f, s.cabinLength * 0.9f}, Color::rgb(0xf4f4f0), {}, 0.02f);
+            }
+            break;
+        case 10:  // camper: a pop-top on the roof and a brown band along the sides
+            box(parent, "popTop", {0, top + s.cabinHeight + 0.08f, s.cabinZ - 0.15f},
+                {s.width * 0.8f, 0.16f, s.cabinLength * 0.6f}, shade(paint, 0.92f));
+            for (float side : {-1.0f, 1.0f})
+                box(parent, "band", {side * (s.width / 2 + 0.004f), s.lowerBottom + s.lowerHeight * 0.55f, 0},
+                    {0.01f, 0.1f, s.length * 0.92f}, Color::rgb(0x8a5a32), {}, 0.02f);
+            break;
+        case 11: {  // tow truck: a flat deck behind the cab, a boom with its hook and an amber beacon
+            const float deckLength = s.length - s.cabinLength - 0.2f;
+            box(parent, "deck", {0, top + 0.03f, -s.length / 2 + deckLength / 2},
+                {s.width - 0.08f, 0.06f, deckLength}, Color::rgb(0x55595f));
+            box(parent, "boom", {0, top + 0.3f, -s.length / 2 + 0.35f}, {0.1f, 0.1f, 0.7f},
+                Color::rgb(0xf2c230), {-28, 0, 0});
+            box(parent, "hook", {0, top + 0.1f, -s.length / 2 - 0.02f}, {0.06f, 0.2f, 0.06f},
+                Color::rgb(0x2a2d30));
+            box(parent, "beacon", {0, top + s.cabinHeight + 0.05f, s.cabinZ}, {0.3f, 0.08f, 0.12f},
+                Color::rgb(0xffa21a));
+            break;
+        }
         default:
             break;
     }
@@ -290,9 +366,9 @@ void buildParts(GameObject& parent, const Shape& s, int kind, std::vector<eng::R
     for (float side : {-1.0f, 1.0f})
         box(*rack, "rail", {side * (s.width / 2 - s.cabinInset - 0.06f), 0.04f, 0},
             {0.04f, 0.05f, s.cabinLength * 0.9f}, Color::rgb(0x9aa0a6));
-    box(*rack, kind == 3 || kind == 7 ? "ladder" : "roofBox", {0, 0.13f, 0},
-        {s.width * 0.55f, 0.14f, s.cabinLength * 0.7f},
-        kind == 3 || kind == 7 ? Color::rgb(0xc0c4c8) : Color::rgb(0x2b2e33));
+    const bool ladder = kind == 3 || kind == 7 || kind == 10;
+    box(*rack, ladder ? "ladder" : "roofBox", {0, 0.13f, 0}, {s.width * 0.55f, 0.14f, s.cabinLength * 0.7f},
+        ladder ? Color::rgb(0xc0c4c8) : Color::rgb(0x2b2e33));
     GameObject* rims = child(parent, "rims");
     for (float z : {s.length * 0.32f, -s.length * 0.32f})
         for (float side : {-1.0f, 1.0f}) {

@@ -1,5 +1,6 @@
 #pragma once
-// The eight car kinds, "CarPathPrefeb/SLCar_type_0" .. "_7", each with its own body shape and colours.
+// The twelve car kinds, "CarPathPrefeb/SLCar_type_0" .. "_11", each with its own body shape and colours:
+// 0 to 3 drive from the start, 4 to 11 are unlocked on the facility panel's car list.
 //
 // A car's tree: the root carries SLCarAnimation; its first child "body" is the part the journey turns a
 // half turn about its own y axis at set-up; below it the damaged look "badCar", the repaired look
@@ -16,7 +17,7 @@ class Resources;
 int CarLevelOfKind(int kind);
 // "hatchback", "sedan", ... for logs and tools.
 const char* CarKindName(int kind);
-inline constexpr int kCarKinds = 8;
+inline constexpr int kCarKinds = 12;
 // Car-controller units per world unit: the car bodies are modelled in world units and scaled up by this.
 inline constexpr float kCarUnitsPerWorldUnit = 20.0f;
 

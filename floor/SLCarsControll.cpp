@@ -7,6 +7,7 @@
 #include "core/ResourceManager.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "floor/CarTemplates.h"
 #include "floor/SLCarAnimation.h"
 #include "floor/SLMachineControll.h"
 #include "floor/SLPathControl.h"
@@ -33,7 +34,7 @@ void addCar(Cars& list, SLCarAnimation* car) {
 }
 
 bool isCarKind(int kind) {
-    return kind >= 0 && kind <= 7;
+    return kind >= 0 && kind < kCarKinds;
 }
 
 // Copies the controller does not place are removed at once: left alone they would run their journey

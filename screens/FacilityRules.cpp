@@ -190,14 +190,27 @@ bool BuyFacility(GameManager& game, LevelTypeChangeNotification notification) {
 
 // ---- Manager -----------------------------------------------------------------------------------------
 
-std::string ManagerTimeText(int32_t minutes) {
-    return std::to_string(minutes / 60) + " hour(s) and " + std::to_string(minutes % 60) +
-           " minute(s) \nhire manager to increase time";
+namespace {
+
+std::string unitText(int32_t n, const char* unit) {
+    return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::string ManagerTimeText(int32_t minutes, bool topLevel) {
+    if (minutes <= 0) return "No manager yet: the station\nearns nothing while you are away";
+    const int32_t h = minutes / 60, m = minutes % 60;
+    std::string time = h > 0 && m > 0 ? unitText(h, "hour") + " " + unitText(m, "minute")
+                       : h > 0        ? unitText(h, "hour")
+                                      : unitText(m, "minute");
+    return "Earns for " + time + " while you are away\n" +
+           (topLevel ? "Your manager is at the top level" : "Upgrade the manager to earn longer");
 }
 
 ManagerLook ManagerLookFor(int32_t managerLevel, int32_t price, int32_t minutes, int32_t diamonds) {
     ManagerLook look;
-    look.topText = ManagerTimeText(minutes);
+    look.topText = ManagerTimeText(minutes, managerLevel >= kManagerMaxLevel);
     if (managerLevel >= kManagerMaxLevel) {
         look.max = true;
         look.noticeText = "Max Level";
@@ -256,10 +269,10 @@ CarCellLook CarCellLookFor(int cell, int32_t senceLevel, int32_t carLevel, int32
         return look;
     }
     if (carLevel != 0) {
-        look.name = "upgrade";
+        look.name = "Upgrade";
         look.price = carLevel * 5;
     } else {
-        look.name = "unlock";
+        look.name = "Unlock";
         look.price = kCarUnlockDiamonds[size_t(cell)];
     }
     look.enabled = diamonds >= look.price;

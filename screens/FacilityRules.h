@@ -100,8 +100,9 @@ struct ManagerLook {
 };
 // M the manager level, P the price in diamonds, T the manager's time in minutes.
 ManagerLook ManagerLookFor(int32_t managerLevel, int32_t price, int32_t minutes, int32_t diamonds);
-// "2 hour(s) and 30 minute(s) \nhire manager to increase time" for 150 minutes.
-std::string ManagerTimeText(int32_t minutes);
+// How long the manager keeps the station earning, on two lines: "Earns for 2 hours 30 minutes while you are
+// away" and what raises it (or that nothing does at the top level); a plain line when there is no manager.
+std::string ManagerTimeText(int32_t minutes, bool topLevel = false);
 
 bool CanBuyManager(const GameManager& game);
 // Reports unlock_Manager (level 1) or upgrade_Manager, takes the price from the diamonds and raises the
@@ -121,7 +122,7 @@ int32_t CarLevel(const GameManager& game, int32_t carType);
 struct CarCellLook {
     bool mapLocked = false;  // the cell's map is not reached: "Lock", the other labels untouched
     bool enabled = false;
-    std::string name;  // "unlock" or "upgrade"
+    std::string name;  // "Unlock" or "Upgrade"
     int32_t price = 0;
 };
 // Cells 2k and 2k + 1 open on map k + 1. An unlocked car costs its level x 5 diamonds to upgrade.

@@ -28,10 +28,11 @@ constexpr const char* kMaxPlateSprite = "Images/images/526";
 constexpr const char* kManagerSprite = "Images/images/527";
 constexpr const char* kFacilityIcons[kFacilityRowCount] = {
     "Images/images/528", "Images/images/529", "Images/images/530", "Images/images/531", "Images/images/532"};
-// One picture per car kind of the floor (0 hatchback ... 7 minibus).
+// One picture per car kind of the floor (0 hatchback ... 11 tow truck).
 constexpr int kCarPictureBase = 533;
-constexpr const char* kCarNames[8] = {"Hatchback",  "Sedan", "Pickup", "Van",
-                                      "Sports Car", "Taxi",  "Jeep",   "Minibus"};
+constexpr const char* kCarNames[kFirstCellCarType + kCarCellCount] = {
+    "Hatchback", "Sedan",   "Pickup", "Van",   "Sports Car", "Taxi",
+    "Jeep",      "Minibus", "Estate", "Coupe", "Camper",     "Tow Truck"};
 constexpr const char* kDiamondIcon = "Images/images/302";
 
 const Color kInk = Color::rgb(0x3a2a1a);
@@ -213,14 +214,14 @@ CarListScript& buildCars(GameObject& card) {
         const float y = 342.0f - 226.0f * float(i / 2);
         GameObject* cell = node(*root, "cell" + std::to_string(i), {x, y}, {316, 212});
         cars->cellArr.push_back(&image(*cell, kRowSprite, 30));
-        const int kind = (i + kFirstCellCarType) % 8;
+        const int kind = i + kFirstCellCarType;
         image(*node(*cell, "car", {0, 48}, {220, 104}),
               "Images/images/" + std::to_string(kCarPictureBase + kind));
         label(*node(*cell, "carName", {0, -20}, {280, 36}), kCarNames[kind], 26, kInk);
         GameObject* b = node(*cell, "cellButton" + std::to_string(i), {0, -66}, {250, 66});
         eng::Button& btn = button(*b, image(*b, kCanBuySprite, 27));
         btn.greyWhenDisabled = true;
-        eng::Text& name = label(*node(*b, "Text", {-48, 3}, {130, 54}), "unlock", 30, kWhite);
+        eng::Text& name = label(*node(*b, "Text", {-48, 3}, {130, 54}), "Unlock", 30, kWhite);
         name.outline = kLabelOutline;
         cars->nameArr.push_back(&name);
         image(*node(*b, "diamond", {38, 3}, {34, 34}), kDiamondIcon);

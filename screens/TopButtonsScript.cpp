@@ -5,6 +5,7 @@
 
 #include "core/Enums.h"
 #include "core/GameManager.h"
+#include "numbers/NumberText.h"
 #include "engine/Log.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
@@ -40,6 +41,13 @@ eng::Text* firstChildText(const eng::GameObject& obj) {
 
 }  // namespace
 
+std::string DiamondCountText(int32_t diamonds) {
+    // In full while it fits the counter; longer counts shrink to unreadable text, so they take the money's
+    // short form.
+    if (diamonds > -1000000 && diamonds < 1000000) return std::to_string(diamonds);
+    return NumberText::GetItemNumShowStr(BigInt(diamonds));
+}
+
 void TopButtonsScript::Start() {
     if (eng::Button* b = diamondBtn.get()) b->setEnabled(true);
     if (eng::Button* b = levelBtn.get()) b->setEnabled(false);
@@ -61,7 +69,7 @@ void TopButtonsScript::Update() {
         b->setEnabled(value >= 1.0f);
         if (eng::Text* t = firstChildText(b->gameObject())) t->text = TopBarLevelText(game->currentLevel());
     }
-    if (eng::Text* t = DiamndText.get()) t->text = std::to_string(game->currentDiamond);
+    if (eng::Text* t = DiamndText.get()) t->text = DiamondCountText(game->currentDiamond);
 }
 
 void TopButtonsScript::DiamondButtonEvent() {

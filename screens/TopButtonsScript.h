@@ -28,6 +28,8 @@ std::optional<BigInt> BaseRewardAmount(const BigInt& price, int32_t equipLevel, 
 
 // "Level " followed by the level.
 std::string TopBarLevelText(int32_t level);
+// The diamond counter: in full up to six digits, in the money's short form ("1.0m") beyond.
+std::string DiamondCountText(int32_t diamonds);
 
 class TopButtonsScript : public eng::Component {
   public:

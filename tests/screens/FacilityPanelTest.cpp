@@ -3,6 +3,10 @@
 
 #include <string>
 
+#include <set>
+
+#include "floor/CarTemplates.h"
+#include "floor/SLPathManager.h"
 #include "screens/FacilityRules.h"
 #include "screens/MineAlertViewScript.h"
 #include "tables/TableRows.h"
@@ -116,10 +120,12 @@ TEST(FacilityRules, ManagerTextsAndAffordability) {
             EXPECT_TRUE(sameColor(look.label, c.enabled ? kLabelWhite : kLabelGrey));
         }
     }
-    EXPECT_EQ(ManagerTimeText(150), "2 hour(s) and 30 minute(s) \nhire manager to increase time");
-    EXPECT_EQ(ManagerTimeText(59), "0 hour(s) and 59 minute(s) \nhire manager to increase time");
-    EXPECT_EQ(ManagerTimeText(60), "1 hour(s) and 0 minute(s) \nhire manager to increase time");
-    EXPECT_EQ(ManagerTimeText(0), "0 hour(s) and 0 minute(s) \nhire manager to increase time");
+    EXPECT_EQ(ManagerTimeText(150), "Earns for 2 hours 30 minutes while you are away\nUpgrade the manager to earn longer");
+    EXPECT_EQ(ManagerTimeText(59), "Earns for 59 minutes while you are away\nUpgrade the manager to earn longer");
+    EXPECT_EQ(ManagerTimeText(61), "Earns for 1 hour 1 minute while you are away\nUpgrade the manager to earn longer");
+    EXPECT_EQ(ManagerTimeText(1440, true), "Earns for 24 hours while you are away\nYour manager is at the top level");
+    EXPECT_EQ(ManagerTimeText(0), "No manager yet: the station\nearns nothing while you are away");
+    EXPECT_EQ(ManagerLookFor(20, 0, 1440, 0).topText, ManagerTimeText(1440, true));
 }
 
 TEST(FacilityRules, CarCellsOpenInPairsPerMapAndCostTheUnlockPriceThenFiveADiamondLevel) {
@@ -129,7 +135,7 @@ TEST(FacilityRules, CarCellsOpenInPairsPerMapAndCostTheUnlockPriceThenFiveADiamo
             CarCellLook look = CarCellLookFor(cell, map, 0, 1000);
             EXPECT_EQ(look.mapLocked, cell / 2 >= map) << "map " << map << " cell " << cell;
             if (!look.mapLocked) {
-                EXPECT_EQ(look.name, "unlock");
+                EXPECT_EQ(look.name, "Unlock");
                 EXPECT_EQ(look.price, unlock[cell]);
             }
         }
@@ -139,8 +145,8 @@ TEST(FacilityRules, CarCellsOpenInPairsPerMapAndCostTheUnlockPriceThenFiveADiamo
         int32_t price;
         bool enabled;
     } cases[] = {
-        {0, 20, "unlock", 20, true},  {0, 19, "unlock", 20, false}, {1, 5, "upgrade", 5, true},
-        {2, 9, "upgrade", 10, false}, {3, 15, "upgrade", 15, true}, {40, 1000, "upgrade", 200, true},
+        {0, 20, "Unlock", 20, true},  {0, 19, "Unlock", 20, false}, {1, 5, "Upgrade", 5, true},
+        {2, 9, "Upgrade", 10, false}, {3, 15, "Upgrade", 15, true}, {40, 1000, "Upgrade", 200, true},
     };
     for (const Case& c : cases) {
         CarCellLook look = CarCellLookFor(0, 1, c.level, c.diamonds);
@@ -377,9 +383,9 @@ TEST(FacilityPanel, CarCellsOnMapOneUnlockForTwentyThenUpgradeForFiveTenFifteen)
         EXPECT_EQ(p.firstText(name)->text, "Lock") << name;
         EXPECT_FALSE(p.button(name)->enabled()) << name;
     }
-    EXPECT_EQ(cars.nameArr[0]->text, "unlock");
+    EXPECT_EQ(cars.nameArr[0]->text, "Unlock");
     EXPECT_EQ(cars.diamondTextArr[0]->text, "20");
-    EXPECT_EQ(cars.nameArr[1]->text, "unlock");
+    EXPECT_EQ(cars.nameArr[1]->text, "Unlock");
     EXPECT_EQ(cars.diamondTextArr[1]->text, "30");
 
     struct Step {
@@ -392,7 +398,7 @@ TEST(FacilityPanel, CarCellsOnMapOneUnlockForTwentyThenUpgradeForFiveTenFifteen)
         EXPECT_EQ(p.game->currentDiamond, s.diamondsAfter);
         EXPECT_EQ(p.game->defaletCarLevel.at(4), s.levelAfter);
         EXPECT_EQ(p.reports, std::vector<StatisticalType>{StatisticalType::upgrade_Car_1});
-        EXPECT_EQ(cars.nameArr[0]->text, "upgrade");
+        EXPECT_EQ(cars.nameArr[0]->text, "Upgrade");
         EXPECT_EQ(cars.diamondTextArr[0]->text, s.price);
     }
     // A locked cell's purchase is refused whatever the diamonds.
@@ -408,6 +414,28 @@ TEST(FacilityPanel, CarCellsOnMapOneUnlockForTwentyThenUpgradeForFiveTenFifteen)
     EXPECT_EQ(p.game->defaletCarLevel.at(5), 0);
 }
 
+TEST(FacilityPanel, EveryCarKindOnSaleHasATemplateOnTheFloorAndAPictureAndNameOfItsOwn) {
+    Panel p;
+    RegisterCarTemplates(p.engine.resources());
+    p.open();
+    p.tapIn("CarsBtn");
+    std::set<std::string> pictures, names;
+    for (int cell = 0; cell < kCarCellCount; ++cell) {
+        const int kind = cell + kFirstCellCarType;
+        EXPECT_TRUE(p.engine.resources().HasTemplate(SLPathManager::CarTemplatePath(kind))) << kind;
+        eng::GameObject* c = p.find("cell" + std::to_string(cell));
+        ASSERT_NE(c, nullptr);
+        const std::string picture = c->Find("car")->GetComponent<eng::Image>()->sprite;
+        auto asset = p.engine.resources().LoadNow(picture);
+        EXPECT_TRUE(asset != nullptr) << picture;
+        pictures.insert(picture);
+        names.insert(c->Find("carName")->GetComponent<eng::Text>()->text);
+    }
+    EXPECT_EQ(pictures.size(), size_t(kCarCellCount));
+    EXPECT_EQ(names.size(), size_t(kCarCellCount));
+    EXPECT_EQ(kCarKinds, kFirstCellCarType + kCarCellCount);
+}
+
 TEST(FacilityPanel, CellsSixAndSevenCreateTheEntriesOfCarTypesTenAndEleven) {
     Panel p;
     p.game->senceLevel = 4;
@@ -416,7 +444,7 @@ TEST(FacilityPanel, CellsSixAndSevenCreateTheEntriesOfCarTypesTenAndEleven) {
     p.tapIn("CarsBtn");
     auto& cars = *p.window->carListAlertView;
     ASSERT_EQ(p.game->defaletCarLevel.count(10), 0u);
-    EXPECT_EQ(cars.nameArr[6]->text, "unlock");
+    EXPECT_EQ(cars.nameArr[6]->text, "Unlock");
     EXPECT_EQ(cars.diamondTextArr[6]->text, "200");
     EXPECT_EQ(cars.diamondTextArr[7]->text, "300");
     p.tapIn("cellButton6");
@@ -424,7 +452,7 @@ TEST(FacilityPanel, CellsSixAndSevenCreateTheEntriesOfCarTypesTenAndEleven) {
     EXPECT_EQ(p.game->defaletCarLevel.at(10), 1);
     EXPECT_EQ(p.game->defaletCarLevel.at(11), 1);
     EXPECT_EQ(p.game->currentDiamond, 500);
-    EXPECT_EQ(cars.nameArr[6]->text, "upgrade");
+    EXPECT_EQ(cars.nameArr[6]->text, "Upgrade");
     EXPECT_EQ(cars.diamondTextArr[7]->text, "5");
     // The save record takes the new car types.
     SaveData saved = p.game->toSaveData(0);

@@ -11,16 +11,19 @@ namespace {
 
 using hudtest::Hud;
 
-TEST(TopBar, CountersShowTheMoneyShortAndTheDiamondsInFull) {
+TEST(TopBar, CountersShowTheMoneyShortAndTheDiamondsInFullUpToSixDigits) {
     struct Case {
         const char* money;
         const char* shown;
         int32_t diamonds;
+        const char* diamondsShown;
     } cases[] = {
-        {"1234567", "1.2m", 100},
-        {"999", "999", 0},
-        {"0", "0", 12345},
-        {"1500", "1.5k", 7},
+        {"1234567", "1.2m", 100, "100"},
+        {"999", "999", 0, "0"},
+        {"0", "0", 12345, "12345"},
+        {"1500", "1.5k", 999999, "999999"},
+        {"1", "1", 1000000, "1.0m"},
+        {"2", "2", 2147483647, "2.1b"},
     };
     Hud h;
     h.ready();
@@ -30,7 +33,7 @@ TEST(TopBar, CountersShowTheMoneyShortAndTheDiamondsInFull) {
         h.game->currentDiamond = c.diamonds;
         h.frame();
         EXPECT_EQ(h.get<eng::Text>("moneyText")->text, c.shown);
-        EXPECT_EQ(h.get<eng::Text>("DiamndText")->text, std::to_string(c.diamonds));
+        EXPECT_EQ(h.get<eng::Text>("DiamndText")->text, c.diamondsShown);
     }
 }
 
