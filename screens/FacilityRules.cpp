@@ -143,6 +143,7 @@ FacilityButtonLook FacilityLook(int row, int32_t playerLevel, const BigInt& mone
         return look;
     }
     look.text = Formatting::HumanReadableFilesize(cost);
+    look.price = true;
     if (money > cost) {
         look.enabled = true;
         look.sprite = kCanBuySprite;

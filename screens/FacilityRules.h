@@ -75,6 +75,7 @@ struct FacilityButtonLook {
     std::string sprite;
     eng::Color label = kLabelGrey;
     std::string text;
+    bool price = false;  // the text is a coin price: the coin icon shows beside it
 };
 // Locked below the row's player level ("LV " and the level), "Max" at a cost of 0 (the shop's label stays
 // white there), else the cost, enabled only when the money is strictly more than the cost.

@@ -34,6 +34,7 @@ constexpr const char* kCarNames[kFirstCellCarType + kCarCellCount] = {
     "Hatchback", "Sedan",   "Pickup", "Van",   "Sports Car", "Taxi",
     "Jeep",      "Minibus", "Estate", "Coupe", "Camper",     "Tow Truck"};
 constexpr const char* kDiamondIcon = "Images/images/302";
+constexpr const char* kCoinIcon = "Images/images/301";
 
 const Color kInk = Color::rgb(0x3a2a1a);
 const Color kValueInk = Color::rgb(0xc4630f);
@@ -168,6 +169,7 @@ OilAlertListScript& buildOilList(GameObject& card) {
         eng::Button& btn = button(*b, image(*b, kCannotBuySprite, 27));
         eng::Text& price = label(*node(*b, "Text", {0, 3}, {190, 64}), "", 36, kWhite);
         price.outline = kLabelOutline;
+        node(*b, "coin", {-70, 3}, {46, 46})->AddComponent<eng::Image>()->sprite = kCoinIcon;
         list->*r.field = &btn;
         list->btnArr.push_back(&btn);
         onClick(btn, list, r.fn);

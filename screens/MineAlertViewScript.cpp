@@ -109,6 +109,12 @@ void OilAlertListScript::tapped(int row) {
     if (ButtonTappedCallBack) ButtonTappedCallBack(FacilityRow(row).notification);
 }
 
+namespace {
+constexpr float kPriceBesideCoinX = 24.0f;
+constexpr float kPriceBesideCoinWidth = 140.0f;
+constexpr float kPriceFullWidth = 190.0f;
+}  // namespace
+
 void OilAlertListScript::Update() {
     GameManager* game = GameManager::_instance;
     if (!game) return;
@@ -123,7 +129,13 @@ void OilAlertListScript::Update() {
         if (eng::Text* label = firstLabel(button)) {
             label->color = look.label;
             label->text = look.text;
+            // A price sits right of its coin; "LV 5" and "Max" use the whole button.
+            if (auto* rt = label->gameObject().GetComponent<eng::RectTransform>()) {
+                rt->anchoredPosition.x = look.price ? kPriceBesideCoinX : 0.0f;
+                rt->sizeDelta.x = look.price ? kPriceBesideCoinWidth : kPriceFullWidth;
+            }
         }
+        if (eng::GameObject* coin = button->gameObject().Find("coin")) coin->SetActive(look.price);
     }
     for (size_t i = 0; i < textsArr.size() && i < size_t(kFacilityRowCount); ++i)
         if (eng::Text* value = textsArr[i].get())
