@@ -5,10 +5,10 @@
 
 #include "core/Enums.h"
 #include "core/GameManager.h"
-#include "numbers/NumberText.h"
 #include "engine/Log.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
+#include "numbers/NumberText.h"
 #include "screens/HudServices.h"
 #include "tables/SLLevelManager.h"
 #include "ui/UIManager.h"

@@ -12,6 +12,7 @@
 #include "core/ResourceManager.h"
 #include "engine/Animator.h"
 #include "engine/Resources.h"
+#include "floor/CarTemplates.h"
 #include "floor/SLCarAnimation.h"
 #include "floor/SLCarsControll.h"
 #include "floor/SLMachineAnimators.h"
@@ -165,7 +166,7 @@ struct Floor : test::EngineFixture {
     // Car templates "CarPathPrefeb/SLCar_type_0".."_8" whose copies never run their journey (the root stays
     // inactive); `built` counts the copies made.
     void registerIdleCars() {
-        for (int kind = 0; kind <= 8; ++kind)
+        for (int kind = 0; kind <= kCarKinds; ++kind)  // one beyond the last kind as well
             engine.resources().RegisterTemplate(SLPathManager::CarTemplatePath(kind),
                                                 eng::Template{"car", [this](eng::GameObject& root) {
                                                                   root.SetActive(false);

@@ -207,9 +207,9 @@ TEST(UnplacedCopies, AreDestroyedAtOnce) {
     rig::Floor f(1);
     f.registerIdleCars();
     f.frames(1);
-    // A kind beyond the eight car kinds, from the path manager.
-    SLCarAnimation* tooFar = f.idleCar("kind8");
-    f.cars->LoadRecourseCallBack(&tooFar->gameObject(), SLPathManager::kCarKeyOffset + 8, {});
+    // A kind beyond the car kinds, from the path manager.
+    SLCarAnimation* tooFar = f.idleCar("kindBeyond");
+    f.cars->LoadRecourseCallBack(&tooFar->gameObject(), SLPathManager::kCarKeyOffset + kCarKinds, {});
     // A default car of a kind below 0.
     SLCarAnimation* below = f.idleCar("kind-1");
     f.cars->CreatDefaultCars(SLPathManager::kCarKeyOffset - 1, &below->gameObject(), {});
@@ -224,8 +224,8 @@ TEST(UnplacedCopies, AreDestroyedAtOnce) {
     EXPECT_EQ(f.machine(0).CurrentFixingArr.size(), 1u);
     EXPECT_TRUE(f.machine(0).waitingArr.empty());
 
-    // Through the real path: only kind 8 is unlocked, so every new car is an unplaced copy.
-    f.gm->defaletCarLevel = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 1}, {9, 0}};
+    // Through the real path: only a kind beyond the last is unlocked, so every new car is an unplaced copy.
+    f.gm->defaletCarLevel = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {kCarKinds, 1}};
     f.setFrequency(0.1f);
     f.frames(600);
     EXPECT_GT(f.built, 0);
