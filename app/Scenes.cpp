@@ -14,6 +14,7 @@
 #include "floor/LaunchScene.h"
 #include "floor/SLMainScenesControl.h"
 #include "rewards/AdvertManager.h"
+#include "rewards/DailyRewards.h"
 #include "rewards/LeavelUpAlert.h"
 #include "screens/MainInterface.h"
 #include "screens/MineAlertViewScript.h"
@@ -72,6 +73,7 @@ void RegisterScenes(eng::Engine& engine, const Options& options) {
     RegisterMessageTemplates(engine.resources());
     RegisterRewardWindowTemplates(engine.resources());
     RegisterFacilityWindowTemplates(engine.resources());
+    RegisterDailyRewardTemplates(engine.resources());
     RegisterCarTemplates(engine.resources());
     UIManager::playClickSound = [] {
         if (auto* sounds = SoundsManger::Instance()) sounds->PlaySound(AudioSourceType::Clicked_Sound, false);

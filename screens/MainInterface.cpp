@@ -8,6 +8,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "rewards/DailyRewards.h"
 #include "screens/HudKeys.h"
 #include "screens/MianSceneButtonTap.h"
 #include "screens/RightSetting.h"
@@ -254,6 +255,9 @@ RightSetting* buildSidePanel(GameObject& canvas) {
     eng::Button* wheel =
         sideButton(*side, hudnames::kLuckyWheelButton, kWheelButton, "Spin", {1, 1}, {1, 1}, {-24, -274});
     onClick(wheel, panel, &RightSetting::ChangeScenesButtonEvent);
+    auto* badges = side->AddComponent<DailyRewardBadges>();
+    badges->signInBadge = DailyRewardBadges::AddBadge(*signIn);
+    badges->wheelBadge = DailyRewardBadges::AddBadge(*wheel);
     return panel;
 }
 

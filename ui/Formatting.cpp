@@ -71,6 +71,21 @@ bool Formatting::IsToday(std::string_view dateValue, const LocalDateTime& now) {
     return dt && IsToday(*dt, now);
 }
 
+std::string Formatting::ShortDateText(const LocalDateTime& dt) {
+    return fmt::format("{:04}-{:02}-{:02}", dt.year, dt.month, dt.day);
+}
+
+std::optional<LocalDateTime> Formatting::ShortDateFromText(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    const auto year = parseField(text.substr(0, 4));
+    const auto month = parseField(text.substr(5, 2));
+    const auto day = parseField(text.substr(8, 2));
+    if (!year || !month || !day) return std::nullopt;
+    const LocalDateTime dt{*year, *month, *day, 0, 0, 0};
+    if (!IsValidLocalDateTime(dt)) return std::nullopt;
+    return dt;
+}
+
 LocalDateTime Formatting::LocalDateTimeFromUnixSeconds(int64_t unixSeconds) {
     const std::time_t t = static_cast<std::time_t>(unixSeconds);
     std::tm tm{};

@@ -25,6 +25,8 @@ struct LocalDateTime {
     int second = 0;
 
     friend bool operator==(const LocalDateTime&, const LocalDateTime&) = default;
+    // Field by field from the year down: earlier moments order first.
+    friend auto operator<=>(const LocalDateTime&, const LocalDateTime&) = default;
 };
 
 struct Formatting {
@@ -48,6 +50,13 @@ struct Formatting {
     static bool IsToday(const LocalDateTime& argu, const LocalDateTime& now);
     // IsToday of the parsed text; a text that does not parse is not today.
     static bool IsToday(std::string_view dateValue, const LocalDateTime& now);
+
+    // The short date of a day, the same whatever the device's language: "YYYY-MM-DD" with zero-padded
+    // month and day (2024-03-05). The time of day is left out.
+    static std::string ShortDateText(const LocalDateTime& dt);
+    // Reads a short date back (time of day 00:00:00). Only that exact form of a real calendar day reads; any
+    // other text (another locale's "3/5/2024", a time of day after it) gives nothing.
+    static std::optional<LocalDateTime> ShortDateFromText(std::string_view text);
 
     // Conversions between POSIX seconds and local calendar time under the process's time zone (TZ),
     // for the local-clock service and for tests.
