@@ -12,7 +12,7 @@
 #include "rewards/AdvertManager.h"
 #include "rewards/DailyRewards.h"
 #include "rewards/RotatePointer.h"
-#include "screens/TopButtonsScript.h"
+#include "tables/RewardAmount.h"
 #include "tables/SLLevelManager.h"
 #include "ui/UIManager.h"
 

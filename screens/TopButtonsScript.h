@@ -8,6 +8,7 @@
 
 #include "engine/Object.h"
 #include "numbers/BigInt.h"
+#include "tables/RewardAmount.h"
 
 namespace eng {
 class Button;
@@ -20,11 +21,7 @@ class Text;
 // cannot open a level-up for nothing.
 double ExperienceProgress(const BigInt& currentExp, const BigInt& exp);
 
-// The base reward amount: 300 x price x equipLevel / T / 10 with T = speedTime x 10 truncated toward zero,
-// both divisions truncating. speedTime stays a float as the table row holds it, so T is the same value
-// everywhere the amount is computed. Nothing when T is not positive (a blank speed row), which would
-// otherwise divide by zero.
-std::optional<BigInt> BaseRewardAmount(const BigInt& price, int32_t equipLevel, float speedTime);
+// The base reward amount (BaseRewardAmount) lives with the tables: tables/RewardAmount.h.
 
 // "Level " followed by the level.
 std::string TopBarLevelText(int32_t level);
