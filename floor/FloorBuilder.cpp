@@ -14,6 +14,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "floor/CameraMove.h"
+#include "floor/FloorBonuses.h"
 #include "floor/SLCarsControll.h"
 #include "floor/SLMachineAnimators.h"
 #include "floor/SLMachineControll.h"
@@ -420,4 +421,5 @@ void BuildServiceFloor(eng::Scene& scene, eng::GameObject* parent, const FloorDa
     move->zMax = data.camera.zMax;
 
     buildTouchLayer(*root);
+    BuildFloorBonuses(*root, data.bottlePath, cam);
 }

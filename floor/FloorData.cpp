@@ -175,6 +175,45 @@ std::optional<FloorData> ParseFloorData(const std::string& jsonText, std::string
                 b.shape = FloorBoxData::Shape::Cylinder;
             d.boxes.push_back(std::move(b));
         }
+    if (auto it = doc.find("bottlePath"); it != doc.end()) {
+        const json& jf = *it;
+        FloorFlightData& f = d.bottlePath;
+        auto anchors = jf.is_object() ? jf.find("anchors") : jf.end();
+        if (anchors == jf.end() || !anchors->is_array() || anchors->size() < 2) {
+            r.fail("the bottle path needs at least two anchors");
+            return std::nullopt;
+        }
+        for (const json& ja : *anchors) {
+            eng::Vec3 v;
+            if (!r.vec3(ja, v, "a bottle path anchor")) return std::nullopt;
+            f.anchors.push_back(v);
+        }
+        if (auto c = jf.find("closed"); c != jf.end()) {
+            if (!c->is_boolean()) {
+                r.fail("\"closed\" is not true or false");
+                return std::nullopt;
+            }
+            f.closed = c->get<bool>();
+        }
+        if (auto e = jf.find("end"); e != jf.end()) {
+            const std::string end = e->is_string() ? e->get<std::string>() : "";
+            if (end == "loop")
+                f.end = eng::EndOfPathInstruction::Loop;
+            else if (end == "reverse")
+                f.end = eng::EndOfPathInstruction::Reverse;
+            else if (end == "stop")
+                f.end = eng::EndOfPathInstruction::Stop;
+            else {
+                r.fail("\"end\" is not loop, reverse or stop");
+                return std::nullopt;
+            }
+        }
+        if (!r.number(jf, "speed", f.speed)) return std::nullopt;
+        if (!(f.speed > 0) || f.speed > 100) {
+            r.fail("the bottle's speed is not in (0, 100]");
+            return std::nullopt;
+        }
+    }
     return d;
 }
 

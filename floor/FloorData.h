@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/BezierPath.h"
 #include "engine/Math.h"
 #include "floor/PathInfoModel.h"
 
@@ -60,6 +61,15 @@ struct FloorBoxData {
     eng::Color color{1, 1, 1, 1};
 };
 
+// The floating drink bottle's flight, in world space above the floor: a smooth curve through the anchors,
+// what happens past its end, and the bottle's speed along it.
+struct FloorFlightData {
+    std::vector<eng::Vec3> anchors;  // empty: the bottle has no path and stays where it is
+    bool closed = true;
+    eng::EndOfPathInstruction end = eng::EndOfPathInstruction::Loop;
+    float speed = 5;  // world units per second
+};
+
 struct FloorData {
     FloorCameraData camera;
     eng::Vec3 carsPosition{};  // the car controller's object
@@ -71,6 +81,7 @@ struct FloorData {
     std::vector<FloorBayData> bays;      // one per machine, in line order
     std::vector<FloorDecalData> decals;
     std::vector<FloorBoxData> boxes;
+    FloorFlightData bottlePath;
 };
 
 // Parses the floor data; nullopt (with the reason in *error) when the text is not a well-formed floor.

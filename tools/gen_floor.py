@@ -195,6 +195,16 @@ def decorations():
     return decals, boxes
 
 
+# The floating drink bottle flies a closed figure of eight over the station, clear of the roofs (world).
+BOTTLE_PATH = {
+    "anchors": [[-6.0, 3.5, 14.0], [0.0, 4.5, 17.0], [6.0, 3.5, 12.0], [4.0, 4.0, 3.0], [-4.5, 3.5, -4.0],
+                [-6.0, 4.0, -13.0], [0.0, 4.5, -17.0], [6.0, 3.5, -12.0], [4.5, 4.0, -4.0], [-4.0, 3.5, 4.0]],
+    "closed": True,
+    "end": "loop",
+    "speed": 5.0,
+}
+
+
 def main():
     routes = [line_route(x, True) for x in BAY_X] + [line_route(x, False) for x in BAY_X]
     bays = [bay(x, True) for x in BAY_X] + [bay(x, False) for x in BAY_X]
@@ -211,6 +221,7 @@ def main():
         "bays": bays,
         "decals": decals,
         "boxes": boxes,
+        "bottlePath": BOTTLE_PATH,
     }
     here = os.path.dirname(os.path.abspath(__file__))
     out = os.path.join(here, "..", "assets", "Scenes", "floor.json")
