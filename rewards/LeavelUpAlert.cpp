@@ -40,6 +40,19 @@ std::optional<LeavelUpAlertType> typeOf(const std::any& boxed) {
 
 }  // namespace
 
+const char* LeavelUpAlert::HintFor(LeavelUpAlertType type) {
+    switch (type) {
+        case LeavelUpAlertType::LeavelUpAlertType_levelUp:
+            return "Collect to level up, or watch a short video for triple coins";
+        case LeavelUpAlertType::LeavelUpAlertType_guild:
+            return "Earned while you were away: watch a short video for triple coins";
+        case LeavelUpAlertType::LeavelUpAlertType_flyingDringk:
+            return "A free drink! Collect the coins, or watch a short video for triple";
+        default:
+            return "";
+    }
+}
+
 void LeavelUpAlert::OnOpen(UIType _type, std::any userData) {
     SlidingWindow::OnOpen(_type, userData);
     // Each opening brings its own callback; one left from an earlier opening must never be told again.
@@ -57,6 +70,7 @@ void LeavelUpAlert::OnOpen(UIType _type, std::any userData) {
         money = amount.value_or(BigInt());
         if (auto* d = Detail.get()) d->text = "+ " + Formatting::HumanReadableFilesize(money);
     };
+    if (auto* h = Hint.get()) h->text = HintFor(AlertType);
     switch (AlertType) {
         case LeavelUpAlertType::LeavelUpAlertType_levelUp:
         case LeavelUpAlertType::LeavelUpAlertType_guild:
@@ -117,6 +131,10 @@ void LeavelUpAlert::Close() {
             if (game) game->currentMoney += money;
             report(StatisticalType::click_X_in_OR_PW);
             break;
+        case LeavelUpAlertType::LeavelUpAlertType_flyingDringk:
+            // The bottle's coins are the player's either way; the advert triples them.
+            if (game) game->currentMoney += money;
+            break;
         default:
             break;
     }
@@ -158,7 +176,7 @@ void LeavelUpAlert::AdComplete() {
             if (game) game->currentMoney += money * 3;
             break;
         case LeavelUpAlertType::LeavelUpAlertType_flyingDringk:
-            if (game) game->currentMoney += money;
+            if (game) game->currentMoney += money * 3;
             report(StatisticalType::success_Watch_AD_in_FloatingBottle_PW);
             break;
         default:

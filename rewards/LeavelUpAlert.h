@@ -5,7 +5,7 @@
 //   occasion        user data (std::vector<std::any>)                              close      advert done
 //   level up        {LeavelUpAlertType_levelUp, BigInt amount}                      1x + level 3x + level
 //   welcome back    {LeavelUpAlertType_guild, BigInt amount}                        1x         3x
-//   floating drink  {LeavelUpAlertType_flyingDringk, std::function<void(bool)>, BigInt}  nothing  1x
+//   floating drink  {LeavelUpAlertType_flyingDringk, std::function<void(bool)>, BigInt}  1x         3x
 //
 // The floating drink's callback is told once when the opening ends: true for the close button or a skipped
 // advert, false for a completed one. A skipped advert grants nothing; a failed one leaves the window open.
@@ -39,8 +39,12 @@ class LeavelUpAlert : public SlidingWindow {
     eng::Ref<eng::GameObject> sureButtonBg;
     std::function<void(bool)> ButtonTappedCallBack;
     eng::Ref<eng::Text> noticeText;
+    eng::Ref<eng::Text> Hint;  // the line under the buttons: what each choice gives on this occasion
     // Scene data of the template.
     eng::Ref<eng::Button> closeButton;
+
+    // The hint line of an occasion.
+    static const char* HintFor(LeavelUpAlertType type);
 
     void OnOpen(UIType _type, std::any userData) override;
     void OnClose() override;

@@ -72,8 +72,7 @@ void buildLeavelUpAlert(GameObject& root) {
     notice.shadow = eng::Color{0, 0, 0, 0.3f};
     window->noticeText = &notice;
 
-    label(*child(*panel, "Hint", {0, -250}, {520, 50}), "Watch a short video for triple coins", 26,
-          eng::Color::rgb(0x8a6a48));
+    window->Hint = &label(*child(*panel, "Hint", {0, -250}, {540, 50}), "", 26, eng::Color::rgb(0x8a6a48));
 
     GameObject* close = child(*panel, "closeButton", {262, 292}, {88, 88});
     auto& closeImage = slicedImage(*close, kCloseSprite, 32);

@@ -113,11 +113,12 @@ TEST(LeavelUpAlert, EveryOccasionWithEveryEnding) {
          0,
          {"failed_Watch_AD_OR_PW"},
          {}},
-        {"drink, close", T::LeavelUpAlertType_flyingDringk, Ending::closeButton, 0, 0, {}, true},
+        // The bottle pays like the others: once on close, three times by video.
+        {"drink, close", T::LeavelUpAlertType_flyingDringk, Ending::closeButton, 1, 0, {}, true},
         {"drink, video",
          T::LeavelUpAlertType_flyingDringk,
          Ending::advertDone,
-         1,
+         3,
          0,
          {"success_Watch_AD_in_FloatingBottle_PW"},
          false},
@@ -170,6 +171,9 @@ TEST(LeavelUpAlert, ShowsTheAmountWithItsSuffixAndTheTitleOfTheOccasion) {
         EXPECT_EQ(f.alert()->Title->text, title);
         EXPECT_EQ(f.alert()->Detail->text, "+ 1.2m");
         EXPECT_EQ(f.alert()->money.toString(), "1234567");
+        // Every occasion's hint says what the choice gives, and a later one never keeps an earlier text.
+        EXPECT_EQ(f.alert()->Hint->text, LeavelUpAlert::HintFor(type));
+        EXPECT_NE(f.alert()->Hint->text.find("triple"), std::string::npos);
     }
     // The window is cached: one object for every opening.
     EXPECT_EQ(f.scene().FindComponents<LeavelUpAlert>().size(), 1u);
