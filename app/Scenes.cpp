@@ -16,6 +16,7 @@
 #include "rewards/AdvertManager.h"
 #include "rewards/DailyRewards.h"
 #include "rewards/LeavelUpAlert.h"
+#include "rewards/OfferWindows.h"
 #include "screens/MainInterface.h"
 #include "screens/MineAlertViewScript.h"
 #include "services/RewardedVideo.h"
@@ -72,6 +73,7 @@ void buildMainScene(eng::Scene& s, svc::AdMode ads) {
 void RegisterScenes(eng::Engine& engine, const Options& options) {
     RegisterMessageTemplates(engine.resources());
     RegisterRewardWindowTemplates(engine.resources());
+    RegisterOfferWindowTemplates(engine.resources());
     RegisterFacilityWindowTemplates(engine.resources());
     RegisterDailyRewardTemplates(engine.resources());
     RegisterCarTemplates(engine.resources());

@@ -1,0 +1,180 @@
+// The templates of the three advert offers: double buff, lucky bag and free diamonds.
+#include "rewards/OfferWindows.h"
+
+#include <string>
+
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "rewards/AdditionAlertScript.h"
+#include "rewards/FetchFreeDiamond.h"
+#include "rewards/LuckyBagAlertScript.h"
+#include "ui/TemplateKit.h"
+#include "ui/UIType.h"
+
+namespace {
+
+using eng::Color;
+using eng::GameObject;
+using eng::RectTransform;
+using eng::Vec2;
+using uikit::label;
+using uikit::place;
+using uikit::slicedImage;
+
+constexpr const char* kPanelSprite = "Images/images/901";
+constexpr const char* kCloseSprite = "Images/images/903";
+constexpr const char* kReadySprite = "Images/images/67";
+constexpr const char* kWaitingSprite = "Images/images/69";
+constexpr const char* kVideoSprite = "Images/images/931";
+constexpr const char* kDiamondsPicture = "Images/images/602";
+constexpr const char* kLuckyBagPicture = "Images/images/603";
+
+const Color kTitleInk = Color::rgb(0x6b3e12);
+const Color kHintInk = Color::rgb(0x8a6a48);
+
+GameObject* child(GameObject& parent, const char* name, Vec2 pos, Vec2 size) {
+    GameObject* obj = parent.scene().CreateObject(name, &parent);
+    place(*obj, {0.5f, 0.5f}, pos, size);
+    return obj;
+}
+
+void shade(GameObject& root) {
+    GameObject* s = root.scene().CreateObject("Shade", &root);
+    RectTransform::Of(*s).FillParent();
+    s->AddComponent<eng::Image>()->color = {0.05f, 0.07f, 0.12f, 0.6f};
+}
+
+eng::Text& title(GameObject& panel, float y) {
+    eng::Text& t = label(*child(panel, "Title", {0, y}, {460, 80}), "", 52, kTitleInk);
+    t.outline = Color::rgb(0xffffff, 0.6f);
+    return t;
+}
+
+eng::Image& picture(GameObject& panel, const char* name, const char* sprite, Vec2 pos, Vec2 size) {
+    auto* image = child(panel, name, pos, size)->AddComponent<eng::Image>();
+    image->sprite = sprite;
+    image->preserveAspect = true;
+    image->raycastTarget = false;
+    return *image;
+}
+
+eng::Button* closeButton(GameObject& panel, Vec2 pos) {
+    GameObject* close = child(panel, "closeButton", pos, {88, 88});
+    auto& image = slicedImage(*close, kCloseSprite, 32);
+    auto* button = close->AddComponent<eng::Button>();
+    button->targetGraphic = &image;
+    label(*child(*close, "Text", {0, 2}, {88, 88}), "X", 44, {1, 1, 1, 1});
+    return button;
+}
+
+// The watch button over its orange ready pill; `caption` (with the video icon) is drawn on the button.
+struct WatchButton {
+    eng::Button* button;
+    GameObject* caption;
+};
+WatchButton watchButton(GameObject& panel, Vec2 pos, const std::string& caption, bool countDownText) {
+    slicedImage(*child(panel, "sureButtonBg", pos, {400, 112}), kReadySprite, 27).raycastTarget = false;
+    GameObject* sure = child(panel, "sureButton", pos, {400, 112});
+    auto& image = slicedImage(*sure, kWaitingSprite, 27);
+    auto* button = sure->AddComponent<eng::Button>();
+    button->targetGraphic = &image;
+    button->colorTint = false;
+    // A count-down caption comes first: it is the button's first child text.
+    if (countDownText) {
+        eng::Text& t = label(*child(*sure, "Text", {0, 4}, {360, 90}), "", 46, {1, 1, 1, 1});
+        t.shadow = Color{0, 0, 0, 0.3f};
+    }
+    GameObject* group = child(*sure, "Caption", {0, 0}, {400, 112});
+    auto* video = child(*group, "VideoIcon", {-130, 4}, {72, 72})->AddComponent<eng::Image>();
+    video->sprite = kVideoSprite;
+    video->preserveAspect = true;
+    video->raycastTarget = false;
+    eng::Text& t = label(*child(*group, "Label", {40, 4}, {280, 90}), caption, 44, {1, 1, 1, 1});
+    t.shadow = Color{0, 0, 0, 0.3f};
+    return {button, group};
+}
+
+template <class W>
+void bind(eng::Button* b, W* window, void (W::*method)()) {
+    eng::Ref<W> w(window);
+    b->AddListener([w, method] {
+        if (W* me = w.get()) (me->*method)();
+    });
+}
+
+void buildAdditionAlert(GameObject& root) {
+    RectTransform::Of(root).FillParent();
+    auto* window = root.AddComponent<AdditionAlertScript>();
+    shade(root);
+    GameObject* panel = child(root, "Panel", {0, 40}, {600, 720});
+    window->panel = &RectTransform::Of(*panel);
+    slicedImage(*panel, kPanelSprite, 32);
+    window->Title = &title(*panel, 280);
+    window->centerImage = &picture(*panel, "centerImage", "Images/images/26", {0, 80}, {280, 280});
+    eng::Text& detail = label(*child(*panel, "Detail", {0, -112}, {520, 90}), "", 30, kHintInk);
+    window->Detail = &detail;
+    WatchButton sure = watchButton(*panel, {0, -230}, "Watch", false);
+    window->sureButton = sure.button;
+    window->closeButton = closeButton(*panel, {262, 312});
+    bind(sure.button, window, &AdditionAlertScript::SureButtonEvent);
+    bind(window->closeButton.get(), window, &AdditionAlertScript::closeButtonEvent);
+}
+
+void buildLuckyBagAlert(GameObject& root) {
+    RectTransform::Of(root).FillParent();
+    auto* window = root.AddComponent<LuckyBagAlertScript>();
+    shade(root);
+    GameObject* panel = child(root, "Panel", {0, 40}, {600, 720});
+    window->panel = &RectTransform::Of(*panel);
+    slicedImage(*panel, kPanelSprite, 32);
+    title(*panel, 280).text = "Lucky Bag";
+    picture(*panel, "centerImage", kLuckyBagPicture, {0, 80}, {280, 280});
+    label(*child(*panel, "Detail", {0, -112}, {520, 90}), "Watch a short video to open the lucky bag", 30,
+          kHintInk);
+    WatchButton sure = watchButton(*panel, {0, -230}, "Open", false);
+    window->sureButton = sure.button;
+    window->closeButton = closeButton(*panel, {262, 312});
+    bind(sure.button, window, &LuckyBagAlertScript::RollingButtonEvent);
+    bind(window->closeButton.get(), window, &LuckyBagAlertScript::closeButtonEvent);
+}
+
+void buildFreeDiaAlert(GameObject& root) {
+    RectTransform::Of(root).FillParent();
+    auto* window = root.AddComponent<FetchFreeDiamond>();
+    shade(root);
+    // A sheet that rises from the bottom edge: it rests at 0 and waits its own height below.
+    constexpr float kHeight = 760;
+    GameObject* panel = root.scene().CreateObject("DetailView", &root);
+    RectTransform& rect = place(*panel, {0.5f, 0}, {0, 0}, {680, kHeight});
+    rect.pivot = {0.5f, 0};
+    window->panel = &rect;
+    window->DetailView = &rect;
+    window->offscreenDrop = kHeight;
+    slicedImage(*panel, kPanelSprite, 32);
+    GameObject* body = child(*panel, "Body", {0, 0}, {680, kHeight});
+    title(*body, 300).text = "Free Diamonds";
+    picture(*body, "centerImage", kDiamondsPicture, {0, 110}, {300, 250});
+    label(*child(*body, "Detail", {0, -70}, {560, 90}),
+          "Watch a short video for 20 to 100 diamonds, once every 8 hours", 30, kHintInk);
+    WatchButton sure = watchButton(*body, {0, -200}, "Claim", true);
+    window->sureButton = sure.button;
+    window->readyCaption = sure.caption;
+    window->closeButton = closeButton(*body, {292, 332});
+    bind(sure.button, window, &FetchFreeDiamond::sureButtonEvent);
+    bind(window->closeButton.get(), window, &FetchFreeDiamond::CloseButtonEvent);
+}
+
+void registerOne(eng::Resources& resources, UIType kind, void (*build)(GameObject&)) {
+    resources.RegisterTemplate(UITemplatePath(kind), eng::Template{UITypeName(kind), build});
+}
+
+}  // namespace
+
+void RegisterOfferWindowTemplates(eng::Resources& resources) {
+    registerOne(resources, UIType::AdditionAlert, buildAdditionAlert);
+    registerOne(resources, UIType::LuckyBagAlert, buildLuckyBagAlert);
+    registerOne(resources, UIType::FreeDiaAlert, buildFreeDiaAlert);
+}

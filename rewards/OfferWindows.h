@@ -1,0 +1,16 @@
+#pragma once
+// The three advert offers' shared look, and the registration of their templates ("Prefabs/UI/<kind>" for
+// AdditionAlert, LuckyBagAlert and FreeDiaAlert).
+//
+// Their watch buttons share one construction: an orange pill (the ready look) under the button, whose own
+// image is a grey pill laid over it. Ready, the grey pill is see-through and the orange one shows; waiting,
+// the grey one covers it.
+#include "engine/Math.h"
+
+namespace eng {
+class Resources;
+}
+
+inline const eng::Color kOfferButtonGrey{0.78f, 0.78f, 0.8f, 1};
+
+void RegisterOfferWindowTemplates(eng::Resources& resources);
