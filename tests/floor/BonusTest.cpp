@@ -215,8 +215,9 @@ TEST(FlyingDringks, ABottleWithoutAPathStaysPutButStillTimesOut) {
     Rig r(svc::AdMode::always, false);
     ASSERT_TRUE(r.tablesIn());
     ASSERT_TRUE(r.until([&] { return r.timer->isFlying; }, 400));
-    const eng::Vec2 at = eng::RectTransform::Of(r.timer->Flying->GetComponent<FlyingDringksScript>()->gameObject())
-                             .anchoredPosition;
+    const eng::Vec2 at =
+        eng::RectTransform::Of(r.timer->Flying->GetComponent<FlyingDringksScript>()->gameObject())
+            .anchoredPosition;
     for (int i = 0; i < 60; ++i) r.frame();
     EXPECT_EQ(eng::RectTransform::Of(*r.timer->Flying.get()).anchoredPosition, at);
     EXPECT_EQ(r.bottle()->distanceTravelled, 0.0f);
@@ -267,8 +268,8 @@ TEST(DoubleIncomeBadge, CountsDownTheBuffAndShowsOnlyWhileOneRuns) {
     EXPECT_EQ(DoubleIncomeBadge::CountDownText(-3), "00:00");
 
     Started r;
-    eng::GameObject* badge = r.scene().Find(std::string("ServiceFloor/") + bonusnames::kCanvas + "/" +
-                                            bonusnames::kBadge);
+    eng::GameObject* badge =
+        r.scene().Find(std::string("ServiceFloor/") + bonusnames::kCanvas + "/" + bonusnames::kBadge);
     ASSERT_NE(badge, nullptr);
     r.frame();
     EXPECT_FALSE(badge->activeSelf());
