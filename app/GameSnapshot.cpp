@@ -1,6 +1,7 @@
 #include "app/GameSnapshot.h"
 
 #include <cmath>
+#include "app/BonusSnapshot.h"
 #include "app/Snapshot.h"
 #include "core/GameManager.h"
 #include "core/SaveFile.h"
@@ -70,6 +71,7 @@ void RegisterGameSnapshotSections() {
     SetSnapshotSection("machines", machinesSection);
     SetSnapshotSection("cars", carsSection);
     SetSnapshotSection("game", gameSection);
+    SetSnapshotSection("bonuses", BonusSnapshot);
     SetSnapshotSection("windows", [](eng::Engine& engine) { return DescribeWindows(engine.scene()); });
 }
 

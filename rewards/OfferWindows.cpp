@@ -84,7 +84,7 @@ WatchButton watchButton(GameObject& panel, Vec2 pos, const std::string& caption,
     button->colorTint = false;
     // A count-down caption comes first: it is the button's first child text.
     if (countDownText) {
-        eng::Text& t = label(*child(*sure, "Text", {0, 4}, {360, 90}), "", 46, {1, 1, 1, 1});
+        eng::Text& t = label(*child(*sure, "CountDown", {0, 4}, {360, 90}), "", 46, {1, 1, 1, 1});
         t.shadow = Color{0, 0, 0, 0.3f};
     }
     GameObject* group = child(*sure, "Caption", {0, 0}, {400, 112});

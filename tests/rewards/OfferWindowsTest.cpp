@@ -207,7 +207,7 @@ struct FreeDia : Offers {
     }
     ~FreeDia() { GameManager::SetManualLocalTime(0); }
     FetchFreeDiamond* w() { return window<FetchFreeDiamond>(UIType::FreeDiaAlert); }
-    std::string caption() { return find(UIType::FreeDiaAlert, "Text")->GetComponent<eng::Text>()->text; }
+    std::string caption() { return find(UIType::FreeDiaAlert, "CountDown")->GetComponent<eng::Text>()->text; }
 };
 
 TEST(FetchFreeDiamond, CountsDownToTheEightHourMarkAndOpensOneSecondPastIt) {
