@@ -1,6 +1,9 @@
 // The floor's bonus timer, the floating drink bottle and the offer icon, acting through the real components.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include "floor/AddtionsScript.h"
 #include "floor/DoubleIncomeScript.h"
 #include "floor/FloorBonuses.h"
+#include "floor/FloorData.h"
 #include "floor/FlyingDringksScript.h"
 #include "rewards/AdditionAlertScript.h"
 #include "tests/floor/BonusTestRig.h"
@@ -283,6 +287,53 @@ TEST(DoubleIncomeBadge, CountsDownTheBuffAndShowsOnlyWhileOneRuns) {
     r.game->isStartDoubleIncome = false;
     r.frame();
     EXPECT_FALSE(badge->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+std::string floorText() {
+    std::ifstream in(WW_SOURCE_DIR "/assets/Scenes/floor.json");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(BottlePathData, TheShippedPathAndDamagedOnes) {
+    std::string why;
+    auto shipped = ParseFloorData(floorText(), &why);
+    ASSERT_TRUE(shipped) << why;
+    EXPECT_GE(shipped->bottlePath.anchors.size(), 4u);
+    EXPECT_TRUE(shipped->bottlePath.closed);
+    EXPECT_EQ(shipped->bottlePath.end, eng::EndOfPathInstruction::Loop);
+    EXPECT_EQ(shipped->bottlePath.speed, 5.0f);
+    for (const eng::Vec3& a : shipped->bottlePath.anchors) EXPECT_GT(a.y, 2.0f) << "clear of the roofs";
+
+    const std::string good = "{\"anchors\": [[0, 3, 0], [1, 3, 1]], \"end\": \"stop\", \"speed\": 2}";
+    const char* bad[] = {
+        "{\"anchors\": [[0, 3, 0]]}",
+        "{\"anchors\": [[0, 3, 0], [1, 3]]}",
+        "{\"anchors\": [[0, 3, 0], [1, 3, 1]], \"end\": \"bounce\"}",
+        "{\"anchors\": [[0, 3, 0], [1, 3, 1]], \"closed\": 1}",
+        "{\"anchors\": [[0, 3, 0], [1, 3, 1]], \"speed\": 0}",
+        "{\"anchors\": [[0, 3, 0], [1, 3, 1]], \"speed\": 1e9}",
+        "[]",
+    };
+    auto withPath = [&](const std::string& path) {
+        nlohmann::json doc = nlohmann::json::parse(floorText());
+        doc["bottlePath"] = nlohmann::json::parse(path);
+        return doc.dump();
+    };
+    auto parsed = ParseFloorData(withPath(good), &why);
+    ASSERT_TRUE(parsed) << why;
+    EXPECT_EQ(parsed->bottlePath.end, eng::EndOfPathInstruction::Stop);
+    EXPECT_EQ(parsed->bottlePath.speed, 2.0f);
+    for (const char* path : bad) {
+        why.clear();
+        EXPECT_FALSE(ParseFloorData(withPath(path), &why)) << path;
+        EXPECT_FALSE(why.empty()) << path;
+    }
 }
 
 }  // namespace
