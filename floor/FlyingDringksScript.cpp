@@ -10,7 +10,7 @@
 #include "core/GameManager.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "screens/TopButtonsScript.h"
+#include "tables/RewardAmount.h"
 #include "tables/SLLevelManager.h"
 #include "ui/UIManager.h"
 

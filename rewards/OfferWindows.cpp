@@ -29,8 +29,8 @@ constexpr const char* kCloseSprite = "Images/images/903";
 constexpr const char* kReadySprite = "Images/images/67";
 constexpr const char* kWaitingSprite = "Images/images/69";
 constexpr const char* kVideoSprite = "Images/images/931";
-constexpr const char* kDiamondsPicture = "Images/images/602";
-constexpr const char* kLuckyBagPicture = "Images/images/603";
+constexpr const char* kDiamondsPicture = "Images/images/702";
+constexpr const char* kLuckyBagPicture = "Images/images/703";
 
 const Color kTitleInk = Color::rgb(0x6b3e12);
 const Color kHintInk = Color::rgb(0x8a6a48);
