@@ -162,22 +162,17 @@ void Animator::OnDestroy() {
 
 void AnimatorSystem::Register(Animator* animator) {
     if (!animator) return;
-    for (auto& a : animators_)
-        if (a.get() == animator) return;
-    animators_.emplace_back(animator);
+    if (std::find(animators_.begin(), animators_.end(), animator) != animators_.end()) return;
+    animators_.push_back(animator);
 }
 
 void AnimatorSystem::Unregister(Animator* animator) {
-    for (auto& a : animators_)
-        if (a.get() == animator) a = nullptr;
-    if (!advancing_) std::erase_if(animators_, [](const Ref<Animator>& a) { return !a; });
+    std::replace(animators_.begin(), animators_.end(), animator, static_cast<Animator*>(nullptr));
+    if (!advancing_) std::erase(animators_, nullptr);
 }
 
 int AnimatorSystem::count() const {
-    int n = 0;
-    for (auto& a : animators_)
-        if (a) ++n;
-    return n;
+    return int(animators_.size() - size_t(std::count(animators_.begin(), animators_.end(), nullptr)));
 }
 
 void AnimatorSystem::Advance(float deltaSeconds) {
@@ -185,11 +180,11 @@ void AnimatorSystem::Advance(float deltaSeconds) {
     advancing_ = true;
     const size_t n = animators_.size();
     for (size_t i = 0; i < n; ++i) {
-        Animator* a = animators_[i].get();  // empty once destroyed, even in this pass
+        Animator* a = animators_[i];  // empty once destroyed, even in this pass
         if (a && a->isActiveAndEnabled()) a->Advance(deltaSeconds);
     }
     advancing_ = false;
-    std::erase_if(animators_, [](const Ref<Animator>& a) { return !a; });
+    std::erase(animators_, nullptr);
 }
 
 }  // namespace eng

@@ -114,7 +114,7 @@ class AnimatorSystem {
     void Advance(float deltaSeconds);
 
   private:
-    std::vector<Ref<Animator>> animators_;
+    std::vector<Animator*> animators_;  // an animator leaves in its OnDestroy, before its memory goes
     bool advancing_ = false;
 };
 

@@ -45,9 +45,21 @@ Camera* Camera::main() {
 }
 
 Camera* Camera::main(const Scene& scene) {
+    // Asked many times a frame: the tagged camera found last time stands while the tree is unchanged
+    // (any object or component that comes, goes or turns on or off changes the tree's version).
+    struct Found {
+        const Scene* scene = nullptr;
+        uint64_t version = 0;
+        Camera* camera = nullptr;
+    };
+    static Found found;
+    if (found.camera && found.scene == &scene && found.version == scene.structureVersion() &&
+        usable(*found.camera) && found.camera->gameObject().tag == kMainTag)
+        return found.camera;
     Camera* first = nullptr;
     Camera* tagged = nullptr;
     for (auto& root : scene.roots()) findCameras(*root, first, tagged);
+    found = tagged ? Found{&scene, scene.structureVersion(), tagged} : Found{};
     return tagged ? tagged : first;
 }
 

@@ -109,12 +109,16 @@ Engine& Component::engine() const {
 }
 
 bool Component::isActiveAndEnabled() const {
+    // OnEnable without OnDisable means enabled on an active object: the scene disables every component
+    // of an object before it goes inactive or away, so the walk up the tree is needed only otherwise.
+    if (enabledCalled_) return !destroyed_;
     return !destroyed_ && enabled_ && owner_ && owner_->activeInHierarchy();
 }
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    if (owner_) owner_->scene().structureChanged();
     if (destroyed_ || !owner_ || !awoken_ || !owner_->activeInHierarchy()) return;
     if (on)
         owner_->scene().enableComponent(*this);
@@ -165,6 +169,7 @@ void GameObject::SetActive(bool on) {
     if (activeSelf_ == on || destroyed_) return;
     bool parentActive = !parent_ || parent_->activeInHierarchy();
     activeSelf_ = on;
+    scene_.structureChanged();
     if (!parentActive) return;
     if (on)
         scene_.activate(*this);
@@ -197,6 +202,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
     detachFromParent();
     parent_ = newParent;
     (newParent ? newParent->children_ : scene_.roots_).push_back(self);
+    scene_.structureChanged();
     if (keepWorld) {
         transform_.setPosition(worldPos);
         transform_.setEulerAngles(worldEuler);
@@ -225,6 +231,7 @@ void GameObject::SetSiblingIndex(int index) {
     list.erase(list.begin() + cur);
     index = std::clamp(index, 0, int(list.size()));
     list.insert(list.begin() + index, self);
+    scene_.structureChanged();
 }
 
 void GameObject::SetAsLastSibling() {

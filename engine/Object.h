@@ -116,17 +116,22 @@ class Component : public std::enable_shared_from_this<Component> {
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    // The empty per-frame hooks tell the scene that this component has none of its own, and the scene
+    // then leaves it out of that pass for good (an override must not call them).
+    virtual void Update() { skipsPhases_ |= kUpdatePhase; }
+    virtual void FixedUpdate() { skipsPhases_ |= kFixedUpdatePhase; }
+    virtual void LateUpdate() { skipsPhases_ |= kLateUpdatePhase; }
     virtual void OnDestroy() {}
     virtual void OnApplicationFocus(bool /*focused*/) {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
     // Diagnostics drawn above everything (frame-rate counter and the like).
-    virtual void OnOverlay() {}
+    virtual void OnOverlay() { skipsPhases_ |= kOverlayPhase; }
 
     std::shared_ptr<Component> selfShared() { return shared_from_this(); }
+
+    // The per-frame passes, as bits.
+    static constexpr uint8_t kUpdatePhase = 1, kFixedUpdatePhase = 2, kLateUpdatePhase = 4, kOverlayPhase = 8;
 
   private:
     friend class GameObject;
@@ -140,6 +145,8 @@ class Component : public std::enable_shared_from_this<Component> {
     bool destroyed_ = false;
     bool destroyPending_ = false;
     bool startQueued_ = false;
+    uint8_t skipsPhases_ = 0;  // passes whose hook is the empty one
+    uint64_t passOrder_ = 0;  // order of registration in the scene: the order of every pass
 };
 
 class GameObject : public std::enable_shared_from_this<GameObject> {

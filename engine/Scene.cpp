@@ -29,6 +29,41 @@ void forEachInTree(GameObject& obj, F&& f) {
 }
 }  // namespace
 
+// ---- per-frame passes ----
+
+void Scene::PhaseList::add(Component& c) {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), c.passOrder_,
+                               [](const Entry& e, uint64_t o) { return e.order < o; });
+    if (it != entries_.end() && it->order == c.passOrder_) {
+        it->c = &c;
+        return;
+    }
+    const size_t at = size_t(it - entries_.begin());
+    entries_.insert(it, Entry{c.passOrder_, &c});
+    if (walking_ > 0 && at <= cursor_) ++cursor_;
+}
+
+void Scene::PhaseList::remove(Component& c) {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), c.passOrder_,
+                               [](const Entry& e, uint64_t o) { return e.order < o; });
+    if (it == entries_.end() || it->order != c.passOrder_) return;
+    it->c = nullptr;  // compacted once no pass walks the list
+    holes_ = true;
+}
+
+template <class F>
+void Scene::PhaseList::run(F&& f) {
+    ++walking_;
+    for (cursor_ = 0; cursor_ < entries_.size(); ++cursor_) {
+        Component* c = entries_[cursor_].c;
+        if (c && c->started_ && c->enabledCalled_ && !c->destroyed_) f(*c);
+    }
+    if (--walking_ == 0 && holes_) {
+        std::erase_if(entries_, [](const Entry& e) { return e.c == nullptr; });
+        holes_ = false;
+    }
+}
+
 Scene::Scene(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)) {}
 
 Scene::~Scene() {
@@ -38,6 +73,7 @@ Scene::~Scene() {
 GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
     auto obj = std::make_shared<GameObject>(*this, std::move(name));
     GameObject* raw = obj.get();
+    structureChanged();
     if (parent && !parent->isDestroyed()) {
         obj->parent_ = parent;
         parent->children_.push_back(std::move(obj));
@@ -68,6 +104,8 @@ void Scene::endBuild() {
 }
 
 void Scene::registerComponent(Component* c) {
+    structureChanged();
+    c->passOrder_ = ++nextPassOrder_;
     components_.push_back(c);
     GameObject& owner = c->gameObject();
     if (buildDepth_ > 0) {
@@ -118,14 +156,24 @@ void Scene::deactivate(GameObject& obj) {
 }
 
 void Scene::enableComponent(Component& c) {
+    structureChanged();
     c.enabledCalled_ = true;
+    if (!(c.skipsPhases_ & Component::kUpdatePhase)) updateList_.add(c);
+    if (!(c.skipsPhases_ & Component::kFixedUpdatePhase)) fixedUpdateList_.add(c);
+    if (!(c.skipsPhases_ & Component::kLateUpdatePhase)) lateUpdateList_.add(c);
+    if (!(c.skipsPhases_ & Component::kOverlayPhase)) overlayList_.add(c);
     guarded([&] { c.OnEnable(); });
     if (!c.started_) queueStart(c);
 }
 
 void Scene::disableComponent(Component& c) {
     if (!c.enabledCalled_) return;
+    structureChanged();
     c.enabledCalled_ = false;
+    updateList_.remove(c);
+    fixedUpdateList_.remove(c);
+    lateUpdateList_.remove(c);
+    overlayList_.remove(c);
     guarded([&] { c.OnDisable(); });
 }
 
@@ -149,36 +197,33 @@ void Scene::RunPendingStarts() {
     }
 }
 
+// A component whose hook turns out to be the empty one leaves that pass for good.
 void Scene::FixedUpdate() {
-    size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->isActiveAndEnabled()) guarded([&] { c->FixedUpdate(); });
-    }
+    fixedUpdateList_.run([&](Component& c) {
+        guarded([&] { c.FixedUpdate(); });
+        if (c.skipsPhases_ & Component::kFixedUpdatePhase) fixedUpdateList_.remove(c);
+    });
 }
 
 void Scene::Update() {
-    size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->isActiveAndEnabled()) guarded([&] { c->Update(); });
-    }
+    updateList_.run([&](Component& c) {
+        guarded([&] { c.Update(); });
+        if (c.skipsPhases_ & Component::kUpdatePhase) updateList_.remove(c);
+    });
 }
 
 void Scene::LateUpdate() {
-    size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->isActiveAndEnabled()) guarded([&] { c->LateUpdate(); });
-    }
+    lateUpdateList_.run([&](Component& c) {
+        guarded([&] { c.LateUpdate(); });
+        if (c.skipsPhases_ & Component::kLateUpdatePhase) lateUpdateList_.remove(c);
+    });
 }
 
 void Scene::Overlay() {
-    size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->isActiveAndEnabled()) guarded([&] { c->OnOverlay(); });
-    }
+    overlayList_.run([&](Component& c) {
+        guarded([&] { c.OnOverlay(); });
+        if (c.skipsPhases_ & Component::kOverlayPhase) overlayList_.remove(c);
+    });
 }
 
 void Scene::BroadcastFocus(bool focused) {
@@ -223,6 +268,7 @@ void Scene::destroyComponentNow(Component& c) {
     stopRoutines(c, {}, true);  // OnDestroy may have started one
     c.destroyed_ = true;
     componentsDirty_ = true;
+    structureChanged();
 }
 
 void Scene::destroyNow(GameObject& obj) {
@@ -238,6 +284,7 @@ void Scene::destroyNow(GameObject& obj) {
         o.destroyed_ = true;
     });
     obj.detachFromParent();
+    structureChanged();
     graveyard_.push_back(std::move(keep));
 }
 

@@ -81,6 +81,11 @@ class Scene {
     // Destroys everything now (scene change, shutdown).
     void DestroyAll();
 
+    // Changes whenever objects or components come, go, turn on or off or move in the tree; never repeats,
+    // not even across scenes.
+    uint64_t structureVersion() const { return structureVersion_; }
+    void structureChanged() { structureVersion_ = ++structureStamp_; }
+
     size_t objectCount() const { return objectCount_; }
     size_t componentCount() const { return components_.size(); }
     size_t routineCount() const;
@@ -90,6 +95,27 @@ class Scene {
     friend class Component;
     friend void Destroy(GameObject*);
     friend void Destroy(Component*);
+
+    // The components of one per-frame pass that are enabled on an active object, in registration order.
+    // It changes on enable and disable, also while the pass walks it: an entry added behind the cursor
+    // is reached in the same pass, as it would be in a walk over every component.
+    class PhaseList {
+      public:
+        void add(Component& c);
+        void remove(Component& c);
+        template <class F>
+        void run(F&& f);
+
+      private:
+        struct Entry {
+            uint64_t order;
+            Component* c;
+        };
+        std::vector<Entry> entries_;
+        size_t cursor_ = 0;
+        int walking_ = 0;
+        bool holes_ = false;
+    };
 
     struct RoutineSlot {
         uint64_t id = 0;
@@ -128,6 +154,10 @@ class Scene {
     std::string name_;
     std::vector<std::shared_ptr<GameObject>> roots_;
     std::vector<Component*> components_;  // every live component, in creation order
+    PhaseList updateList_, fixedUpdateList_, lateUpdateList_, overlayList_;
+    uint64_t nextPassOrder_ = 0;
+    uint64_t structureVersion_ = 0;
+    inline static uint64_t structureStamp_ = 0;
     std::vector<Component*> pendingStart_;
     std::vector<std::weak_ptr<GameObject>> destroyObjects_;
     std::vector<std::weak_ptr<Component>> destroyComponents_;

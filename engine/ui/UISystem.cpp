@@ -349,7 +349,23 @@ PointerEventData UISystem::eventData(const PointerState& p, Vec2 pos, Vec2 delta
     return e;
 }
 
+bool UISystem::pointerQuiet(const Scene& scene, const Input& input) const {
+    if (input.touchCount() > 0 || input.mouseScrollDelta() != 0) return false;
+    for (int b = 0; b < 3; ++b)
+        if (input.GetMouseButtonDown(b) || input.GetMouseButton(b) || input.GetMouseButtonUp(b)) return false;
+    for (auto& p : pointers_)
+        if (p.down) return false;
+    const Vec2 m = input.mousePosition();
+    return passDone_ && m.x == lastMouse_.x && m.y == lastMouse_.y &&
+           scene.structureVersion() == lastStructure_;
+}
+
 void UISystem::ProcessInput(Scene& scene, Input& input) {
+    // With the pointer still and the tree unchanged the pass would find what it found last time.
+    if (pointerQuiet(scene, input)) return;
+    passDone_ = true;
+    lastMouse_ = input.mousePosition();
+    lastStructure_ = scene.structureVersion();
     build(scene, false, frame_);
     std::vector<Sample> samples;
     for (auto& p : pointers_) p.seen = false;

@@ -52,7 +52,9 @@ class UISystem {
     UISystem& operator=(const UISystem&) = delete;
     ~UISystem();
 
-    // Reads this frame's pointer input and dispatches it to the elements under the pointer.
+    // Reads this frame's pointer input and dispatches it to the elements under the pointer. A frame without
+    // pointer input in which no object or component came, went, turned on or off or moved in the tree is
+    // left out: hover follows an interface that slides under a resting mouse at the next such change.
     void ProcessInput(Scene& scene, Input& input);
     // Draws every canvas of the scene in sorting order.
     void Draw(Scene& scene, Graphics& graphics);
@@ -161,6 +163,8 @@ class UISystem {
     void updateHover(PointerState& p, GameObject* hit, bool leaveAll);
     PointerEventData eventData(const PointerState& p, Vec2 pos, Vec2 delta, GameObject* hit) const;
     void injectInput(Input& input);
+    // No pointer input this frame and nothing in the tree changed since the last pass.
+    bool pointerQuiet(const Scene& scene, const Input& input) const;
 
     Engine& engine_;
     uint64_t afterInputToken_ = 0;
@@ -170,6 +174,9 @@ class UISystem {
     std::deque<InjectedStep> injected_;
     Ref<InputField> focused_;
     size_t lastElementCount_ = 0;
+    bool passDone_ = false;
+    Vec2 lastMouse_;
+    uint64_t lastStructure_ = 0;
 };
 
 }  // namespace eng
