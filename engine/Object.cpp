@@ -126,8 +126,8 @@ void Component::setEnabled(bool on) {
         owner_->scene().disableComponent(*this);
 }
 
-uint64_t Component::StartCoroutine(Routine routine, std::string name) {
-    return owner_->scene().startRoutine(*this, std::move(routine), std::move(name));
+uint64_t Component::StartCoroutine(Routine routine, std::string_view name) {
+    return owner_->scene().startRoutine(*this, std::move(routine), name);
 }
 void Component::StopCoroutine(std::string_view name) {
     owner_->scene().stopRoutines(*this, name, false);

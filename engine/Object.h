@@ -105,7 +105,7 @@ class Component : public std::enable_shared_from_this<Component> {
     bool isDestroyed() const { return destroyed_; }
 
     // Routines run on this component's object: the first step runs inside the call.
-    uint64_t StartCoroutine(Routine routine, std::string name = {});
+    uint64_t StartCoroutine(Routine routine, std::string_view name = {});
     void StopCoroutine(std::string_view name);
     void StopCoroutineById(uint64_t id);
     void StopAllCoroutines();
@@ -146,7 +146,7 @@ class Component : public std::enable_shared_from_this<Component> {
     bool destroyPending_ = false;
     bool startQueued_ = false;
     uint8_t skipsPhases_ = 0;  // passes whose hook is the empty one
-    uint64_t passOrder_ = 0;  // order of registration in the scene: the order of every pass
+    uint64_t passOrder_ = 0;   // order of registration in the scene: the order of every pass
 };
 
 class GameObject : public std::enable_shared_from_this<GameObject> {

@@ -13,10 +13,18 @@
 // Awaitables are plain values that the promise turns into a wait; there is no awaiter object
 // with a lifetime of its own (this toolchain mishandles awaiter temporaries that own state).
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <utility>
 
 namespace eng {
+
+// Frames of finished routines are kept by size and handed to the next routine of that size, so a routine
+// that restarts itself every frame costs no heap allocation. Routines run on the main thread only.
+namespace routine_frames {
+void* allocate(std::size_t bytes);
+void release(void* frame, std::size_t bytes) noexcept;
+}  // namespace routine_frames
 
 struct NextFrame {};
 struct WaitSeconds {
@@ -30,6 +38,11 @@ class Routine {
         Wait wait = Wait::Frame;
         double seconds = 0;
         std::exception_ptr error;
+
+        static void* operator new(std::size_t bytes) { return routine_frames::allocate(bytes); }
+        static void operator delete(void* frame, std::size_t bytes) noexcept {
+            routine_frames::release(frame, bytes);
+        }
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));

@@ -330,18 +330,27 @@ size_t Scene::routineCount() const {
     return n;
 }
 
-uint64_t Scene::startRoutine(Component& owner, Routine routine, std::string name) {
+uint64_t Scene::startRoutine(Component& owner, Routine routine, std::string_view name) {
     if (!routine.valid()) return 0;
     if (owner.destroyed_ || !owner.gameObject().activeInHierarchy()) {
         log::warnf("routine \"{}\" not started: its object \"{}\" is inactive", name,
                    owner.gameObject().name());
         return 0;
     }
-    auto slot = std::make_unique<RoutineSlot>();
+    std::unique_ptr<RoutineSlot> slot;
+    if (spareSlots_.empty()) {
+        slot = std::make_unique<RoutineSlot>();
+    } else {
+        slot = std::move(spareSlots_.back());
+        spareSlots_.pop_back();
+        std::string keep = std::move(slot->name);
+        *slot = RoutineSlot{};
+        slot->name = std::move(keep);
+    }
     RoutineSlot* s = slot.get();
     s->id = ++nextRoutineId_;
     s->owner = &owner;
-    s->name = std::move(name);
+    s->name.assign(name);
     s->handle = routine.release();
     routines_.push_back(std::move(slot));
     uint64_t id = s->id;
@@ -419,7 +428,17 @@ bool Scene::routineRunning(const Component& owner, std::string_view name) const 
 
 void Scene::sweepRoutines() {
     if (routinePassDepth_ > 0) return;
-    std::erase_if(routines_, [](auto& s) { return s->stopped && !s->running && !s->handle; });
+    auto finished = [](const std::unique_ptr<RoutineSlot>& s) {
+        return s->stopped && !s->running && !s->handle;
+    };
+    auto keep = std::find_if(routines_.begin(), routines_.end(), finished);
+    for (auto it = keep; it != routines_.end(); ++it) {
+        if (finished(*it))
+            spareSlots_.push_back(std::move(*it));
+        else
+            *keep++ = std::move(*it);
+    }
+    routines_.erase(keep, routines_.end());
 }
 
 GameObject* Scene::Find(std::string_view path) const {

@@ -142,7 +142,7 @@ class Scene {
     void destroyNow(GameObject& obj);
     void destroyComponentNow(Component& c);
 
-    uint64_t startRoutine(Component& owner, Routine routine, std::string name);
+    uint64_t startRoutine(Component& owner, Routine routine, std::string_view name);
     bool step(RoutineSlot& slot);  // false once the routine has ended
     void stopRoutines(Component& owner, std::string_view name, bool all);
     void stopRoutineId(Component& owner, uint64_t id);
@@ -162,6 +162,7 @@ class Scene {
     std::vector<std::weak_ptr<GameObject>> destroyObjects_;
     std::vector<std::weak_ptr<Component>> destroyComponents_;
     std::vector<std::unique_ptr<RoutineSlot>> routines_;
+    std::vector<std::unique_ptr<RoutineSlot>> spareSlots_;  // finished slots, reused with their name's room
     std::vector<GameObject*> pendingWake_;
     std::vector<std::shared_ptr<GameObject>> graveyard_;  // destroyed this frame, freed at its end
     std::vector<std::shared_ptr<Component>> componentGraveyard_;
