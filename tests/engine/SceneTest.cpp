@@ -94,6 +94,61 @@ TEST(SceneLifecycle, FixedStepsFollowGameTime) {
     EXPECT_LE(r->fixedSteps, 100 + 17);
 }
 
+// The per-frame passes keep the old walk's rules while components turn on and off in the middle of one:
+// a component later in creation order that an earlier Update turns on runs in the same pass, one that is
+// turned off does not, and one turned back on runs again; a component without an Update of its own never
+// stops the others.
+struct Toggler : eng::Component {
+    std::vector<std::string>* log = nullptr;
+    std::string tag;
+    std::vector<std::pair<eng::Component*, bool>> onUpdate;  // what this Update turns on or off
+    void Update() override {
+        log->push_back(tag);
+        for (auto& [c, on] : onUpdate) c->setEnabled(on);
+        onUpdate.clear();
+    }
+};
+struct Silent : eng::Component {};
+
+TEST(SceneLifecycle, UpdatePassFollowsComponentsTurnedOnAndOffDuringIt) {
+    EngineFixture f;
+    std::vector<std::string> log;
+    auto make = [&](const std::string& tag) {
+        auto* o = f.scene().CreateObject(tag);
+        o->AddComponent<Silent>();
+        auto* t = o->AddComponent<Toggler>();
+        t->log = &log;
+        t->tag = tag;
+        return t;
+    };
+    auto* a = make("a");
+    auto* b = make("b");
+    auto* c = make("c");
+    auto* d = make("d");
+    f.frames(1);
+    log.clear();
+
+    a->onUpdate = {{c, false}};  // c, after a, is off before its turn
+    f.frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "d"}));
+
+    log.clear();
+    b->onUpdate = {{c, true}, {a, false}};  // c comes back behind the cursor; a goes for the next frame
+    f.frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c", "d"}));
+
+    log.clear();
+    d->gameObject().SetActive(false);
+    f.frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"b", "c"}));
+
+    log.clear();
+    d->gameObject().SetActive(true);
+    a->setEnabled(true);
+    f.frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
 // ---- routines ----
 
 struct Runner : eng::Component {
