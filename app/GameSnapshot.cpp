@@ -60,6 +60,8 @@ nlohmann::json carsSection(eng::Engine& engine) {
                        {"line", car->CurrentLine},
                        {"kind", car->CurrentType},
                        {"state", SLCarAnimationTypeName(car->type())},
+                       {"stageSeconds", round3(car->realTime)},
+                       {"normalStageSeconds", round3(car->FixingTime)},
                        {"position", {round3(p.x), round3(p.y), round3(p.z)}}});
     }
     return out;

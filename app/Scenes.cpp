@@ -21,6 +21,7 @@
 #include "screens/MineAlertViewScript.h"
 #include "services/RewardedVideo.h"
 #include "tables/SLLevelManager.h"
+#include "tutorial/GuideBuilder.h"
 #include "ui/MessageUI.h"
 #include "ui/Notice.h"
 #include "ui/UIManager.h"
@@ -66,6 +67,7 @@ void buildMainScene(eng::Scene& s, svc::AdMode ads) {
     buildStartUp(s, ads);
     BuildServiceFloor(s, nullptr);
     BuildMainInterface(s);
+    BuildGuide(s);
 }
 
 }  // namespace

@@ -104,7 +104,9 @@ void SLMainScenesControl::FixedUpdate() {
     GameManager* game = GameManager::_instance;
     if (!game) return;
     const float now = static_cast<float>(engine().time().time);
-    if (!game->isStartDoubleIncome) {
+    // The first-run guide ends its own buff (and the floor's timers hold still while it runs), so the
+    // limit counts only buffs that start and run outside the guide.
+    if (!game->isStartDoubleIncome || game->isGuilding) {
         Begintime = now;
         return;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The main scene's controller: starts the current map's music, works out what the station earned while the
 // game was closed once the level tables are in (and offers it in the welcome-back window), and ends a double
-// buff that has run for 90 seconds.
+// buff that has run for 90 seconds (a buff of the first-run guide is left to the guide).
 #include <cstdint>
 #include <optional>
 
@@ -41,7 +41,7 @@ class SLMainScenesControl : public eng::Component {
 
     BigInt ofLineIncome;
     bool isLoadAlert = false;
-    // Engine time of the last fixed step in which no double buff was running.
+    // Engine time of the last fixed step in which no double buff was running outside the first-run guide.
     float Begintime = 0;
 
     // Computes the offline income and, when there is some to offer, calls show(). The level tables call it

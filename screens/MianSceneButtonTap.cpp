@@ -93,6 +93,10 @@ std::string MainUpgradeLevelText(int32_t level) {
     return "LV " + std::to_string(level);
 }
 
+bool EquipLevelIsGift(const GameManager& game) {
+    return game.isGuilding && game.guildIndex == 1 && game.equipLevel() < kMainUpgradeMaxLevel;
+}
+
 MianSceneButtonTap::Slot MianSceneButtonTap::slot(MainUpgrade which) const {
     switch (which) {
         case MainUpgrade::price:
@@ -109,6 +113,7 @@ MianSceneButtonTap::Slot MianSceneButtonTap::slot(MainUpgrade which) const {
 }
 
 void MianSceneButtonTap::writeLevelLabel(MainUpgrade which, int32_t level) {
+    shownLevel_[size_t(which)] = level;
     if (eng::Text* t = slot(which).levelLabel) t->text = MainUpgradeLevelText(level);
 }
 
@@ -116,6 +121,15 @@ void MianSceneButtonTap::Start() {
     GameManager* game = GameManager::_instance;
     if (!game) return;
     for (MainUpgrade which : kMainUpgrades) writeLevelLabel(which, QuoteMainUpgrade(*game, which).level);
+    if (SLLeftImgRightTex* tag = right.get())
+        if (eng::Image* icon = tag->icon.get()) equipTagIcon_ = icon->sprite;
+}
+
+void MianSceneButtonTap::showGift(bool on) {
+    if (on == giftShown_) return;
+    giftShown_ = on;
+    if (SLLeftImgRightTex* tag = right.get())
+        if (eng::Image* icon = tag->icon.get()) icon->sprite = on ? std::string(kGiftTagIcon) : equipTagIcon_;
 }
 
 void MianSceneButtonTap::refresh(MainUpgrade which, const GameManager& game) {
@@ -133,6 +147,16 @@ void MianSceneButtonTap::refresh(MainUpgrade which, const GameManager& game) {
         s.button->interactable = on;
     }
     if (s.arrow && s.arrow->gameObject().activeSelf() != on) s.arrow->gameObject().SetActive(on);
+    if (q.level != shownLevel_[size_t(which)]) writeLevelLabel(which, q.level);
+    if (which == MainUpgrade::equip) {
+        // The guide's gift: the guide's own button over this card takes the tap, the tag says it is free.
+        const bool gift = EquipLevelIsGift(game);
+        showGift(gift);
+        if (gift && s.tag) {
+            s.tag->ChangeTextAndIcon(kGiftTagText, true, s.type);
+            if (s.arrow && !s.arrow->gameObject().activeSelf()) s.arrow->gameObject().SetActive(true);
+        }
+    }
 }
 
 void MianSceneButtonTap::Update() {

@@ -80,6 +80,12 @@ int32_t BuyMainUpgrade(GameManager& game, MainUpgrade which);
 // "LV " followed by the level.
 std::string MainUpgradeLevelText(int32_t level);
 
+// The first-run guide gives the next equipment level away while its purchase step is on screen; the
+// equipment tag shows it as a gift then.
+bool EquipLevelIsGift(const GameManager& game);
+inline constexpr const char* kGiftTagText = "Free";
+inline constexpr const char* kGiftTagIcon = "Images/images/1405";
+
 class MianSceneButtonTap : public eng::Component {
   public:
     eng::Ref<eng::Button> priceButton, customerSpeedButton, numberOfGoodsButton;
@@ -106,6 +112,12 @@ class MianSceneButtonTap : public eng::Component {
     };
     Slot slot(MainUpgrade which) const;
     void refresh(MainUpgrade which, const GameManager& game);
+    void showGift(bool on);
     void buy(MainUpgrade which);
     void writeLevelLabel(MainUpgrade which, int32_t level);
+
+    // The level each label shows, so a level raised elsewhere (the guide's gift) shows at once.
+    std::array<int32_t, 3> shownLevel_{-1, -1, -1};
+    std::string equipTagIcon_;  // the equipment tag's own icon, back after the gift
+    bool giftShown_ = false;
 };

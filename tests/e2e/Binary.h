@@ -36,6 +36,10 @@ inline RunResult run(const std::string& args, const std::string& env = "") {
     return r;
 }
 
+// The saved guide step of a player who has been through the first-run guide. Saves made up for other
+// tests carry it, so the guide does not cover what they tap.
+inline constexpr int kGuideFinished = 8;
+
 inline std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;

@@ -27,6 +27,7 @@ TEST(FacilityPanel, HiringTheManagerAndUnlockingCarTypeFourAreSavedWithTheirDiam
     ASSERT_EQ(save["managerLevel"], 1);
     ASSERT_EQ(save["CarLevelInfo"]["4"], 0);
     save["currentDiamond"] = 200;
+    save["guildIndex"] = kGuideFinished;
     std::ofstream(data + "/info", std::ios::trunc) << save.dump() << '\n';
     fs::remove(data + "/info.bak");
 

@@ -33,6 +33,7 @@ TEST(UpgradeBar, MoneyEqualToTheFirstPriceCostBuysExactlyOneLevel) {
     nlohmann::json save = readJson(data + "/info");
     ASSERT_EQ(save["currentMoney"], "0");
     save["currentMoney"] = cost;
+    save["guildIndex"] = kGuideFinished;
     std::ofstream(data + "/info", std::ios::trunc) << save.dump() << '\n';
     fs::remove(data + "/info.bak");
 

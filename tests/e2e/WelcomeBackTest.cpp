@@ -34,6 +34,7 @@ void writeSave(const TempDir& d) {
     ASSERT_FALSE(save.is_discarded());
     save["managerLevel"] = 2;
     save["isFirstLoad"] = 1;
+    save["guildIndex"] = kGuideFinished;
     save["currentMoney"] = "0";
     save["lastQuitTime"] = kNowStamp - 3600;
     for (auto& entry : fs::directory_iterator(d / "data")) fs::remove_all(entry.path());

@@ -121,6 +121,24 @@ TEST(MainSceneBuff, ABuffEndsNinetySecondsAfterTheLastFixedStepWithoutItAndTells
     EXPECT_EQ(f.told, 1);
 }
 
+TEST(MainSceneBuff, WhileTheGuideRunsItsBuffIsLeftAloneAndTheCountStartsAfresh) {
+    BuffScene f;
+    f.start();
+    f.game->isStartDoubleIncome = true;
+    f.game->incomeType = DoubleIncomeType::speed;
+    f.game->isGuilding = true;
+    f.frames(60 * 120);
+    EXPECT_TRUE(f.game->isStartDoubleIncome);
+    EXPECT_EQ(f.told, 0);
+    // The guide is over but the buff was left running: it gets the full 90 seconds from here.
+    f.game->isGuilding = false;
+    f.frames(60 * 89);
+    EXPECT_TRUE(f.game->isStartDoubleIncome);
+    f.frames(60 * 2);
+    EXPECT_FALSE(f.game->isStartDoubleIncome);
+    EXPECT_EQ(f.told, 1);
+}
+
 TEST(MainSceneBuff, NoBuffNoNotice) {
     BuffScene f;
     f.start();
