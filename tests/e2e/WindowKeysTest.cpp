@@ -23,12 +23,13 @@ using namespace e2e;
 constexpr const char* kNow = "2026-12-22T10:00:00";
 constexpr long kNowStamp = 1797933600L;
 
-// A save made by the game itself, then changed by `edit`.
+// A save made by the game itself, past the first-run guide, then changed by `edit`.
 void writeSave(const TempDir& d, const std::function<void(nlohmann::json&)>& edit) {
     RunResult first =
         run(std::string("--headless --frames 10 --seed 1 --now ") + kNow + " --data-dir " + d / "data");
     ASSERT_EQ(first.exitCode, 0) << first.output;
     nlohmann::json save = readJson(d / "data/info");
+    save["guildIndex"] = kGuideFinished;
     edit(save);
     for (auto& entry : fs::directory_iterator(d / "data")) fs::remove_all(entry.path());
     std::ofstream(d / "data/info") << save.dump() << "\n";
