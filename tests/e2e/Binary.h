@@ -57,6 +57,17 @@ inline void writeFile(const std::string& file, const std::string& text) {
     std::ofstream(file) << text;
 }
 
+// Starts a data folder with the save of a new player who has been through the first-run guide (a game run
+// for ten frames, its guide step set to finished), for tests that tap the main screen of a new game.
+inline void startPastTheGuide(const std::string& dataDir) {
+    RunResult first = run("--headless --frames 10 --seed 1 --data-dir " + dataDir);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    nlohmann::json save = readJson(fs::path(dataDir) / "info");
+    save["guildIndex"] = kGuideFinished;
+    fs::remove(fs::path(dataDir) / "info.bak");
+    std::ofstream(fs::path(dataDir) / "info", std::ios::trunc) << save.dump() << '\n';
+}
+
 // A fresh folder named after the running test, removed afterwards.
 struct TempDir {
     fs::path path;

@@ -82,6 +82,7 @@ long money(const nlohmann::json& save) {
 
 TEST(LuckyWheelEndToEnd, TheFirstSpinIsFreeTheSecondAVideoAndThePrizesAreSaved) {
     TempDir d;
+    startPastTheGuide(d / "data");
     std::ofstream(d / "s.txt") << "wait 1.5s\n"
                                   "tap luckyWheelButton\n"
                                   "wait 1s\n"
@@ -130,6 +131,7 @@ TEST(LuckyWheelEndToEnd, TheFirstSpinIsFreeTheSecondAVideoAndThePrizesAreSaved) 
 
 TEST(LuckyWheelEndToEnd, ASpinJustBeforeMidnightAndOneJustAfterAreBothFree) {
     TempDir d;
+    startPastTheGuide(d / "data");
     std::ofstream(d / "s.txt") << "wait 1.5s\n"
                                   "tap luckyWheelButton\n"
                                   "wait 1s\n"
@@ -157,6 +159,7 @@ TEST(LuckyWheelEndToEnd, ASpinJustBeforeMidnightAndOneJustAfterAreBothFree) {
 
 TEST(SignInEndToEnd, EightDaysGrantTenToSeventyThenNothingOneClaimADayAndNoneFromAnEarlierClock) {
     TempDir d;
+    startPastTheGuide(d / "data");
     const std::string claim = "wait 1.5s\ntap signInButton\nwait 1s\n";
     auto runDay = [&](int day, const std::string& script) {
         std::ofstream(d / "s.txt") << script << "quit\n";
