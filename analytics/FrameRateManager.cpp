@@ -2,11 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Graphics.h"
+#include "engine/ui/UISystem.h"
 
 namespace {
 std::atomic<bool> gShown{false};
@@ -45,18 +48,29 @@ eng::Routine FrameRateManager::measure() {
     }
 }
 
+namespace {
+// The counter's box on the reference canvas (lower-left corner and size) and its largest text there.
+constexpr eng::Vec2 kCanvasBoxOrigin{160, 1090};
+constexpr eng::Vec2 kCanvasBoxSize{400, 48};
+constexpr int kMaxCanvasFontSize = 40;
+}  // namespace
+
 void FrameRateManager::OnOverlay() {
     if (!overlayShown() || label.empty()) return;
     style.fontSize = guiFontSize;
     style.normalTextColor = textColor;
-    // The immediate interface's rectangle (x 300, y 200, 500 x 300) counts from the top-left corner.
+    // On the floor just below the top bar, between the settings and daily buttons, where it covers no
+    // control; placed on the reference canvas so it keeps its place on every screen shape.
     eng::Graphics& g = engine().graphics();
-    const eng::Graphics::TextImage text = g.Text(label, style.fontSize);
+    const eng::UISystem& ui = engine().ui();
+    const float scale = ui.canvasScale();
+    const int px = std::max(8, int(std::lround(float(std::min(style.fontSize, kMaxCanvasFontSize)) * scale)));
+    const eng::Graphics::TextImage text = g.Text(label, px);
     if (!text.id) return;
-    const float screenHeight = g.screenSize().y;
-    const eng::Rect box{300, screenHeight - 200 - 300, 500, 300};
+    const eng::Vec2 corner = ui.CanvasToScreen(kCanvasBoxOrigin);
+    const eng::Rect box{corner.x, corner.y, kCanvasBoxSize.x * scale, kCanvasBoxSize.y * scale};
     const float w = std::min(text.size.x, box.w);
     const float h = std::min(text.size.y, box.h);
-    g.DrawQuad(text.id, eng::Rect{box.x, box.y + box.h - h, w, h}, style.normalTextColor,
+    g.DrawQuad(text.id, eng::Rect{box.x + (box.w - w) / 2, box.y + box.h - h, w, h}, style.normalTextColor,
                eng::Rect{0, 1 - h / text.size.y, w / text.size.x, h / text.size.y});
 }

@@ -1,6 +1,7 @@
 #include "floor/LaunchScene.h"
 
 #include "engine/Engine.h"
+#include "engine/Platform.h"
 #include "engine/Scene.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -9,10 +10,14 @@ void lunchImage::Start() {
     lunchTime = static_cast<float>(engine().time().time);
 }
 
+double lunchImage::splashSeconds() const {
+    return engine().platform().headless() ? kSplashSeconds : kWindowSplashSeconds;
+}
+
 void lunchImage::Update() {
     if (requested_) return;
     // Strictly more than the splash time: a frame landing on it exactly still shows the splash.
-    if (engine().time().time - double(lunchTime) > kSplashSeconds) {
+    if (engine().time().time - double(lunchTime) > splashSeconds()) {
         requested_ = true;
         engine().LoadScene(kMainSceneName);
     }
@@ -34,7 +39,7 @@ void BuildLaunchScene(eng::Scene& scene) {
     eng::GameObject* title = scene.CreateObject("Title", canvas);
     auto& rt = eng::RectTransform::Of(*title);
     rt.anchorMin = rt.anchorMax = {0.5f, 1.0f};
-    rt.anchoredPosition = {0, -250};
+    rt.anchoredPosition = {0, -140};  // above the wrench on the garage roof
     rt.sizeDelta = {680, 140};
     auto* text = title->AddComponent<eng::Text>();
     text->text = "Wrenchworks";

@@ -1,6 +1,8 @@
 #pragma once
-// The launch scene: the splash art, then the main scene "SLMainScene" on the first frame more than a tenth of
-// a second after the splash started.
+// The launch scene: the splash art, then the main scene "SLMainScene" on the first frame more than the splash
+// time after the splash started. In a window that is a second, so a player sees it at all (the main scene
+// builds on the frame it is asked for, so it is in by the time the splash goes); headless runs keep a tenth
+// of a second, which tests and tools rely on.
 #include <string>
 
 #include "engine/Object.h"
@@ -11,13 +13,15 @@ class Scene;
 
 class lunchImage : public eng::Component {
   public:
-    static constexpr double kSplashSeconds = 0.1;
+    static constexpr double kSplashSeconds = 0.1;        // headless
+    static constexpr double kWindowSplashSeconds = 1.0;  // on a screen
     static constexpr const char* kMainSceneName = "SLMainScene";
 
     float lunchTime = 0;  // engine time at which the splash started
 
     void Start() override;
     void Update() override;
+    double splashSeconds() const;
 
   private:
     bool requested_ = false;

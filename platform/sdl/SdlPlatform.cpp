@@ -126,15 +126,18 @@ SdlPlatform::SdlPlatform(SdlPlatformOptions options) {
     }
     renderer_ = std::make_unique<SdlRenderer>(r);
 
-    if (SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0 && SDL_NumHaptics() > 0) {
+    const char* system = SDL_GetPlatform();
+    mobile_ = std::strcmp(system, "Android") == 0 || std::strcmp(system, "iOS") == 0;
+    // Vibration is the phone's. On a desktop the haptic subsystem brings up the joystick drivers, whose
+    // device probing and shutdown cost time at start and at exit (the window lingered after closing) for
+    // nothing: the desktop logs its vibrations instead.
+    if (mobile_ && SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0 && SDL_NumHaptics() > 0) {
         haptic_ = SDL_HapticOpen(0);
         if (haptic_ && SDL_HapticRumbleInit(haptic_) != 0) {
             SDL_HapticClose(haptic_);
             haptic_ = nullptr;
         }
     }
-    const char* system = SDL_GetPlatform();
-    mobile_ = std::strcmp(system, "Android") == 0 || std::strcmp(system, "iOS") == 0;
 }
 
 SdlPlatform::~SdlPlatform() {

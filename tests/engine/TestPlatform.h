@@ -29,7 +29,7 @@ class NullRenderer : public eng::IRenderer {
 
 class NullPlatform : public eng::IPlatform {
   public:
-    bool headless() const override { return true; }
+    bool headless() const override { return isHeadless; }
     void PollEvents(eng::Input&, eng::PlatformEvents& ev) override {
         ev = next;
         next = {};
@@ -42,6 +42,7 @@ class NullPlatform : public eng::IPlatform {
     std::string DefaultDataDir() override { return dataDir; }
 
     double delta = 1.0 / 60.0;
+    bool isHeadless = true;
     eng::PlatformEvents next;
     int vibrations = 0;
     std::string dataDir = "/tmp/ww-engine-test";

@@ -149,24 +149,32 @@ TEST(MainSceneBuff, NoBuffNoNotice) {
     EXPECT_GT(f.control->Begintime, 99.0f);
 }
 
-TEST(LaunchScene, SwitchesOnTheFirstFrameMoreThanATenthOfASecondIn) {
-    test::EngineFixture f;
-    f.platform.delta = 1.0 / 64.0;  // exact steps: 0.09375 s after the start is the last one at or below 0.1
-    int built = 0;
-    f.engine.RegisterScene("Launch", BuildLaunchScene);
-    f.engine.RegisterScene(lunchImage::kMainSceneName, [&](eng::Scene&) { ++built; });
-    ASSERT_TRUE(f.engine.LoadSceneNow("Launch"));
-    auto* splash = f.scene().FindComponent<lunchImage>();
-    ASSERT_NE(splash, nullptr);
-    f.frames(1);
-    const float started = splash->lunchTime;
-    EXPECT_EQ(started, static_cast<float>(f.engine.time().time));
-    f.frames(6);  // 6 / 64 = 0.09375 s after the start
-    EXPECT_EQ(built, 0);
-    EXPECT_EQ(f.scene().name(), "Launch");
-    f.frames(1);  // 0.109375 s
-    EXPECT_EQ(built, 1);
-    EXPECT_EQ(f.scene().name(), lunchImage::kMainSceneName);
+TEST(LaunchScene, SwitchesOnTheFirstFrameMoreThanTheSplashTimeInASecondOnAScreen) {
+    struct Case {
+        bool headless;
+        int lastSplashFrame;  // in 1/64 s steps after the start: the last at or below the splash time
+    } cases[] = {{true, 6}, {false, 64}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.headless ? "headless" : "window");
+        test::EngineFixture f;
+        f.platform.delta = 1.0 / 64.0;  // exact steps
+        f.platform.isHeadless = c.headless;
+        int built = 0;
+        f.engine.RegisterScene("Launch", BuildLaunchScene);
+        f.engine.RegisterScene(lunchImage::kMainSceneName, [&](eng::Scene&) { ++built; });
+        ASSERT_TRUE(f.engine.LoadSceneNow("Launch"));
+        auto* splash = f.scene().FindComponent<lunchImage>();
+        ASSERT_NE(splash, nullptr);
+        f.frames(1);
+        const float started = splash->lunchTime;
+        EXPECT_EQ(started, static_cast<float>(f.engine.time().time));
+        f.frames(c.lastSplashFrame);
+        EXPECT_EQ(built, 0);
+        EXPECT_EQ(f.scene().name(), "Launch");
+        f.frames(1);
+        EXPECT_EQ(built, 1);
+        EXPECT_EQ(f.scene().name(), lunchImage::kMainSceneName);
+    }
 }
 
 TEST(LaunchScene, TheSplashArtIsAPackagedSprite) {
