@@ -205,12 +205,17 @@ TEST(SignInEndToEnd, EightDaysGrantTenToSeventyThenNothingOneClaimADayAndNoneFro
     EXPECT_EQ(prefs["LastQiaoDaoTime"], "2026-12-17");
 
     // The clock set back a day after the eighth claim: still claimed, nothing granted, nothing stored.
-    const int back = runDay(7, claim + "tap SignInAlert/DetailView/skipButton\nwait 1.5s\n");
+    // Escape then closes the window as its close button does.
+    const int back =
+        runDay(7, claim + "tap SignInAlert/DetailView/skipButton\nwait 1.5s\nkey escape\nwait 1s\n" +
+                      "snapshot " + d / "escaped.json" + "\n");
     EXPECT_EQ(back, diamonds);
     prefs = readJson(d / "data/prefs.json");
     EXPECT_EQ(prefs["QiaoDaoCount"], 8);
     EXPECT_EQ(prefs["LastQiaoDaoTime"], "2026-12-17");
     EXPECT_EQ(count(events(d), "click_SignIn_icon"), 10);
+    EXPECT_EQ(count(events(d), "click_X_in_SignIn_PW"), 1);
+    EXPECT_FALSE(active(readJson(d / "escaped.json"), "SignInAlert"));
 }
 
 }  // namespace
