@@ -299,6 +299,31 @@ TEST(LuckyWheel, WithoutAdvertsTheSpunWheelGreysItsButtonAndASkipClosesAtOnce) {
     }
 }
 
+TEST(LuckyWheel, AFailedAdvertClosesTheWheelOnlyWhenItsOwnSpinWasWaiting) {
+    for (bool pressed : {false, true}) {
+        SCOPED_TRACE(pressed ? "paid spin waiting" : "nobody asked");
+        Daily f;
+        ASSERT_TRUE(f.tablesIn());
+        f.game->TodayIsRolling = "2026:12:22:8:0:0";
+        f.show(UIType::RollingAlert);
+        ASSERT_TRUE(f.advertReady());
+        RollingAlertScript* w = f.wheel();
+        // Both ways the wheel's handlers are in the slots: the second opening below asked, the first one
+        // left them from an earlier press that has run its course.
+        f.tap(f.find(w, "sureButton"));
+        ASSERT_TRUE(f.until([&] { return !f.adverts.isShowing(); }, 600));
+        ASSERT_TRUE(f.rested());
+        if (pressed) f.tap(f.find(w, "sureButton"));
+        const int diamonds = f.game->currentDiamond;
+        f.general->events.clear();
+        AdvertManager::Instance()->onAdFilure();
+        f.frame();
+        EXPECT_EQ(f.events(), std::vector<std::string>{"AD_not_Loading_in_TT"});
+        EXPECT_EQ(f.open(UIType::RollingAlert), !pressed);
+        EXPECT_EQ(f.game->currentDiamond, diamonds);
+    }
+}
+
 TEST(LuckyWheel, AClockTurnedBackGivesNoFreeSpinAndLeavesTheLaterStamp) {
     Daily f;
     ASSERT_TRUE(f.tablesIn());
