@@ -395,6 +395,7 @@ void BuildServiceFloor(eng::Scene& scene, eng::GameObject* parent, const FloorDa
         route->SprayPaintingLoacation = r.spray;
         route->AccessoryLocation = r.accessory;
         route->SpeedUpLocation = r.speedUp;
+        route->carSpacing = data.carSpacing;
         paths->AllPathArr.emplace_back(route);
     }
 

@@ -93,8 +93,12 @@ std::optional<FloorData> ParseFloorData(const std::string& jsonText, std::string
     }
     if (auto it = doc.find("cars"); it != doc.end() && it->is_object()) {
         if (!r.vec3(*it, "position", d.carsPosition, false) || !r.vec3(*it, "euler", d.carsEuler, false) ||
-            !r.number(*it, "scale", d.carsScale))
+            !r.number(*it, "scale", d.carsScale) || !r.number(*it, "spacing", d.carSpacing))
             return std::nullopt;
+        if (d.carSpacing < 0) {
+            r.fail("the cars' spacing is negative");
+            return std::nullopt;
+        }
         if (!(d.carsScale > 0)) {
             r.fail("the car controller's scale is not positive");
             return std::nullopt;

@@ -75,6 +75,7 @@ struct FloorData {
     eng::Vec3 carsPosition{};  // the car controller's object
     eng::Vec3 carsEuler{};
     float carsScale = 1;
+    float carSpacing = 0;  // route units a car keeps to the car ahead on its line
     eng::Vec3 floorCentre{};
     eng::Vec2 floorSize{40, 60};
     std::vector<FloorRouteData> routes;  // one per line, in line order

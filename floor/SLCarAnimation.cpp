@@ -9,6 +9,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "floor/Payment.h"
+#include "floor/SLCarsControll.h"
 #include "floor/SLMachineControll.h"
 #include "floor/SLMachineScript.h"
 #include "floor/SLPathCompoent.h"
@@ -23,9 +24,6 @@ namespace {
 constexpr float kReach = 0.1f;
 // A tap takes a third of a second off a running stage (single precision, as the stage clock).
 constexpr float kTapSeconds = 0.33333334f;
-// From the car's first frame on the stage durations are fixed; the table's value only serves set-up.
-constexpr float kFixedStageSeconds = 5.0f;
-constexpr float kFixedHalfSeconds = 2.5f;
 
 float dist3(eng::Vec3 a, eng::Vec3 b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -115,6 +113,7 @@ void SLCarAnimation::Start() {
     halfTime = s * 0.5f;
 
     SLPathCompoent* route = path.get();
+    measureRoute();
     switch (_type) {
         case SLCarAnimationType::AddingParts: {
             if (route) {
@@ -124,6 +123,7 @@ void SLCarAnimation::Start() {
             if (goodCar) goodCar->SetActive(true);
             if (badCar) badCar->SetActive(false);
             PaintingEndedToShowColor();
+            if (route) claimStop(route->AccessoryLocation);
             StartRoutine("AddingPartsAniamtions");
             break;
         }
@@ -134,6 +134,7 @@ void SLCarAnimation::Start() {
             if (route) transform().setLocalPosition(route->SprayPaintingLoacation);
             if (goodCar) goodCar->SetActive(true);
             if (badCar) badCar->SetActive(false);
+            if (route) claimStop(route->SprayPaintingLoacation);
             StartRoutine("PaintingAnimation");
             break;
         }
@@ -141,6 +142,7 @@ void SLCarAnimation::Start() {
             if (route) {
                 if (int i = firstPointNear(*route, route->FixLocation); i >= 0) MoveToLocation = i;
                 transform().setLocalPosition(route->FixLocation);
+                claimStop(route->FixLocation);
             }
             StartRoutine("Fixing");
             break;
@@ -154,9 +156,14 @@ void SLCarAnimation::Start() {
     }
 }
 
+// The stage durations follow the current speed row, so a speed upgrade shortens every stage from the next
+// one on; the running stage keeps the realTime it was given.
 void SLCarAnimation::Update() {
-    FixingTime = kFixedStageSeconds;
-    halfTime = kFixedHalfSeconds;
+    if (GameManager* gm = GameManager::_instance)
+        if (SLLevelManager* lm = gm->LevelManager.get(); lm && lm->currentSpeedModel) {
+            FixingTime = lm->currentSpeedModel->speedTime;
+            halfTime = FixingTime * 0.5f;
+        }
 }
 
 void SLCarAnimation::OnDestroy() {
@@ -208,6 +215,77 @@ void SLCarAnimation::MoveTowardsWithSpeed(float speed, const PathInfoModel& p) {
     else
         transform().setLocalPosition(from + (p.location - from) / d * speed);
     transform().setLocalEulerAngles(p.Rotaion);
+}
+
+// ---- spacing on the line ----
+
+void SLCarAnimation::measureRoute() {
+    arc_.clear();
+    const SLPathCompoent* route = path.get();
+    if (!route) return;
+    float run = 0;
+    for (size_t i = 0; i < route->PathInfo.size(); ++i) {
+        if (i > 0) run += dist3(route->PathInfo[i - 1].location, route->PathInfo[i].location);
+        arc_.push_back(run);
+    }
+}
+
+float SLCarAnimation::progress() const {
+    const SLPathCompoent* route = path.get();
+    if (!route || arc_.empty() || MoveToLocation < 0) return 0;
+    if (static_cast<size_t>(MoveToLocation) >= arc_.size()) return arc_.back();
+    const size_t i = static_cast<size_t>(MoveToLocation);
+    return arc_[i] - dist3(transform().localPosition(), route->PathInfo[i].location);
+}
+
+template <class F>
+void SLCarAnimation::forEachOtherCarOfLine(F&& f) const {
+    SLCarsControll* control = SLCarsControll::Instance();
+    if (!control) return;
+    control->ForEachCar([&](SLCarAnimation& c) {
+        if (&c != this && c.CurrentLine == CurrentLine && c.started_) f(c);
+    });
+}
+
+bool SLCarAnimation::roomAhead(const PathInfoModel& p, float speed) const {
+    const float gap = path ? path->carSpacing : 0.0f;
+    if (!(gap > 0)) return true;
+    const eng::Vec3 from = transform().localPosition();
+    const float d = dist3(from, p.location);
+    const eng::Vec3 to = d <= speed || d == 0.0f ? p.location : from + (p.location - from) / d * speed;
+    const float mine = progress();
+    bool room = true;
+    forEachOtherCarOfLine([&](const SLCarAnimation& c) {
+        if (!room) return;
+        const float theirs = c.progress();
+        const bool ahead = theirs > mine || (theirs == mine && &c < this);
+        if (!ahead) return;
+        const eng::Vec3 at = c.transform().localPosition();
+        const float after = dist3(to, at);
+        // A step that opens the gap is always allowed, so two cars that start too close drift apart.
+        if (after < gap && after < dist3(from, at)) room = false;
+    });
+    return room;
+}
+
+void SLCarAnimation::drive(const PathInfoModel& p) {
+    if (roomAhead(p, moveingToWaitSpeed)) MoveTowardsWithSpeed(moveingToWaitSpeed, p);
+}
+
+bool SLCarAnimation::stopTaken(eng::Vec3 stop) const {
+    const float clear = std::max(path ? path->carSpacing : 0.0f, kReach);
+    bool taken = false;
+    forEachOtherCarOfLine([&](const SLCarAnimation& c) {
+        if (taken) return;
+        taken = (c.hasClaim_ && dist3(c.claim_, stop) < kReach) ||
+                dist3(c.transform().localPosition(), stop) < clear;
+    });
+    return taken;
+}
+
+void SLCarAnimation::claimStop(eng::Vec3 stop) {
+    claim_ = stop;
+    hasClaim_ = true;
 }
 
 // ---- routines ----
@@ -294,7 +372,7 @@ eng::Routine SLCarAnimation::GotoWaiting() {
             moveing = false;
             MoveToLocation += 1;
             while (dist3(transform().localPosition(), T.location) > kReach) {
-                if (moveing) MoveTowardsWithSpeed(moveingToWaitSpeed, T);
+                if (moveing) drive(T);
                 co_await eng::NextFrame{};
             }
             SLMachineScript* m = machine();
@@ -311,7 +389,7 @@ eng::Routine SLCarAnimation::GotoWaiting() {
     }
 
     while (distPlane(transform().localPosition(), T.location) > kReach) {
-        if (moveing) MoveTowardsWithSpeed(moveingToWaitSpeed, T);
+        if (moveing) drive(T);
         co_await eng::NextFrame{};
     }
     MoveToLocation += 1;
@@ -351,12 +429,13 @@ eng::Routine SLCarAnimation::approach(Approach which) {
     }
     (void)self;
 
+    const bool atStop = dist3(transform().localPosition(), stop) < kReach;
     while (dist3(transform().localPosition(), stop) < kReach) {
         if (moveing) {
             moveing = false;
             MoveToLocation += 1;
             while (dist3(transform().localPosition(), T.location) > kReach) {
-                if (moveing) MoveTowardsWithSpeed(moveingToWaitSpeed, T);
+                if (moveing) drive(T);
                 co_await eng::NextFrame{};
             }
             switch (which) {
@@ -384,10 +463,21 @@ eng::Routine SLCarAnimation::approach(Approach which) {
         if (which != Approach::fixing) break;
     }
 
+    // The next point is this stop's marker: the car enters only a free stop. It halts where it is, on the
+    // point before (the previous stop, or the queue head), until the car ahead has cleared the stop.
+    if (which != Approach::jumping && dist3(T.location, stop) < kReach && !atStop) {
+        while (stopTaken(stop)) {
+            if (which == Approach::fixing || moveing) setType(driving);
+            co_await eng::NextFrame{};
+        }
+        claimStop(stop);
+    }
+    if (which == Approach::jumping) hasClaim_ = false;
+
     while (distPlane(transform().localPosition(), T.location) > kReach) {
         if (which == Approach::fixing || moveing) {
             setType(driving);
-            MoveTowardsWithSpeed(moveingToWaitSpeed, T);
+            drive(T);
         }
         co_await eng::NextFrame{};
     }
@@ -479,7 +569,7 @@ eng::Routine SLCarAnimation::JumpingAniamtionToEnd() {
     while (dist3(transform().localPosition(), T.location) > kReach) {
         if (moveing) {
             setType(SLCarAnimationType::GoToJumping);
-            MoveTowardsWithSpeed(moveingToWaitSpeed, T);
+            drive(T);
         }
         co_await eng::NextFrame{};
     }

@@ -128,6 +128,8 @@ class SLCarAnimation : public eng::Component {
     // the floor drives to it at once. Nothing when the slot is the one it has.
     void TakeQueueSlot(eng::Vec3 slot);
 
+    // Set up and placed on its route (a copy waits for its set-up until its first frame).
+    bool onFloor() const { return started_; }
     // The car's machine, or nullptr when its line has none.
     SLMachineScript* machine() const;
 
@@ -144,10 +146,24 @@ class SLCarAnimation : public eng::Component {
     bool stageStep(SLCarAnimationType stage);
     float now() const;  // game time, single precision like the stage clock
 
+    // Spacing on the line. A car keeps a car's length and a little to the car ahead of it (further along
+    // the same route) and enters a stop only while no other car of its line holds it or stands on it.
+    void measureRoute();     // arc_ from path
+    float progress() const;  // how far along its route the car is, in local units
+    template <class F>
+    void forEachOtherCarOfLine(F&& f) const;
+    bool roomAhead(const PathInfoModel& p, float speed) const;
+    void drive(const PathInfoModel& p);  // a driving step at the car's speed, when there is room ahead
+    bool stopTaken(eng::Vec3 stop) const;
+    void claimStop(eng::Vec3 stop);
+
     SLCarAnimationType _type = SLCarAnimationType::None;
     uint64_t touchToken_ = 0;
     uint64_t doubleToken_ = 0;
     bool subscribed_ = false;
-    bool started_ = false;                // set-up has run
+    bool started_ = false;    // set-up has run
+    std::vector<float> arc_;  // distance along the route to each route point
+    eng::Vec3 claim_{};       // the stop this car drives into or stands on
+    bool hasClaim_ = false;
     eng::Ref<GameManager> subscribedTo_;  // the game state whose lists hold our two tokens
 };

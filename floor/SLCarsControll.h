@@ -39,6 +39,13 @@ class SLCarsControll : public SingleBehaviour<SLCarsControll> {
     // A draw of 1 to 10000 lets a car come when it is at most this.
     static constexpr int kSpawnChanceOutOf10000 = 1333;
 
+    // Calls f(car) for every car the controller placed and still listens to.
+    template <class F>
+    void ForEachCar(F&& f) const {
+        for (const Listening& l : listening_)
+            if (SLCarAnimation* c = l.car.get()) f(*c);
+    }
+
     void Update() override;
     void FixedUpdate() override;
     void OnDestroy() override;

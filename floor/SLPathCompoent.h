@@ -20,6 +20,9 @@ class SLPathCompoent : public eng::Component {
     eng::Vec3 SprayPaintingLoacation{};  // the painting stop
     eng::Vec3 AccessoryLocation{};       // the adding-parts stop
     eng::Vec3 SpeedUpLocation{};         // the speed-up point after the last stage
+    // The room a car on this route keeps to the car ahead of it, in the same units as the points: a little
+    // more than the longest car and less than the spacing of the queue slots. 0 keeps no distance.
+    float carSpacing = 0;
 };
 
 // What is wrong with a route that the cars and machines rely on, one line per problem; empty when it keeps

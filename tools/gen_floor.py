@@ -29,6 +29,8 @@ OFF_RIGHT = 12.5
 
 # Along each lane, from its mouth: queue slots, barrier, stops, speed-up (z relative to the lane's top).
 SLOT_GAP = 2.6
+# The room a car keeps to the car ahead on its line: more than the longest car (2.4), less than SLOT_GAP.
+CAR_SPACING = 2.5
 
 
 def upper_lane(top):
@@ -215,7 +217,8 @@ def main():
             "scaleFactor": 2.0, "minDistance": 12.0, "maxDistance": 70.0,
             "xMin": -7.0, "xMax": 7.0, "zMin": -24.0, "zMax": 24.0,
         },
-        "cars": {"position": [0.0, 0.0, 0.0], "euler": [-90.0, 0.0, 0.0], "scale": 1.0 / CARS_UNITS},
+        "cars": {"position": [0.0, 0.0, 0.0], "euler": [-90.0, 0.0, 0.0], "scale": 1.0 / CARS_UNITS,
+                 "spacing": CAR_SPACING * CARS_UNITS},
         "floor": {"centre": [-0.5, 0.0, 0.5], "size": [21.0, 58.0]},
         "routes": routes,
         "bays": bays,

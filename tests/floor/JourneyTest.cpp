@@ -44,7 +44,7 @@ TEST(CarJourney, LoneCarDrivesUpTheQueueLeavesOnItsOwnAndReportsEveryStateInOrde
     EXPECT_TRUE(journey::Contains(m.CurrentFixingArr, car));
     EXPECT_TRUE(leverUpOnLeaving);
     EXPECT_EQ(car->transform().localPosition(), rig.routes[0]->FixLocation);
-    EXPECT_FLOAT_EQ(car->realTime, 5.0f);  // leaving on its own sets the fixed duration
+    EXPECT_FLOAT_EQ(car->realTime, 3.01f);  // leaving on its own sets the speed row's duration
 
     ASSERT_TRUE(rig.runUntil([&] { return !ref; }));
     EXPECT_EQ(Folded(log), (std::vector<T>{T::None, T::waiting, T::GoToFixing, T::waitingEnded, T::Fixing,
@@ -53,9 +53,8 @@ TEST(CarJourney, LoneCarDrivesUpTheQueueLeavesOnItsOwnAndReportsEveryStateInOrde
     // At the head: one waiting report, then the fixing stop is free the same frame.
     EXPECT_EQ(CountOf(log, T::waiting), 1);
     EXPECT_EQ(FirstFrameOf(log, T::waiting), FirstFrameOf(log, T::waitingEnded));
-    // 5 s of stage at 60 frames a second; exactly 300 frames is the strict comparison's tie.
-    const int64_t stage = FirstFrameOf(log, T::FixingEnded) - FirstFrameOf(log, T::Fixing);
-    EXPECT_TRUE(stage == 300 || stage == 301) << stage;
+    // 3.01 s of stage at 60 frames a second: 181 frames (180.6 rounded up).
+    EXPECT_EQ(FirstFrameOf(log, T::FixingEnded) - FirstFrameOf(log, T::Fixing), 181);
     EXPECT_TRUE(m.CurrentFixingArr.empty());
     EXPECT_TRUE(m.waitingArr.empty());
 }
@@ -120,7 +119,27 @@ TEST(CarJourney, GoSignalDoesNothingUnlessTheCarIsWaiting) {
     EXPECT_FALSE(car->IsRoutineRunning("GotoFixing"));
 }
 
-TEST(CarJourney, FullMachineVisitsEveryStopInOrder) {
+TEST(CarJourney, FullMachineVisitsEveryStopInOrderAndEveryStageTakesTheSpeedRowsTime) {
+    // The speed row's time, and the frames each stage takes with it (a whole number of frames is the strict
+    // comparison's tie, so one more is also right).
+    struct Case {
+        float speedTime;
+        int64_t frames;
+    };
+    for (const Case& c : {Case{5.0f, 300}, Case{3.01f, 181}, Case{1.0f, 60}}) {
+        Rig rig({1, 1, 1}, c.speedTime);
+        std::vector<Report> log;
+        SLCarAnimation* car = rig.spawn(0, &log);
+        eng::Ref<SLCarAnimation> ref(car);
+        ASSERT_TRUE(rig.runUntil([&] { return !ref; }, 6000)) << c.speedTime;
+        for (auto [start, end] :
+             {std::pair{T::Fixing, T::FixingEnded}, std::pair{T::Painting, T::PaintingEnded},
+              std::pair{T::AddingParts, T::AddingPartsEnded}}) {
+            const int64_t frames = FirstFrameOf(log, end) - FirstFrameOf(log, start);
+            EXPECT_TRUE(frames == c.frames || frames == c.frames + 1)
+                << c.speedTime << " s, " << SLCarAnimationTypeName(start) << ": " << frames;
+        }
+    }
     Rig rig({1, 1, 1});
     std::vector<Report> log;
     SLCarAnimation* car = rig.spawn(0, &log);
@@ -136,12 +155,6 @@ TEST(CarJourney, FullMachineVisitsEveryStopInOrder) {
               (std::vector<T>{T::None, T::waiting, T::GoToFixing, T::waitingEnded, T::Fixing, T::FixingEnded,
                               T::GoToPainting, T::Painting, T::PaintingEnded, T::GoToAdding, T::AddingParts,
                               T::AddingPartsEnded, T::GoToJumping, T::AnimationEnded}));
-    // Painting and adding parts run on the duration the end of fixing set (5 s; 300 frames is the tie).
-    for (auto [start, end] :
-         {std::pair{T::Painting, T::PaintingEnded}, std::pair{T::AddingParts, T::AddingPartsEnded}}) {
-        const int64_t frames = FirstFrameOf(log, end) - FirstFrameOf(log, start);
-        EXPECT_TRUE(frames == 300 || frames == 301) << SLCarAnimationTypeName(start) << " " << frames;
-    }
     for (SLMachineScript* m : rig.lines) {
         EXPECT_TRUE(m->CurrentFixingArr.empty());
         EXPECT_TRUE(m->CurrentPaintingArr.empty());
@@ -242,16 +255,16 @@ TEST(CarJourney, TapsChangeNothingDuringASpeedBuff) {
     SLCarAnimation* car = rig.placeInto(0, T::Fixing);
     rig.frames(2);
     raiseBuff(*rig.gm, true, DoubleIncomeType::speed);
-    EXPECT_FLOAT_EQ(car->realTime, 2.5f);
+    EXPECT_FLOAT_EQ(car->realTime, 1.505f);  // half the speed row's 3.01 s
     EXPECT_FLOAT_EQ(car->moveingToWaitSpeed, 4.0f);
     car->moveingToWaitSpeed = 3;  // so a tap would show
     rig.touch->ScreenDidTouch();
-    EXPECT_FLOAT_EQ(car->realTime, 2.5f);
+    EXPECT_FLOAT_EQ(car->realTime, 1.505f);
     EXPECT_FLOAT_EQ(car->moveingToWaitSpeed, 3.0f);
 }
 
 TEST(CarJourney, BuffChangesSetDurationAndSpeed) {
-    // A speed buff cuts a stage that has already run longer than 2.5 s at its next frame.
+    // A speed buff cuts a stage that has already run longer than half the row's time at its next frame.
     {
         Rig rig({1, 0, 0});
         std::vector<Report> log;
@@ -262,10 +275,10 @@ TEST(CarJourney, BuffChangesSetDurationAndSpeed) {
         const int64_t at = rig.frame();
         rig.engine.Frame();
         EXPECT_EQ(FirstFrameOf(log, T::FixingEnded), at + 1);
-        // The end of fixing still sets the fixed 5 s for what follows.
-        EXPECT_FLOAT_EQ(car->realTime, 5.0f);
+        // The end of fixing still sets the row's full time for what follows.
+        EXPECT_FLOAT_EQ(car->realTime, 3.01f);
     }
-    // Any other buff change slows a car to 1 unit a frame and gives it 5 s from its stage's start.
+    // Any other buff change slows a car to 1 unit a frame and gives it the row's time from its stage's start.
     for (auto kind : {DoubleIncomeType::coin, DoubleIncomeType::exp, DoubleIncomeType::none}) {
         Rig rig({1, 0, 0});
         std::vector<Report> log;
@@ -273,12 +286,12 @@ TEST(CarJourney, BuffChangesSetDurationAndSpeed) {
         rig.engine.Frame();  // set-up
         const int64_t setUp = rig.frame();
         rig.frames(59);
+        car->realTime = 9;  // as an earlier buff may have left it
         raiseBuff(*rig.gm, kind != DoubleIncomeType::none, kind);
         EXPECT_FLOAT_EQ(car->moveingToWaitSpeed, 1.0f);
-        EXPECT_FLOAT_EQ(car->realTime, 5.0f);
+        EXPECT_FLOAT_EQ(car->realTime, 3.01f);
         ASSERT_TRUE(rig.runUntil([&] { return FirstFrameOf(log, T::FixingEnded) >= 0; }));
-        const int64_t frames = FirstFrameOf(log, T::FixingEnded) - FirstFrameOf(log, T::Fixing, setUp);
-        EXPECT_TRUE(frames == 300 || frames == 301) << frames;
+        EXPECT_EQ(FirstFrameOf(log, T::FixingEnded) - FirstFrameOf(log, T::Fixing, setUp), 181);
     }
     // A car already at speed 1 is left alone.
     {
@@ -376,6 +389,31 @@ TEST(CarJourney, StartingAPhaseByNameReplacesTheCopyThatRuns) {
     ASSERT_TRUE(car->IsRoutineRunning("GotoWaiting"));
     for (int i = 0; i < 3; ++i) car->StartRoutine("GotoWaiting");
     EXPECT_EQ(rig.scene().routineCount(), running);
+}
+
+TEST(CarJourney, ACarWaitsOnThePointBeforeAStopAnotherCarHolds) {
+    // Painting is held by a long stage. The car that finishes fixing stays on the fixing stop, and the next
+    // car, let go from the queue head, stays on the head: nobody drives into a stop that is taken.
+    Rig rig({1, 1, 0}, 1.0f);
+    const SLPathCompoent& route = *rig.routes[0];
+    SLCarAnimation* painter = rig.placeInto(0, T::Painting);
+    rig.engine.Frame();
+    painter->realTime = 1e6f;
+    SLCarAnimation* first = rig.spawn(0);
+    SLCarAnimation* second = rig.spawn(1);
+    ASSERT_TRUE(rig.runUntil([&] { return first->type() == T::GoToPainting; }));
+    ASSERT_TRUE(rig.runUntil([&] { return second->type() == T::GoToFixing; }));
+    rig.frames(120);
+    EXPECT_EQ(first->type(), T::GoToPainting);
+    EXPECT_EQ(first->transform().localPosition(), route.FixLocation);
+    EXPECT_EQ(second->transform().localPosition(), route.WaitingEndedLocation);
+
+    // The painter leaves: each car moves up one stop, and in turn.
+    painter->realTime = -1;
+    ASSERT_TRUE(rig.runUntil([&] { return first->type() == T::Painting; }));
+    EXPECT_EQ(first->transform().localPosition(), route.SprayPaintingLoacation);
+    ASSERT_TRUE(rig.runUntil([&] { return second->type() == T::Fixing; }));
+    EXPECT_EQ(second->transform().localPosition(), route.FixLocation);
 }
 
 }  // namespace

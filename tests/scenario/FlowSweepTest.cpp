@@ -1,5 +1,6 @@
 // Many seeds of a new game and of a built-up station, a quarter of an hour each with no input: every line
-// keeps earning and no car stands in one state at one place for a minute. A line that stops for good shows
+// keeps earning, no car stands in one state at one place for a minute, and no two cars of one line come
+// closer than a car's length. A line that stops for good shows
 // up here in a few seeds out of thirty.
 //
 // WW_FLOW_SEEDS sets how many seeds run (tools/flow_sweep.sh runs 200).
@@ -48,6 +49,7 @@ TEST_P(FlowSweep, EveryLineKeepsEarningAndNoCarStandsStill) {
         st.engine.Frame();
         if (i % 6 == 0) watch.look(st.scene(), st.engine.time().time);
         ASSERT_LE(watch.longest, kLongestStandSeconds) << "a car stood in " << watch.longestWhat;
+        ASSERT_GE(watch.closest, station::kCarLength) << "two cars met: " << watch.closestWhat;
         if (i % windowFrames == 0) {
             ASSERT_GT(st.gm->currentMoney, lastWindow)
                 << "no money came in the window ending at " << i / 60 << " s";

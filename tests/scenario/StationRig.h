@@ -47,10 +47,10 @@ inline Save FullFloor() {
     Save s;
     s.machineLevels.assign(24, 3);
     s.equipLevel = 72;
-    s.speedLevel = 73;
+    s.speedLevel = 72;
     s.frequencyLevel = 20;
     s.queueLevel = 20;
-    s.priceLevel = 73;
+    s.priceLevel = 72;
     return s;
 }
 
@@ -84,9 +84,9 @@ struct Station : test::EngineFixture {
     ~Station() { scene().DestroyAll(); }
 };
 
-// A car's length in the car controller's local units (a car is about 2 world units long, the controller's
+// A car's length in the car controller's local units (the longest car is 2.4 world units, the controller's
 // space is 20 units to the world unit).
-inline constexpr float kCarLength = 40.0f;
+inline constexpr float kCarLength = 48.0f;
 
 // Watches every car each time it is called: how long each has stood in one state at one place, and the
 // closest two cars of one line have come.
@@ -106,6 +106,7 @@ struct Watch {
 
     void look(eng::Scene& scene, double now) {
         auto cars = scene.FindComponents<SLCarAnimation>();
+        std::erase_if(cars, [](const SLCarAnimation* c) { return !c->onFloor(); });
         mostCars = std::max(mostCars, cars.size());
         std::map<const SLCarAnimation*, Seen> next;
         std::map<int, size_t> waiting;
