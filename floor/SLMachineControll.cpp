@@ -1,12 +1,27 @@
 #include "floor/SLMachineControll.h"
 
+#include <algorithm>
+
 #include "core/GameManager.h"
 #include "tables/SLLevelManager.h"
 
+int SLMachineControll::QueueCapacity() {
+    if (GameManager* gm = GameManager::_instance)
+        if (SLLevelManager* tables = gm->LevelManager.get(); tables && tables->queueLevelModel)
+            if (const int c = tables->queueLevelModel->car_queue_capacity; c > 0) return c;
+    return kCapacityBeforeTables;
+}
+
 bool SLMachineControll::getCanCreatCars() const {
+    const size_t capacity = static_cast<size_t>(QueueCapacity());
     for (const auto& ref : MachinesArr)
-        if (const SLMachineScript* m = ref.get())
-            if (m->isBuilt() && m->waitingArr.size() <= 3) return true;
+        if (const SLMachineScript* m = ref.get()) {
+            if (!m->isBuilt()) continue;
+            // A car past the last place would stand on the car there: a lane shorter than the row's
+            // capacity takes only as many as it has places.
+            const size_t places = m->WaithPathArr().size();
+            if (m->waitingArr.size() < std::min(capacity, places)) return true;
+        }
     return false;
 }
 

@@ -11,8 +11,13 @@ class SLMachineControll : public SingleBehaviour<SLMachineControll> {
   public:
     std::vector<eng::Ref<SLMachineScript>> MachinesArr;
 
-    // True when some machine with a built stage has at most 3 cars waiting.
+    // True when some machine with a built stage has room for one more waiting car: fewer waiting than the
+    // current queue row's capacity (QueueCapacity) and than its queue lane has places.
     bool getCanCreatCars() const;
+    // Cars that may wait per machine: the current queue row's car_queue_capacity; 4 while the tables are not
+    // in (a blank row).
+    static int QueueCapacity();
+    static constexpr int kCapacityBeforeTables = 4;
 
     // Raises one stage (0 fixing, 1 painting, 2 adding parts) of machine `machine` by one level.
     void RaiseStage(int machine, int stage);

@@ -28,15 +28,21 @@ OFF_LEFT = -12.5
 OFF_RIGHT = 12.5
 
 # Along each lane, from its mouth: queue slots, barrier, stops, speed-up (z relative to the lane's top).
-SLOT_GAP = 2.6
+# The queue fills the lane from just inside its mouth down to the barrier, one slot per car length and a
+# little: QUEUE_SLOTS is what a lane shows, and the largest "car_queue_capacity" of the tables is held to it
+# (tools/gen_tables.py, and a test of the shipped data).
+QUEUE_SLOTS = 5
+SLOT_GAP = 2.5
+QUEUE_TOP = 1.0  # the last slot, from the lane's top
 # The room a car keeps to the car ahead on its line: more than the longest car (2.4), less than SLOT_GAP.
-CAR_SPACING = 2.5
+CAR_SPACING = 2.45
 
 
 def upper_lane(top):
     return {
-        "slots": [top - 1.8 - SLOT_GAP * k for k in range(4)],  # in driving order, the head last
-        "barrier": top - 1.8 - SLOT_GAP * 3 - 1.3,
+        # in driving order, the head last
+        "slots": [top - QUEUE_TOP - SLOT_GAP * k for k in range(QUEUE_SLOTS)],
+        "barrier": top - QUEUE_TOP - SLOT_GAP * (QUEUE_SLOTS - 1) - 1.25,
         "fix": top - 13.6,
         "paint": top - 17.6,
         "parts": top - 21.4,
@@ -168,12 +174,18 @@ def decorations():
         for bx in BAY_X:
             decals.append(decal((bx, top - 0.5), (2.6, 0.8), "#ffffff", sprite="Images/floor/zebra", order=-58))
             decals.append(decal((bx, top - 23.1), (2.6, 0.8), "#ffffff", sprite="Images/floor/zebra", order=-58))
-    # Queue slot marks in every lane.
+    # The queue lane in every bay: one outlined waiting area from the last slot to the head, with a short
+    # tick between each two places, so a full queue reads as one line of cars.
     for lane in (UPPER, LOWER):
+        first, head = lane["slots"][0], lane["slots"][-1]
+        span = first - head + SLOT_GAP
+        mid = (first + head) / 2
         for bx in BAY_X:
-            for z in lane["slots"]:
-                decals.append(decal((bx - 1.15, z), (0.12, 2.0), LINE, order=-58))
-                decals.append(decal((bx + 1.15, z), (0.12, 2.0), LINE, order=-58))
+            for side in (-1.15, 1.15):
+                decals.append(decal((bx + side, mid), (0.12, span), LINE, order=-58))
+            for z in lane["slots"][:-1]:
+                for side in (-1.0, 1.0):
+                    decals.append(decal((bx + side, z - SLOT_GAP / 2), (0.3, 0.1), LINE, order=-58))
     # Office with its forecourt, tyre stacks, oil drums and a compressor; low walls round the slab.
     boxes.append(box("Office", (-8.3, 1.2, -14.0), (3.2, 2.4, 9.0), "#e9e4da"))
     boxes.append(box("OfficeRoof", (-8.3, 2.5, -14.0), (3.6, 0.2, 9.4), "#d04a3a"))

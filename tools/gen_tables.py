@@ -56,6 +56,10 @@ FACILITY_COSTS = {
     "wc": (Fraction(3, 2), 12, Fraction(32, 10)),
     "store": (Fraction(2), 16, Fraction(3)),
 }
+# Cars that can wait per machine, by queue level. Every waiting car has a place of its own in its bay's queue
+# lane, and a lane holds QUEUE_SLOTS of tools/gen_floor.py (5): the last level is the most the floor shows,
+# and the queue is "Max" from there on.
+QUEUE_CAPACITY = [4, 5]
 DRINKS_SHARE = Fraction(3, 10)  # drinks coins ~ this share of the stage price at the matching main level
 WC_STEP = 5  # percent of the price per washroom level
 STORE_STEP = Fraction(3, 2)  # shown percent per shop level
@@ -176,10 +180,10 @@ def price_cost_curve(level: Fraction) -> Fraction:
         Fraction(float(PRICE_COST_GROWTH) ** rest).limit_denominator(10**9)
 
 
-def facility_costs(name: str) -> list:
+def facility_costs(name: str, levels: int = FACILITY_MAX_LEVEL) -> list:
     scale, offset, step = FACILITY_COSTS[name]
     costs = []
-    for f in range(FACILITY_MAX_LEVEL - 1):
+    for f in range(levels - 1):
         v = nice(scale * price_cost_curve(offset + step * f))
         if costs and v <= costs[-1]:
             v = costs[-1] + 1
@@ -188,7 +192,7 @@ def facility_costs(name: str) -> list:
 
 
 def secondary_rows() -> list:
-    queue = facility_costs("queue")
+    queue = facility_costs("queue", len(QUEUE_CAPACITY))
     freq = facility_costs("freq")
     drinks = facility_costs("drinks")
     wc = facility_costs("wc")
@@ -210,7 +214,7 @@ def secondary_rows() -> list:
             manager_minutes, manager_price = MANAGER_MINUTES[-1], 0
         rows.append({
             "id": i + 1,
-            "car_queue_capacity": 4 + r,
+            "car_queue_capacity": QUEUE_CAPACITY[min(i, len(QUEUE_CAPACITY) - 1)],
             "queue_update": str(queue[i]),
             "car_frequency": round_half_up(Fraction(100) * FREQ_TIME_START / Fraction(str(freq_time))),
             "car_freq_time": freq_time,

@@ -197,22 +197,33 @@ TEST(Machines, CompareToOrdersBuiltMachinesByQueueLength) {
     EXPECT_EQ(a.CompareTo(gone.get()), 1);  // a machine that is gone
 }
 
-TEST(Machines, RoomForANewCarMeansABuiltMachineWithAtMostThreeWaiting) {
-    rig::Floor f(2);
-    f.frames(1);
-    std::vector<SLCarAnimation*> cars;
-    for (int i = 0; i < 5; ++i) cars.push_back(f.idleCar());
-    EXPECT_TRUE(f.machines->getCanCreatCars());
-    for (int i = 0; i < 3; ++i) f.machine(0).waitingArr.push_back(cars[size_t(i)]);
-    EXPECT_TRUE(f.machines->getCanCreatCars());
-    f.machine(0).waitingArr.push_back(cars[3]);
-    EXPECT_FALSE(f.machines->getCanCreatCars());  // machine 1 has room but is not built
-    f.machine(1).setAddingLevel(1);
-    EXPECT_TRUE(f.machines->getCanCreatCars());
-    f.machine(0).setFixingLevel(0);
-    f.machine(1).setAddingLevel(0);
-    f.machine(0).waitingArr.clear();
-    EXPECT_FALSE(f.machines->getCanCreatCars());  // nothing built
+TEST(Machines, RoomForANewCarMeansABuiltMachineWithFewerWaitingThanTheQueueRowAndItsLaneAllow) {
+    // The queue row's capacity (0: the tables are not in), and the waiting cars that fill machine 0. Its lane
+    // has four places, so a row above four still takes four.
+    struct Case {
+        int capacity;
+        size_t full;
+    };
+    for (const Case& c : {Case{0, 4}, Case{3, 3}, Case{5, 4}}) {
+        rig::Floor f(2);
+        auto row = std::make_shared<AddtionLevelInfoModel>();
+        row->car_queue_capacity = c.capacity;
+        f.tables->queueLevelModel = row;
+        f.frames(1);
+        std::vector<SLCarAnimation*> cars;
+        for (size_t i = 0; i < c.full; ++i) cars.push_back(f.idleCar());
+        EXPECT_TRUE(f.machines->getCanCreatCars()) << c.capacity;
+        for (size_t i = 0; i + 1 < c.full; ++i) f.machine(0).waitingArr.push_back(cars[i]);
+        EXPECT_TRUE(f.machines->getCanCreatCars()) << c.capacity;
+        f.machine(0).waitingArr.push_back(cars.back());
+        EXPECT_FALSE(f.machines->getCanCreatCars()) << c.capacity << ": machine 1 has room but is not built";
+        f.machine(1).setAddingLevel(1);
+        EXPECT_TRUE(f.machines->getCanCreatCars()) << c.capacity;
+        f.machine(0).setFixingLevel(0);
+        f.machine(1).setAddingLevel(0);
+        f.machine(0).waitingArr.clear();
+        EXPECT_FALSE(f.machines->getCanCreatCars()) << c.capacity << ": nothing built";
+    }
 }
 
 }  // namespace

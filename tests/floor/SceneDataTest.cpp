@@ -25,6 +25,7 @@
 #include "floor/SLShowCoineView.h"
 #include "floor/ScreenTouchEventScript.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "tables/TableRows.h"
 #include "tests/engine/TestPlatform.h"
 #include "tests/floor/FloorRig.h"
 
@@ -71,23 +72,37 @@ bool OnFloor(Vec3 w) {
            std::abs(w.z - d.floorCentre.z) < d.floorSize.y / 2;
 }
 
+// The most cars the shipped tables let wait at one machine.
+size_t LargestQueueCapacity() {
+    std::ifstream in(WW_SOURCE_DIR "/assets/Json/Secondary_table.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto table = ParseSecondaryTable(text.str());
+    int most = 0;
+    for (const auto& row : table.rows) most = std::max(most, row.car_queue_capacity);
+    return size_t(most);
+}
+
 TEST(SceneData, EightRoutesKeepEveryRouteRule) {
     const FloorData& d = Shipped();
     ASSERT_EQ(d.routes.size(), 8u);
     ASSERT_EQ(d.bays.size(), 8u);
+    const size_t capacity = LargestQueueCapacity();
+    ASSERT_GT(capacity, 4u);
     test::EngineFixture f;
     for (size_t i = 0; i < d.routes.size(); ++i) {
         SLPathCompoent* route = RouteOf(f.scene(), d.routes[i]);
         EXPECT_EQ(CheckRouteInvariants(*route), std::vector<std::string>{}) << "route " << i;
-        // Four queue slots in the lane itself, one car length apart, the head first.
+        // A place in the lane itself for every car the tables let wait, more than a car's spacing apart,
+        // the head first.
         std::vector<Vec3> slots = SLMachineScript::QueueSlotsOf(route);
-        ASSERT_GE(slots.size(), 5u) << i;
-        for (size_t k = 0; k < 4; ++k) {
+        ASSERT_GE(slots.size(), capacity) << i;
+        for (size_t k = 0; k < capacity; ++k) {
             Vec3 w = World(slots[k]);
             EXPECT_NEAR(w.x, d.bays[i].position.x, 1e-3f) << i << " slot " << k;
             EXPECT_LT(std::abs(w.z - d.bays[i].position.z), d.bays[i].length / 2) << i << " slot " << k;
             if (k > 0) {
-                EXPECT_GT(eng::distance(World(slots[k]), World(slots[k - 1])), 2.2f) << i;
+                EXPECT_GT(eng::distance(slots[k], slots[k - 1]), d.carSpacing) << i;
             }
         }
         // Cars appear off the floor on the entrance road and leave it at the end.

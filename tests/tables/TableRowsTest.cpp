@@ -276,12 +276,17 @@ TEST_F(ShippedTables, MainRowsPaceTheGame) {
     }
 }
 
-TEST_F(ShippedTables, FacilitiesEndAtLevelTwentyAndManagerIsPriced) {
+TEST_F(ShippedTables, FacilitiesEndAtLevelTwentyTheQueueWhereTheFloorIsFullAndManagerIsPriced) {
     ASSERT_GE(secondary.rows.size(), 21u);
+    // The queue stops growing at the five places a bay's queue lane has: "Max" from level 2.
+    for (int32_t level = 1; level <= 20; ++level) {
+        const auto row = SecondaryRowForLevel(secondary.rows, level);
+        EXPECT_EQ(row.car_queue_capacity, level == 1 ? 4 : 5) << level;
+        EXPECT_EQ(row.queue_update.isZero(), level >= 2) << level;
+    }
     for (int32_t level = 1; level <= 20; ++level) {
         const auto row = SecondaryRowForLevel(secondary.rows, level);
         const bool max = level == 20;
-        EXPECT_EQ(row.queue_update.isZero(), max) << level;
         EXPECT_EQ(row.car_freq_update.isZero(), max) << level;
         EXPECT_EQ(row.floating_gifts_update.isZero(), max) << level;
         EXPECT_EQ(row.store_price.isZero(), max) << level;
