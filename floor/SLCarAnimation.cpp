@@ -621,7 +621,8 @@ void SLCarAnimation::ShowIncomingText(const std::string& t) {
     label->transform().setLocalScale({1, 1, 1});
     label->transform().setLocalEulerAngles({});
     eng::RectTransform::Of(*label).anchoredPosition = {0, 0};
-    if (view) view->followTarget();
+    // The label stays over the stop where the car was paid, clear of the labels already up.
+    if (view) view->Show(transform().position() + eng::Vec3{0, SLShowCoineView::kRaise, 0});
     // The timer lives on the label, so it runs out even when this car is gone before the second is up.
     eng::Component* owner = view ? static_cast<eng::Component*>(view) : &eng::RectTransform::Of(*label);
     owner->StartCoroutine(DisMissLater(label), "DisMiss");

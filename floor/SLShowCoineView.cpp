@@ -1,11 +1,67 @@
 #include "floor/SLShowCoineView.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+
+namespace {
+// Glyph advance of the label font, as a share of its size, for the digits, letters and signs it shows.
+constexpr float kAdvance = 0.58f;
+constexpr float kLineHeight = 1.15f;
+constexpr int kMostLifts = 24;
+}  // namespace
+
+eng::Vec2 SLShowCoineView::extent() const {
+    const eng::Text* text = money.get();
+    if (!text) return {0, 0};
+    const float size = float(text->fontSize);
+    const float edge = text->outline ? 2 * text->effectDistance : 0.0f;
+    return {float(text->text.size()) * size * kAdvance + edge, size * kLineHeight + edge};
+}
+
+void SLShowCoineView::Show(eng::Vec3 worldPoint) {
+    stop_ = worldPoint;
+    shown_ = true;
+    shownAt_ = engine().time().time;
+    lift_ = 0;
+    if (eng::Text* text = money.get()) {
+        colour_ = text->color;
+        outline_ = text->outline;
+    }
+    followTarget();
+    const float step = extent().y * 0.5f;
+    for (int i = 0; i < kMostLifts && overlapsAnother(); ++i) {
+        lift_ += step;
+        followTarget();
+    }
+}
+
+bool SLShowCoineView::overlapsAnother() const {
+    eng::GameObject* parent = gameObject().parent();
+    if (!parent) return false;
+    const eng::Vec2 me = eng::RectTransform::Of(gameObject()).anchoredPosition;
+    const eng::Vec2 mine = extent();
+    for (size_t i = 0; i < parent->childCount(); ++i) {
+        eng::GameObject* other = parent->child(i);
+        if (!other || other == &gameObject() || !other->activeSelf()) continue;
+        const SLShowCoineView* view = other->GetComponent<SLShowCoineView>();
+        if (!view || !view->shown_) continue;
+        const eng::Vec2 at = eng::RectTransform::Of(*other).anchoredPosition;
+        const eng::Vec2 theirs = view->extent();
+        if (std::abs(at.x - me.x) < (mine.x + theirs.x) / 2 &&
+            std::abs(at.y - me.y) < (mine.y + theirs.y) / 2)
+            return true;
+    }
+    return false;
+}
+
 void SLShowCoineView::followTarget() {
     eng::GameObject* target = mTarget.get();
     eng::Camera* cam = MainCamera.get();
     eng::RectTransform* root = rootUI.get();
-    if (!target || !cam || !root) return;
-    const eng::Vec3 world = target->transform().position() + eng::Vec3{0, kRaise, 0};
+    if ((!shown_ && !target) || !cam || !root) return;
+    const eng::Vec3 world = shown_ ? stop_ : target->transform().position() + eng::Vec3{0, kRaise, 0};
     const eng::Vec3 screen = cam->WorldToScreenPoint(world);
     const eng::UIFrame frame = root->frame();
     eng::Vec2 local;
@@ -17,5 +73,19 @@ void SLShowCoineView::followTarget() {
     const eng::Vec2 boxSize{(self.anchorMax.x - self.anchorMin.x) * size.x,
                             (self.anchorMax.y - self.anchorMin.y) * size.y};
     const eng::Vec2 anchor{boxMin.x + boxSize.x * self.pivot.x, boxMin.y + boxSize.y * self.pivot.y};
-    self.anchoredPosition = {local.x - anchor.x, local.y - anchor.y};
+    float rise = 0;
+    if (shown_) {
+        const float age = float(std::max(0.0, engine().time().time - shownAt_));
+        rise = lift_ + kRisePerSecond * age;
+        if (eng::Text* text = money.get()) {
+            const float left = std::clamp(1.0f - (age - kFadeAfter) / (1.0f - kFadeAfter), 0.0f, 1.0f);
+            text->color = colour_;
+            text->color.a = colour_.a * left;
+            if (outline_) {
+                text->outline = *outline_;
+                text->outline->a = outline_->a * left;
+            }
+        }
+    }
+    self.anchoredPosition = {local.x - anchor.x, local.y - anchor.y + rise};
 }

@@ -125,40 +125,76 @@ TEST(IncomeLabel, ShowsAboveTheCarAndGoesAfterOneSecond) {
     EXPECT_EQ(first->mTarget.get(), &car->gameObject());
     EXPECT_EQ(label->transform().localScale(), (eng::Vec3{1, 1, 1}));
 
-    // Every frame the label's pivot sits on the screen point 0.3 above the car.
-    rig.engine.Frame();
+    // The label stands over the stop where the car was paid, 0.3 above it, and rises from there while the
+    // car drives on; after half a second it fades.
     auto pivotOnScreen = [](SLShowCoineView& v) {
         eng::RectTransform& rt = eng::RectTransform::Of(v.gameObject());
         eng::UIFrame f = rt.frame();
         return f.apply({rt.pivot.x * f.size.x, rt.pivot.y * f.size.y});
     };
-    auto expected = [&] {
-        return rig.camera->WorldToScreenPoint(car->transform().position() + eng::Vec3{0, 0.3f, 0});
-    };
-    eng::Vec2 p = pivotOnScreen(*first);
-    EXPECT_NEAR(p.x, expected().x, 0.01f);
-    EXPECT_NEAR(p.y, expected().y, 0.01f);
-    car->transform().setLocalPosition(car->transform().localPosition() + eng::Vec3{1, 0, 0});
+    const eng::Vec3 stop =
+        rig.camera->WorldToScreenPoint(car->transform().position() + eng::Vec3{0, 0.3f, 0});
     car->StopAllCoroutines();
-    rig.engine.Frame();
-    p = pivotOnScreen(*first);
-    EXPECT_NEAR(p.x, expected().x, 0.01f);
-    EXPECT_NEAR(p.y, expected().y, 0.01f);
+    car->transform().setLocalPosition(car->transform().localPosition() + eng::Vec3{1, 0, 0});
+    eng::Vec2 last = pivotOnScreen(*first);
+    EXPECT_NEAR(last.x, stop.x, 0.01f);
+    EXPECT_NEAR(last.y, stop.y, 0.01f);
+    for (int i = 0; i < 10; ++i) {
+        rig.engine.Frame();
+        const eng::Vec2 p = pivotOnScreen(*first);
+        EXPECT_NEAR(p.x, stop.x, 0.01f);
+        EXPECT_GT(p.y, last.y);
+        last = p;
+    }
+    EXPECT_FLOAT_EQ(first->money->color.a, 1.0f);
+    rig.frames(35);
+    EXPECT_LT(first->money->color.a, 0.7f);
+    EXPECT_GT(first->money->color.a, 0.0f);
 
-    // A second label half a second later; each goes one second after it came.
-    rig.frames(28);  // 30 frames after the first
+    // A second label later; each goes one second after it came.
+    rig.frames(1);  // 46 frames after the first
     car->OilingEndedCalculate(0);
     eng::Ref<eng::GameObject> second(&car->ConieView->gameObject());
     EXPECT_NE(second.get(), label.get());
-    rig.frames(29);  // 59 frames after the first
+    rig.frames(13);  // 59 frames after the first
     EXPECT_TRUE(label);
     rig.engine.Frame();
     EXPECT_FALSE(label);
     EXPECT_TRUE(second);
-    rig.frames(29);
+    rig.frames(45);
     EXPECT_TRUE(second);
     rig.engine.Frame();
     EXPECT_FALSE(second);
+}
+
+TEST(IncomeLabel, LabelsOfOneMomentNeverOverlap) {
+    // Three stage ends in one frame on one spot (three pays of one car) and one a little way off: each
+    // label starts clear of the ones already up, and they stay clear as they rise.
+    Rig rig({1, 0, 0, 1, 0, 0});
+    rig.setPrice(Big("702"), 0, 0);
+    SLCarAnimation* a = rig.placeInto(0, T::Fixing);
+    SLCarAnimation* b = rig.placeInto(1, T::Fixing);
+    rig.engine.Frame();
+    b->transform().setLocalPosition(a->transform().localPosition() + eng::Vec3{0.3f, 0, 0});
+    std::vector<eng::Ref<SLShowCoineView>> labels;
+    for (SLCarAnimation* c : {a, a, a, b}) {
+        c->OilingEndedCalculate(0);
+        labels.push_back(c->ConieView);
+    }
+    auto apart = [](SLShowCoineView& x, SLShowCoineView& y) {
+        const eng::Vec2 p = eng::RectTransform::Of(x.gameObject()).anchoredPosition;
+        const eng::Vec2 q = eng::RectTransform::Of(y.gameObject()).anchoredPosition;
+        const eng::Vec2 e = x.extent(), f = y.extent();
+        return std::abs(p.x - q.x) >= (e.x + f.x) / 2 || std::abs(p.y - q.y) >= (e.y + f.y) / 2;
+    };
+    for (int frame = 0; frame < 50; frame += 10) {
+        for (size_t i = 0; i < labels.size(); ++i)
+            for (size_t j = i + 1; j < labels.size(); ++j)
+                EXPECT_TRUE(apart(*labels[i], *labels[j])) << i << " and " << j << " at frame " << frame;
+        rig.frames(10);
+    }
+    EXPECT_EQ(labels[0]->lift(), 0.0f);
+    EXPECT_GT(labels[1]->lift(), 0.0f);
 }
 
 TEST(IncomeLabel, LabelOfADestroyedCarStillGoesOnTime) {
