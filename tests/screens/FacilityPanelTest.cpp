@@ -290,7 +290,8 @@ TEST(FacilityPanel, EachFacilityRowBuysOneLevelForExactlyItsCostOnlyWithMoreMone
         ASSERT_EQ(p.reports.size(), 1u);
         EXPECT_EQ(p.reports[0], c.event);
         const BigInt next = FacilityCost(rows[1], i);
-        EXPECT_EQ(p.firstText(c.button)->text, next.isZero() ? "Max" : Formatting::HumanReadableFilesize(next));
+        EXPECT_EQ(p.firstText(c.button)->text,
+                  next.isZero() ? "Max" : Formatting::HumanReadableFilesize(next));
         EXPECT_EQ(p.window->oilListAlertView->textsArr[size_t(i)]->text, FacilityValueText(rows[1], i));
     }
     EXPECT_EQ(p.window->oilListAlertView->textsArr[0]->text, std::to_string(rows[1].car_queue_capacity));
