@@ -71,6 +71,7 @@ TEST(FloatingBottle, TakenOnceOrTripledByAVideo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir d;
+        startPastTheGuide(d / "data");
         // The first bottle flies a little more than 5 s after the start.
         writeFile(d / "s.txt", "wait 5.5s\nsnapshot " + d / "flying.json" + "\nscreenshot " +
                                    d / "flying.png" + "\ntap FlyingDringks\nwait 1s\nsnapshot " +
@@ -112,6 +113,7 @@ TEST(FloatingBottle, TakenOnceOrTripledByAVideo) {
 
 TEST(DoubleIncomeOffer, TheIconAtSixtySecondsBuysANinetySecondBuff) {
     TempDir d;
+    startPastTheGuide(d / "data");
     writeFile(d / "s.txt", "wait 60.2s\nsnapshot " + d / "icon.json" + "\nscreenshot " + d / "icon.png" +
                                "\ntap Addtion\nwait 1s\nsnapshot " + d / "window.json" + "\nscreenshot " +
                                d / "window.png" + "\ntap AdditionAlert/Panel/sureButton\nwait 5s\nsnapshot " +
@@ -184,6 +186,7 @@ Claim claim(const TempDir& d, long now, const char* ads) {
 
 TEST(FreeDiamonds, OneClaimThenEightHoursOfWaiting) {
     TempDir d;
+    startPastTheGuide(d / "data");
     // A new game has never claimed: the stamp is 0 and the button is ready at once.
     Claim first = claim(d, kNowStamp, "always");
     ASSERT_EQ(first.run.exitCode, 0) << first.run.output;
@@ -225,6 +228,7 @@ TEST(FreeDiamonds, OneClaimThenEightHoursOfWaiting) {
 
 TEST(FreeDiamonds, WithoutAdvertsNothingIsGranted) {
     TempDir d;
+    startPastTheGuide(d / "data");
     Claim c = claim(d, kNowStamp, "never");
     ASSERT_EQ(c.run.exitCode, 0) << c.run.output;
     const nlohmann::json* w = window(c.opened, "FreeDiaAlert");
