@@ -43,11 +43,11 @@ std::optional<LeavelUpAlertType> typeOf(const std::any& boxed) {
 const char* LeavelUpAlert::HintFor(LeavelUpAlertType type) {
     switch (type) {
         case LeavelUpAlertType::LeavelUpAlertType_levelUp:
-            return "Collect to level up, or watch a short video for triple coins";
+            return "Close to level up, or watch a video for triple coins";
         case LeavelUpAlertType::LeavelUpAlertType_guild:
-            return "Earned while you were away: watch a short video for triple coins";
+            return "Close to take your earnings, or watch a video for triple";
         case LeavelUpAlertType::LeavelUpAlertType_flyingDringk:
-            return "A free drink! Collect the coins, or watch a short video for triple";
+            return "A free drink! Close to take the coins, or watch a video for triple";
         default:
             return "";
     }

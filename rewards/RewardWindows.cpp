@@ -73,6 +73,7 @@ void buildLeavelUpAlert(GameObject& root) {
     window->noticeText = &notice;
 
     window->Hint = &label(*child(*panel, "Hint", {0, -250}, {540, 50}), "", 26, eng::Color::rgb(0x8a6a48));
+    window->Hint->wrap = false;  // one line, smaller type when a hint is long
 
     GameObject* close = child(*panel, "closeButton", {262, 292}, {88, 88});
     auto& closeImage = slicedImage(*close, kCloseSprite, 32);
