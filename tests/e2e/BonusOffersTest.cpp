@@ -117,8 +117,8 @@ TEST(DoubleIncomeOffer, TheIconAtSixtySecondsBuysANinetySecondBuff) {
     writeFile(d / "s.txt", "wait 60.2s\nsnapshot " + d / "icon.json" + "\nscreenshot " + d / "icon.png" +
                                "\ntap Addtion\nwait 1s\nsnapshot " + d / "window.json" + "\nscreenshot " +
                                d / "window.png" + "\ntap AdditionAlert/Panel/sureButton\nwait 5s\nsnapshot " +
-                               d / "buff.json" + "\nscreenshot " + d / "buff.png" + "\nwait 90s\nsnapshot " +
-                               d / "end.json" + "\nquit\n");
+                               d / "buff.json" + "\nscreenshot " + d / "buff.png" + "\nwait 60s\nsnapshot " +
+                               d / "mid.json" + "\nwait 30s\nsnapshot " + d / "end.json" + "\nquit\n");
     // Seed 3 draws a double-coin offer first.
     RunResult r =
         run("--headless --seed 3 --ads always --data-dir " + d / "data" + " --script " + d / "s.txt");
@@ -147,6 +147,18 @@ TEST(DoubleIncomeOffer, TheIconAtSixtySecondsBuysANinetySecondBuff) {
     const long exp = big(icon["bonuses"]["stagePay"]["exp"]);
     EXPECT_EQ(big(buff["bonuses"]["stagePay"]["coins"]), kind == 1 ? 2 * coins : coins);
     EXPECT_EQ(big(buff["bonuses"]["stagePay"]["exp"]), kind == 2 ? 2 * exp : exp);
+
+    // What the cars really paid meanwhile: at level 1 a stage pays as many coins as experience, so the buff's
+    // kind doubles one side of it.
+    nlohmann::json mid = readJson(d / "mid.json");
+    EXPECT_EQ(mid["game"]["isStartDoubleIncome"], true);
+    const long paidCoins = big(mid["game"]["currentMoney"]) - big(buff["game"]["currentMoney"]);
+    const long paidExp = big(mid["game"]["currentExp"]) - big(buff["game"]["currentExp"]);
+    EXPECT_GT(paidExp, 0);
+    EXPECT_EQ(paidCoins, kind == 1 ? 2 * paidExp : kind == 2 ? paidExp / 2 : paidExp);
+    if (kind == 2) {
+        EXPECT_EQ(paidExp % 2, 0);
+    }
 
     nlohmann::json end = readJson(d / "end.json");
     EXPECT_EQ(end["game"]["isStartDoubleIncome"], false);
