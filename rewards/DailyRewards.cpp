@@ -222,7 +222,7 @@ void buildSignInAlert(GameObject& root) {
     window->sureButton = sureButton;
     window->skipBgImage = sure;
     picture(*child(*sure, "VideoIcon", {-152, 4}, {68, 68}), kVideoSprite);
-    auto& sureCaption = label(*child(*sure, "Text", {34, 4}, {310, 96}), "Watch & Claim", 42, kWhite);
+    auto& sureCaption = label(*child(*sure, "Text", {40, 4}, {300, 96}), "Watch & Claim", 38, kWhite);
     sureCaption.shadow = Color{0, 0, 0, 0.3f};
     sureCaption.wrap = false;
 
