@@ -167,9 +167,13 @@ int Run(const Options& o) {
             screenshotFailed = true;
     });
 
+    // Back from the background, the local clock reads the real time again: the time away was no frames.
+    engine.backgroundChanged.add([&](bool background) {
+        if (!background) clock.Resync();
+    });
     while (!engine.quitting()) {
         engine.Frame();
-        clock.Advance(engine.time().unscaledDeltaTime);
+        if (!engine.inBackground()) clock.Advance(engine.time().unscaledDeltaTime);
         ++framesRun;
     }
     engine.Shutdown();

@@ -340,6 +340,11 @@ void GameManager::OnApplicationFocus(bool) {
     saveInfo();
 }
 
+// Leaving the screen saves at once: a phone may end the process in the background without a quit.
+void GameManager::OnApplicationPause(bool paused) {
+    if (paused) saveInfo();
+}
+
 void GameManager::OnApplicationQuit() {
     saveInfo();
 }

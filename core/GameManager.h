@@ -167,6 +167,7 @@ class GameManager : public eng::Component {
     void Update() override;
     void OnDestroy() override;
     void OnApplicationFocus(bool focused) override;
+    void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
 
   private:

@@ -189,6 +189,10 @@ bool AudioSystem::IsPlaying(const Voice& voice, double nowSeconds) const {
     return voice.loop || nowSeconds < voice.startSeconds + voice.lengthSeconds;
 }
 
+void AudioSystem::PauseAll(bool paused) {
+    if (device_) device_->PauseAll(paused);
+}
+
 double AudioSource::now() const {
     return engine().time().time;
 }

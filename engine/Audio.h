@@ -56,6 +56,8 @@ class AudioSystem {
     void Stop(Voice& voice);
     void SetVolume(const Voice& voice, float volume);
     bool IsPlaying(const Voice& voice, double nowSeconds) const;
+    // Holds every sound where it is (the application went to the background), or lets them go on.
+    void PauseAll(bool paused);
 
   private:
     IAudioDevice* device_;

@@ -64,9 +64,11 @@ Engine::Engine(IPlatform& platform, EngineConfig config)
     graphics_ = std::make_unique<Graphics>(platform_.renderer(), *resources_);
     graphics_->SetFont(config_.fontFile);
     scene_ = std::make_unique<Scene>(*this, "");
+    platform_.SetEnterBackgroundHandler([this] { SetBackground(true); });
 }
 
 Engine::~Engine() {
+    platform_.SetEnterBackgroundHandler(nullptr);
     scene_.reset();
     graphics_.reset();
     ui_.reset();
@@ -126,15 +128,29 @@ void Engine::runFixedSteps() {
 }
 
 void Engine::Frame() {
-    input_.BeginFrame();
-    PlatformEvents events;
-    platform_.PollEvents(input_, events);
-    afterInput(input_);
+    {
+        std::lock_guard<std::recursive_mutex> lock(frameMutex_);
+        input_.BeginFrame();
+        PlatformEvents events;
+        platform_.PollEvents(input_, events);
+        if (events.pauseChanged) SetBackground(*events.pauseChanged);
+        afterInput(input_);
 
-    if (events.focusChanged) scene_->BroadcastFocus(*events.focusChanged);
-    if (events.pauseChanged) scene_->BroadcastPause(*events.pauseChanged);
-    if (events.quitRequested) RequestQuit();
+        if (events.focusChanged) scene_->BroadcastFocus(*events.focusChanged);
+        if (events.quitRequested) RequestQuit();
+        if (background_ && !quitRequested_) {
+            platform_.FrameDeltaSeconds();  // the time away is not game time
+        } else {
+            runFrame();
+        }
+    }
+    if (background_ && !quitRequested_)
+        platform_.WaitForEvents(kBackgroundWaitSeconds);
+    else
+        platform_.PaceFrame(time_.targetFrameRate);
+}
 
+void Engine::runFrame() {
     advanceTime();
     resources_->Advance(time_.frameCount);
     scene_->RunPendingStarts();
@@ -158,7 +174,22 @@ void Engine::Frame() {
     if (draw) graphics_->EndFrame();
 
     switchSceneIfRequested();
-    platform_.PaceFrame(time_.targetFrameRate);
+}
+
+void Engine::SetBackground(bool background) {
+    std::lock_guard<std::recursive_mutex> lock(frameMutex_);
+    if (background == background_) return;
+    background_ = background;
+    if (background) {
+        log::info("in the background: sound held, frames stopped");
+        scene_->BroadcastPause(true);
+        audio_->PauseAll(true);
+    } else {
+        log::info("back from the background");
+        audio_->PauseAll(false);
+        scene_->BroadcastPause(false);
+    }
+    backgroundChanged(background);
 }
 
 void Engine::Shutdown() {

@@ -1,8 +1,10 @@
 #pragma once
 // The engine: one frame function and the services every component reaches through engine().
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,18 @@ class Engine {
     // Sends the quit notifications once (the loop calls it when it ends).
     void Shutdown();
 
+    // Leaving the screen (hidden, minimised, a phone's home screen): the scene hears
+    // OnApplicationPause(true) at once (the game saves), sound holds, and until the return frames neither
+    // advance game time nor draw, and the loop sleeps on the platform's events instead of pacing.
+    // Coming back lets sound go on and tells the scene OnApplicationPause(false). Either way
+    // backgroundChanged follows. Repeats are ignored. The platform's event filter may call this from
+    // another thread: it waits for the frame in progress to end.
+    void SetBackground(bool background);
+    bool inBackground() const { return background_; }
+    Event<bool> backgroundChanged;
+    // How long a background loop sleeps at most before it looks again.
+    static constexpr double kBackgroundWaitSeconds = 0.25;
+
     // Called after the frame has drawn and before it is shown (screenshots, automation).
     Event<> beforePresent;
     // Asked once a frame, after the input: false skips drawing that frame (headless runs draw only the
@@ -86,6 +100,7 @@ class Engine {
     Event<Input&> afterInput;
 
   private:
+    void runFrame();  // everything of a frame after the events
     void advanceTime();
     void runFixedSteps();
     void switchSceneIfRequested();
@@ -107,6 +122,8 @@ class Engine {
     std::map<std::string, std::function<void(Scene&)>> sceneBuilders_;
     std::string pendingScene_;
     double fixedAccumulator_ = 0;
+    std::recursive_mutex frameMutex_;  // a frame, and a background entry from the event filter
+    std::atomic<bool> background_ = false;
     bool quitRequested_ = false;
     bool shutDown_ = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // What the engine needs from the machine it runs on. platform/sdl and platform/headless implement it.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,12 +53,14 @@ class IAudioDevice {
     virtual void Stop(int voice) = 0;
     virtual void SetVolume(int voice, float volume) = 0;
     virtual bool IsPlaying(int voice) const = 0;
+    // Holds every sound (music too) where it is, or lets them go on; a held voice still counts as playing.
+    virtual void PauseAll(bool /*paused*/) {}
 };
 
 struct PlatformEvents {
     bool quitRequested = false;
     std::optional<bool> focusChanged;  // gained (true) or lost (false)
-    std::optional<bool> pauseChanged;  // went to the background (true) or came back
+    std::optional<bool> pauseChanged;  // went to the background (hidden, minimised) (true) or came back
 };
 
 class IPlatform {
@@ -75,6 +78,13 @@ class IPlatform {
     virtual void Vibrate() = 0;
     // The per-user writable folder for saves and preferences.
     virtual std::string DefaultDataDir() = 0;
+    // Called the moment the application is about to leave the screen (hidden, minimised, sent to the
+    // background), from the platform's event filter: a phone may stop or end the process before the
+    // frame loop sees the event, so the save happens inside this call. The return is reported through
+    // PlatformEvents::pauseChanged as usual.
+    virtual void SetEnterBackgroundHandler(std::function<void()> /*handler*/) {}
+    // Sleeps until an event arrives or the time is up (a window in the background); windowless: nothing.
+    virtual void WaitForEvents(double /*maxSeconds*/) {}
 };
 
 }  // namespace eng

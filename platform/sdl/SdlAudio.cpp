@@ -127,4 +127,14 @@ bool SdlMixerDevice::IsPlaying(int voice) const {
     return channel >= 0 && Mix_Playing(channel) != 0;
 }
 
+void SdlMixerDevice::PauseAll(bool paused) {
+    if (paused) {
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+    } else {
+        Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
+}
+
 }  // namespace plat

@@ -25,6 +25,7 @@ class SdlMixerDevice : public eng::IAudioDevice {
     void Stop(int voice) override;
     void SetVolume(int voice, float volume) override;
     bool IsPlaying(int voice) const override;
+    void PauseAll(bool paused) override;
 
     int channelCount() const { return int(channelVoice_.size()); }
 

@@ -138,9 +138,13 @@ SdlPlatform::SdlPlatform(SdlPlatformOptions options) {
             haptic_ = nullptr;
         }
     }
+    // Leaving the screen is acted on as SDL queues the event, not when the loop gets to it: on Android the
+    // loop stops in the background, and the process may be ended there.
+    SDL_AddEventWatch(&SdlPlatform::eventWatch, this);
 }
 
 SdlPlatform::~SdlPlatform() {
+    SDL_DelEventWatch(&SdlPlatform::eventWatch, this);
     audio_.reset();
     if (haptic_) SDL_HapticClose(haptic_);
     renderer_.reset();
@@ -190,6 +194,7 @@ void SdlPlatform::handle(const SDL_Event& e, eng::Input& input, eng::PlatformEve
             events.quitRequested = true;
             break;
         case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
             setPaused(true, events);
             break;
         case SDL_APP_DIDENTERFOREGROUND:
@@ -204,9 +209,11 @@ void SdlPlatform::handle(const SDL_Event& e, eng::Input& input, eng::PlatformEve
                     events.focusChanged = false;
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
                     setPaused(true, events);
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
                     setPaused(false, events);
                     break;
                 default:
@@ -319,6 +326,23 @@ bool SdlPlatform::SetWindowIcon(const std::string& svgFile) {
     SDL_SetWindowIcon(window_, icon);  // SDL keeps its own copy
     SDL_FreeSurface(icon);
     return true;
+}
+
+int SdlPlatform::eventWatch(void* self, SDL_Event* e) {
+    auto* platform = static_cast<SdlPlatform*>(self);
+    const bool leaving = e->type == SDL_APP_WILLENTERBACKGROUND || e->type == SDL_APP_DIDENTERBACKGROUND ||
+                         (e->type == SDL_WINDOWEVENT && (e->window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                                                         e->window.event == SDL_WINDOWEVENT_HIDDEN));
+    if (leaving && platform->enterBackground_) platform->enterBackground_();
+    return 1;
+}
+
+void SdlPlatform::SetEnterBackgroundHandler(std::function<void()> handler) {
+    enterBackground_ = std::move(handler);
+}
+
+void SdlPlatform::WaitForEvents(double maxSeconds) {
+    SDL_WaitEventTimeout(nullptr, int(std::clamp(maxSeconds, 0.0, 10.0) * 1000.0));
 }
 
 void SdlPlatform::Vibrate() {

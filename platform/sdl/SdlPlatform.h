@@ -1,6 +1,7 @@
 #pragma once
 // The windowed platform: an SDL window and renderer, input, haptics and a measured frame clock.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,6 +59,8 @@ class SdlPlatform : public eng::IPlatform {
     eng::IAudioDevice* audio() override { return audio_.get(); }
     void Vibrate() override;
     std::string DefaultDataDir() override;
+    void SetEnterBackgroundHandler(std::function<void()> handler) override;
+    void WaitForEvents(double maxSeconds) override;
 
     void setAudio(std::unique_ptr<eng::IAudioDevice> device) { audio_ = std::move(device); }
     // The window's icon from a packaged SVG (drawn at 128 px); false, logged, when it cannot be read.
@@ -73,12 +76,15 @@ class SdlPlatform : public eng::IPlatform {
     eng::Vec2 toOutput(int x, int y) const;  // window points (top-left) to output pixels (bottom-left)
     int fingerSlot(int64_t sdlFinger, bool allocate);
     void setPaused(bool paused, eng::PlatformEvents& events);
+    // SDL calls it as each event is queued, from the thread that queues it.
+    static int eventWatch(void* self, SDL_Event* e);
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
     SDL_Haptic* haptic_ = nullptr;
     bool mobile_ = false;
     bool paused_ = false;
+    std::function<void()> enterBackground_;
     std::map<int64_t, int> fingers_;  // SDL's finger ids to small touch ids
     uint64_t lastCounter_ = 0;
     uint64_t paceMark_ = 0;

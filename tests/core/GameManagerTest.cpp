@@ -274,6 +274,19 @@ TEST(GameManager, FocusChangesSaveEachTimeWithAFreshStamp) {
     EXPECT_EQ(g.infoJson()["lastQuitTime"], 900);
 }
 
+TEST(GameManager, LeavingTheScreenSavesAtOnceAndComingBackDoesNot) {
+    Game g(500);
+    GameManager& gm = g.start();
+    gm.currentDiamond = 7;
+    g.f->engine.SetBackground(true);  // what the platform's event filter calls, outside any frame
+    EXPECT_EQ(g.infoJson()["currentDiamond"], 7);
+    EXPECT_EQ(g.infoJson()["lastQuitTime"], 500);
+    GameManager::SetManualLocalTime(900);
+    g.f->platform.next.pauseChanged = false;
+    g.f->frames(1);
+    EXPECT_EQ(g.infoJson()["lastQuitTime"], 500);
+}
+
 TEST(GameManager, QuitAndDestructionSave) {
     {
         Game g;

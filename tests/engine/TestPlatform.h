@@ -40,11 +40,13 @@ class NullPlatform : public eng::IPlatform {
     eng::IAudioDevice* audio() override { return nullptr; }
     void Vibrate() override { ++vibrations; }
     std::string DefaultDataDir() override { return dataDir; }
+    void WaitForEvents(double) override { ++waits; }
 
     double delta = 1.0 / 60.0;
     bool isHeadless = true;
     eng::PlatformEvents next;
     int vibrations = 0;
+    int waits = 0;
     std::string dataDir = "/tmp/ww-engine-test";
 
   private:

@@ -188,6 +188,8 @@ TEST(MyAppStart, AResumeActivatesAnInitialisedSdkAndRetriesOneThatIsNot) {
     EXPECT_EQ(f.social->activations, 0);
     f.social->complete();
     EXPECT_EQ(f.social->activations, 1);
+    f.platform.next.pauseChanged = true;  // a resume follows a pause: the engine ignores repeats
+    f.frames(1);
     f.platform.next.pauseChanged = false;
     f.frames(1);
     EXPECT_EQ(f.social->inits, 2);
