@@ -67,12 +67,19 @@ void DoubleIncomeBadge::Update() {
     if (!v) return;
     const bool running = game && game->isStartDoubleIncome && game->incomeType != DoubleIncomeType::none;
     if (v->activeSelf() != running) v->SetActive(running);
-    if (!running) return;
+    if (!running) {
+        shownSeconds_ = -1;
+        return;
+    }
     const std::string_view sprite = AddtionIconSprite(game->incomeType);
     if (auto* i = icon.get(); i && !sprite.empty() && i->sprite != sprite) i->sprite = std::string(sprite);
     const DoubleIncomeScript* t = timer.get();
-    if (auto* label = time.get())
-        label->text = CountDownText(t ? t->buffSecondsLeft() : DoubleIncomeScript::kBuffSeconds);
+    const float left = t ? t->buffSecondsLeft() : DoubleIncomeScript::kBuffSeconds;
+    // The text changes once a second; it is only rebuilt then.
+    const int whole = left > 0 ? static_cast<int>(std::ceil(left)) : 0;
+    if (whole == shownSeconds_) return;
+    shownSeconds_ = whole;
+    if (auto* label = time.get()) label->text = CountDownText(left);
 }
 
 DoubleIncomeScript* BuildFloorBonuses(GameObject& parent, const FloorFlightData& flight,

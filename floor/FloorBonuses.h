@@ -39,6 +39,9 @@ class DoubleIncomeBadge : public eng::Component {
     static std::string CountDownText(float secondsLeft);
 
     void Update() override;
+
+  private:
+    int shownSeconds_ = -1;
 };
 
 // Builds the bonus objects under `parent`: the path object in the world, the canvas with the bottle, icon
