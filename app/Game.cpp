@@ -13,6 +13,7 @@
 #include "app/GameSnapshot.h"
 #include "app/Scenes.h"
 #include "app/Snapshot.h"
+#include "app/WebRecorder.h"
 #include "core/GameManager.h"
 #include "engine/Application.h"
 #include "engine/AssetFile.h"
@@ -141,7 +142,10 @@ int Run(const Options& o) {
     eng::log::infof("data directory: {}", engine.app().persistentDataPath());
 
     eng::Application::InstallQuitSignals();
-    engine.app().setUrlOpener([](const std::string& url) { return svc::OpenWebAddress(url); });
+    if (o.headless)
+        engine.app().setUrlOpener(RecordWebAddress);
+    else
+        engine.app().setUrlOpener([](const std::string& url) { return svc::OpenWebAddress(url); });
     GameManager::SetLocalClock([&clock] { return clock.localEpochSeconds64(); });
     RegisterScenes(engine, o);
     RegisterGameSnapshotSections();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include "app/BonusSnapshot.h"
 #include "app/Snapshot.h"
+#include "app/WebRecorder.h"
 #include "core/GameManager.h"
 #include "core/SaveFile.h"
 
@@ -75,6 +76,7 @@ void RegisterGameSnapshotSections() {
     SetSnapshotSection("game", gameSection);
     SetSnapshotSection("bonuses", BonusSnapshot);
     SetSnapshotSection("windows", [](eng::Engine& engine) { return DescribeWindows(engine.scene()); });
+    SetSnapshotSection("webAddresses", [](eng::Engine&) { return nlohmann::json(RecordedWebAddresses()); });
 }
 
 }  // namespace app

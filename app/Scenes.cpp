@@ -15,6 +15,7 @@
 #include "floor/SLMainScenesControl.h"
 #include "rewards/AdvertManager.h"
 #include "rewards/DailyRewards.h"
+#include "rewards/HighPraiseAlert.h"
 #include "rewards/LeavelUpAlert.h"
 #include "rewards/OfferWindows.h"
 #include "screens/MainInterface.h"
@@ -60,6 +61,7 @@ void buildStartUp(eng::Scene& s, svc::AdMode ads) {
     AdvertManager::ConnectStartUp(*s.CreateObject("MyAppStart")->AddComponent<MyAppStart>());
     s.CreateObject("FrameRateManager")->AddComponent<FrameRateManager>();
     s.CreateObject("SLMainScenesControl")->AddComponent<SLMainScenesControl>();
+    s.CreateObject("PraiseOffer")->AddComponent<PraiseOffer>();
 }
 
 void buildMainScene(eng::Scene& s, svc::AdMode ads) {

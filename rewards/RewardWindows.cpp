@@ -6,6 +6,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "rewards/HighPraiseAlert.h"
 #include "rewards/LeavelUpAlert.h"
 #include "ui/TemplateKit.h"
 #include "ui/UIType.h"
@@ -96,4 +97,5 @@ void buildLeavelUpAlert(GameObject& root) {
 void RegisterRewardWindowTemplates(eng::Resources& resources) {
     resources.RegisterTemplate(UITemplatePath(UIType::LeavelUpAlert),
                                eng::Template{UITypeName(UIType::LeavelUpAlert), buildLeavelUpAlert});
+    RegisterHighPraiseTemplate(resources);
 }

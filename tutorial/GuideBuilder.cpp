@@ -4,6 +4,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "floor/AddtionsScript.h"
 #include "tutorial/FingerAnimation.h"
 #include "tutorial/GuideMask.h"
 #include "tutorial/GuildUI.h"
@@ -123,9 +124,12 @@ GameObject* BuildGuide(eng::Scene& scene) {
     GuideMask* mask = BuildGuideMask(*root, guidenames::kMask);
     guide->mask = &mask->gameObject();
 
+    // The guide's own copy of the floor's buff icon: the step sets its kind, the guide's button takes the
+    // tap.
     GameObject* buff = scene.CreateObject("AddtionRect", root);
     place(*buff, {1, 1}, {-90, -470}, {132, 132});
-    picture(*buff, kSpeedBuffSprite);
+    auto* icon = buff->AddComponent<AddtionsScript>();
+    icon->IconImage = picture(*buff, kSpeedBuffSprite);
     guide->AddtionRect = &RectTransform::Of(*buff);
 
     GameObject* frame = scene.CreateObject("rect", root);

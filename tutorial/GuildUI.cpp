@@ -10,6 +10,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
+#include "floor/AddtionsScript.h"
 #include "screens/MianSceneButtonTap.h"
 #include "tables/SLLevelManager.h"
 #include "tutorial/FingerAnimation.h"
@@ -218,6 +219,9 @@ void GuildUI::changeState() {
             show(mask, true);
             show(GetConeView, false);
             show(AddtionRect, true);
+            if (auto* a = AddtionRect.get())
+                if (auto* icon = a->gameObject().GetComponent<AddtionsScript>())
+                    icon->setBtnType(DoubleIncomeType::speed);
             pointAt(AddtionRect.get(), true);
             frameControl(AddtionRect.get(), true);
             setCaption(_currentStep);

@@ -79,7 +79,7 @@ class GuildUI : public UIBase {
     // and the facility panel's button (where more kinds of cars are bought).
     eng::Ref<eng::RectTransform> EquitLevelUpRect;
     eng::Ref<eng::RectTransform> UserLevelUpRect;
-    eng::Ref<eng::RectTransform> AddtionRect;
+    eng::Ref<eng::RectTransform> AddtionRect;  // carries an AddtionsScript: the picture of the buff kind
     eng::Ref<eng::RectTransform> CustomerRect;
     eng::Ref<eng::Text> nextButtonLabel;  // the information panel's button caption
 

@@ -8,6 +8,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "ui/UIBase.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -53,10 +54,18 @@ nlohmann::json DescribeWindows(eng::Scene& scene) {
         if (w->gameObject().activeInHierarchy()) windows.push_back(w);
     std::stable_sort(windows.begin(), windows.end(),
                      [](UIBase* a, UIBase* b) { return int(a->mType) < int(b->mType); });
+    UIManager* manager = UIManager::Instance();
     for (UIBase* w : windows) {
         nlohmann::json p = describe(w->gameObject());
-        p["panel"] = "window";
-        p["kind"] = UITypeName(w->mType);
+        // A window of the window manager has a kind; anything else on the window base (the first-run guide)
+        // is an overlay of its own.
+        const UICache* cache = manager ? manager->GetUI(w->mType) : nullptr;
+        if (!manager || (cache && cache->UI() == w)) {
+            p["panel"] = "window";
+            p["kind"] = UITypeName(w->mType);
+        } else {
+            p["panel"] = "overlay";
+        }
         panels.push_back(std::move(p));
     }
 

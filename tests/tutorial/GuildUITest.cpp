@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ui/Graphic.h"
+#include "floor/AddtionsScript.h"
 #include "screens/MianSceneButtonTap.h"
 #include "tests/tutorial/GuideTestRig.h"
 #include "tutorial/FingerAnimation.h"
@@ -91,6 +92,9 @@ TEST(GuildUI, ANewPlayerWalksFromTheGiftToTheEnd) {
     // 4: the guide's buff is a real speed buff, and only the guide ends it, after 30 seconds.
     EXPECT_EQ(r.step(), 4);
     EXPECT_TRUE(r.shown("AddtionRect"));
+    EXPECT_EQ(r.object("AddtionRect")->GetComponent<AddtionsScript>()->btnType(), DoubleIncomeType::speed);
+    EXPECT_EQ(r.object("AddtionRect")->GetComponent<eng::Image>()->sprite,
+              AddtionIconSprite(DoubleIncomeType::speed));
     EXPECT_EQ(told, 0);
     r.tap("mBtn");
     EXPECT_TRUE(r.game->isStartDoubleIncome);

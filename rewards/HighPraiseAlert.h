@@ -1,0 +1,116 @@
+#pragma once
+// The rating window (window kind highPraiseAlert): the player picks one to five stars. Fewer than five grows
+// the window's background to reveal a feedback field; five shrinks it again. Submitting with five stars opens
+// the game's rating page (an https address from the settings file) through the application's web opener;
+// any submit marks the player as having rated (GameManager::isPraised, saved). The feedback typed into the
+// field stays on the device: it is not sent anywhere and not written to the log.
+//
+// The game offers it (PraiseOffer) after the level-up reward of player levels 5, 15 and 30, while the
+// player has not rated, never while the first-run guide runs, and at most once per run of the game.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/Object.h"
+#include "ui/SlidingWindow.h"
+
+namespace eng {
+class Button;
+class Image;
+class InputField;
+class LoadRequest;
+class RectTransform;
+class Resources;
+}  // namespace eng
+
+class GameManager;
+
+class HighPraiseAlert : public SlidingWindow {
+  public:
+    static constexpr const char* kStarOnSprite = "Images/images/110";
+    static constexpr const char* kStarOffSprite = "Images/images/111";
+    // The settings file and the entry holding the rating page's address.
+    static constexpr const char* kSettingsPath = "Config/services";
+    // The background's top and bottom edges with the feedback field shown.
+    static constexpr float kShownEdge = 220.0f;
+    // The window's height less this is the background's full height.
+    static constexpr float kHeightMargin = 440.0f;
+    // The background's height with the feedback field hidden.
+    static constexpr float kHiddenHeight = 660.0f;
+    static constexpr int kFeedbackLimit = 300;  // characters
+
+    // Scene data.
+    eng::Ref<eng::Button> OneStar, TwoStar, ThreeStar, FourStar, FiveStar;
+    eng::Ref<eng::Button> submitButton;
+    eng::Ref<eng::InputField> infoField;
+    eng::Ref<eng::Image> detailView, inputBg, detailTopView;
+    eng::Ref<eng::RectTransform> alertBg;
+    eng::Ref<eng::Button> closeButton;
+
+    float speed = 0;        // units per second of the background's edges in the current animation
+    float alertHeight = 0;  // the window's own height less 440, taken when it is first shown
+
+    int32_t Star() const { return _star; }
+    // Stores the number of stars (1 to 5) and shows them.
+    void setStar(int32_t stars);
+
+    void OneStarButtonEvent() { starButton(1); }
+    void TwoStarButtonEvent() { starButton(2); }
+    void ThreeStarButtonEvent() { starButton(3); }
+    void FourStarButtonEvent() { starButton(4); }
+    void FiveStarButtonEvent() { starButton(5); }
+    void SubmitButtonEvent();
+    // The close button (and Escape): closes, nothing else changes.
+    void closeButtonEvent() { Close(); }
+
+    // The rating page's address, once the settings file has been read (empty before, or when it has none).
+    const std::string& ratingAddress() const { return ratingAddress_; }
+
+    void OnOpen(UIType _type, std::any userData) override;
+    void Close() override;
+    void Awake() override;
+    void Update() override;
+
+  private:
+    void starButton(int32_t k);
+    void showStars();
+    // One step of the background's animation: the edges move towards their ends at `speed`.
+    void stepField();
+    void startField(bool show);
+    float topEdge() const;
+    float bottomEdge() const;
+    void setEdges(float top, float bottom);
+
+    int32_t _star = 1;
+    bool created_ = false;
+    enum class Field { still, showing, dismissing } field_ = Field::still;
+    double fieldTime_ = 0;  // game time of the previous animation step
+    std::string ratingAddress_;
+    std::shared_ptr<eng::LoadRequest> settings_;
+};
+
+// Reads the rating page's address from the settings text ({"rating": {"url": ...}}); empty when missing.
+std::string RatingAddressFromSettings(const std::string& json);
+
+// Player levels after whose level-up reward the prompt is offered.
+bool IsPraiseLevel(int32_t level);
+// Whether the prompt should come up now, the player having just reached `level`.
+bool ShouldOfferPraise(const GameManager& game, int32_t level, bool offeredThisRun);
+
+// Watches the player's level: once a praise level has been reached and the level-up window is closed again,
+// it offers the rating window (at most once per run).
+class PraiseOffer : public eng::Component {
+  public:
+    bool offered = false;
+
+    void Start() override;
+    void Update() override;
+
+  private:
+    int32_t lastLevel_ = 0;
+    int32_t reached_ = 0;  // a praise level reached and not yet answered
+};
+
+// Registers the rating window's template under "Prefabs/UI/highPraiseAlert".
+void RegisterHighPraiseTemplate(eng::Resources& resources);
