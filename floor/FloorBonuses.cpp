@@ -73,6 +73,15 @@ void DoubleIncomeBadge::Update() {
     }
     const std::string_view sprite = AddtionIconSprite(game->incomeType);
     if (auto* i = icon.get(); i && !sprite.empty() && i->sprite != sprite) i->sprite = std::string(sprite);
+    // The guide times its own buff: then only the picture shows.
+    const bool timed = !game->isGuilding;
+    if (auto* label = time.get())
+        if (GameObject* pill = label->gameObject().parent(); pill && pill->activeSelf() != timed)
+            pill->SetActive(timed);
+    if (!timed) {
+        shownSeconds_ = -1;
+        return;
+    }
     const DoubleIncomeScript* t = timer.get();
     const float left = t ? t->buffSecondsLeft() : DoubleIncomeScript::kBuffSeconds;
     // The text changes once a second; it is only rebuilt then.

@@ -28,7 +28,7 @@ inline constexpr const char* kBadge = "DoubleIncomeBadge";
 inline constexpr int kBonusSortingOrder = -500;
 
 // The running buff's badge: the buff's picture and the seconds it has left, "01:30" down to "00:00";
-// hidden while no buff runs.
+// hidden while no buff runs, and without the count-down while the first-run guide runs its own buff.
 class DoubleIncomeBadge : public eng::Component {
   public:
     eng::Ref<DoubleIncomeScript> timer;

@@ -284,6 +284,14 @@ TEST(DoubleIncomeBadge, CountsDownTheBuffAndShowsOnlyWhileOneRuns) {
     EXPECT_TRUE(badge->activeSelf());
     EXPECT_EQ(badge->FindDeep("icon")->GetComponent<eng::Image>()->sprite, "Images/images/126");
     EXPECT_EQ(badge->FindDeep("time")->GetComponent<eng::Text>()->text, "01:00");
+    // The guide's own buff shows its picture without this timer's count-down.
+    r.game->isGuilding = true;
+    r.frame();
+    EXPECT_TRUE(badge->activeSelf());
+    EXPECT_FALSE(badge->FindDeep("pill")->activeSelf());
+    r.game->isGuilding = false;
+    r.frame();
+    EXPECT_TRUE(badge->FindDeep("pill")->activeSelf());
     r.game->isStartDoubleIncome = false;
     r.frame();
     EXPECT_FALSE(badge->activeSelf());
