@@ -1,0 +1,32 @@
+# Configures the other shapes of the build in a folder of their own and checks what each would make.
+#   cmake -DSHAPE=player|android -DSOURCE=<repo> -DBINARY=<folder> -DGENERATOR=<generator> -P BuildShapes.cmake
+# player: a build for playing configures without GoogleTest or Google Benchmark, and makes the program.
+# android: with a stand-in toolchain that only sets ANDROID, the game is the shared library libmain.so.
+file(REMOVE_RECURSE ${BINARY})
+set(args -S ${SOURCE} -B ${BINARY} -G ${GENERATOR} -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+         -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
+if(SHAPE STREQUAL "player")
+    list(APPEND args -DWW_TESTS=OFF -DWW_BENCH=OFF)
+    set(want "wrenchworks")
+    set(unwanted "test_engine")
+elseif(SHAPE STREQUAL "android")
+    list(APPEND args -DCMAKE_TOOLCHAIN_FILE=${SOURCE}/tools/android_stub_toolchain.cmake)
+    set(want "libmain.so")
+    set(unwanted "rasterise_svg")
+else()
+    message(FATAL_ERROR "SHAPE must be player or android")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} ${args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the ${SHAPE} build does not configure:\n${out}")
+endif()
+file(READ ${BINARY}/build.ninja ninja)
+string(FIND "${ninja}" "\nbuild ${want}:" at)
+if(at EQUAL -1)
+    message(FATAL_ERROR "the ${SHAPE} build makes no ${want}")
+endif()
+string(FIND "${ninja}" "\nbuild ${unwanted}:" at)
+if(NOT at EQUAL -1)
+    message(FATAL_ERROR "the ${SHAPE} build makes ${unwanted}, which it should leave out")
+endif()
+file(REMOVE_RECURSE ${BINARY})
