@@ -54,8 +54,14 @@ const char* LeavelUpAlert::HintFor(LeavelUpAlertType type) {
 }
 
 void LeavelUpAlert::OnOpen(UIType _type, std::any userData) {
+    // An opening replaced before it ended counts as dismissed, so its caller (the bottle's flight) does not
+    // wait for ever; each opening brings its own callback, and an earlier one is never told again.
+    if (live_ && ButtonTappedCallBack) {
+        auto callback = std::move(ButtonTappedCallBack);
+        ButtonTappedCallBack = nullptr;
+        callback(true);
+    }
     SlidingWindow::OnOpen(_type, userData);
-    // Each opening brings its own callback; one left from an earlier opening must never be told again.
     ButtonTappedCallBack = nullptr;
     money = BigInt();
     const auto* items = std::any_cast<std::vector<std::any>>(&userData);

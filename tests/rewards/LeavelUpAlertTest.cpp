@@ -206,13 +206,15 @@ TEST(LeavelUpAlert, AFailedAdvertKeepsTheWindowOpenWithItsButtonOffUntilOneIsRea
     EXPECT_EQ(f.game->currentMoney.toString(), "720");
 }
 
-TEST(LeavelUpAlert, ALevelUpAfterADrinkTellsTheDrinkNothing) {
+TEST(LeavelUpAlert, ALevelUpOverADrinkEndsTheDrinkOnceAndTellsItNothingMore) {
     Alert f;
     ASSERT_TRUE(f.tablesIn());
     f.open(T::LeavelUpAlertType_flyingDringk, 50);
     f.open(T::LeavelUpAlertType_levelUp, 80);  // opened again before the drink's offer ended
+    // The drink's offer is gone: its flight is told so at once (else no bottle would ever fly again).
+    EXPECT_EQ(f.told, std::vector<bool>{true});
     f.end(Ending::closeButton);
-    EXPECT_TRUE(f.told.empty());
+    EXPECT_EQ(f.told, std::vector<bool>{true});
     EXPECT_EQ(f.game->currentMoney.toString(), "80");
     EXPECT_TRUE(f.closedAfterSlide());
 }
