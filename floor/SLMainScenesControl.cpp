@@ -46,8 +46,10 @@ std::optional<BigInt> OfflineIncome(const OfflineIncomeInput& in) {
 
     const BigInt perCar =
         in.price * BigInt(int64_t(in.wc_speed_extra_add) + 100) / 100 + BigInt(in.floating_gifts_extra_price);
-    const BigInt divisor = BigInt(*S) * BigInt(*K);
-    return seconds * perCar * BigInt(in.EquipConut) * 1000 * 10 / divisor / 10;
+    // The shop raises what the station earns while away, as its label says: its factor K (1000 plus ten
+    // times its percentage) multiplies, over 1000, so at shop level 1 (K = 1000) nothing changes.
+    const BigInt divisor = BigInt(*S) * 1000;
+    return seconds * perCar * BigInt(in.EquipConut) * BigInt(*K) * 10 / divisor / 10;
 }
 
 void SLMainScenesControl::Start() {

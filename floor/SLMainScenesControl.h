@@ -31,7 +31,8 @@ inline constexpr int64_t kMinOfflineSeconds = 100;
 //   S = speedTime x 10 and K = store_speed_extra_add x 10 + 1000, each in single precision, truncated;
 //   minutes = manager_time when the absence is longer, else the whole minutes of the absence;
 //   per car = price x (wc_speed_extra_add + 100) / 100 + floating_gifts_extra_price;
-//   income  = minutes x 60 x per car x EquipConut x 1000 x 10 / (S x K) / 10, dividing in that order.
+//   income  = minutes x 60 x per car x EquipConut x K x 10 / (S x 1000) / 10, dividing in that order (the
+//             shop multiplies: a higher shop level brings more while away, and level 1 changes nothing).
 std::optional<BigInt> OfflineIncome(const OfflineIncomeInput& in);
 
 class SLMainScenesControl : public eng::Component {

@@ -297,3 +297,12 @@ bool BuyCar(GameManager& game, int cell) {
     game.defaletCarLevel[cell + kFirstCellCarType] += 1;
     return true;
 }
+
+bool CanBuyOnFacilityPanel(const GameManager& game) {
+    for (int row = 0; row < kFacilityRowCount; ++row)
+        if (CanBuyFacility(game, FacilityRow(row).notification)) return true;
+    if (CanBuyManager(game)) return true;
+    for (int cell = 0; cell < kCarCellCount; ++cell)
+        if (CanBuyCar(game, cell)) return true;
+    return false;
+}

@@ -131,6 +131,11 @@ CarCellLook CarCellLookFor(int cell, int32_t senceLevel, int32_t carLevel, int32
 CarCellLook CarCellLookFor(const GameManager& game, int cell);
 
 bool CanBuyCar(const GameManager& game, int cell);
+
+// ---- The panel as a whole ------------------------------------------------------------------------------
+
+// True while the panel has something the player can buy now: a facility level, the manager or a car kind.
+bool CanBuyOnFacilityPanel(const GameManager& game);
 // Reports upgrade_Car_<cell + 1>, takes the price from the diamonds and raises the car type's level by one,
 // creating its entry at level 1 when the map has none. Refuses, changing nothing, when CanBuyCar says no.
 bool BuyCar(GameManager& game, int cell);

@@ -9,6 +9,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "rewards/DailyRewards.h"
+#include "screens/FacilityPanelBadge.h"
 #include "screens/HudKeys.h"
 #include "screens/MianSceneButtonTap.h"
 #include "screens/RightSetting.h"
@@ -340,6 +341,7 @@ void buildUpgradeBar(GameObject& canvas) {
     eng::Button* man =
         sideButton(canvas, hudnames::kManagerButton, kManagerButton, "Upgrades", {1, 0}, {1, 0}, {-24, 312});
     onClick(man, tap, &MianSceneButtonTap::manButtonEvent);
+    FacilityPanelBadge::AddTo(*man);
 }
 
 }  // namespace

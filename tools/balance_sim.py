@@ -275,7 +275,8 @@ class Game:
         minutes = minutes_cap if seconds_away / 60 > minutes_cap else int(seconds_away // 60)
         per_car = self.price() * (self.sec_row(self.fac["wc"])["wc_speed_extra_add"] + 100) // 100 + \
             self.sec_row(self.fac["drinks"])["floating_gifts_extra_price"]
-        return minutes * 60 * per_car * 1 * 1000 * 10 // (s * k) // 10
+        # The shop multiplies (K over 1000): more shop, more income while away.
+        return minutes * 60 * per_car * 1 * k * 10 // (s * 1000) // 10
 
     def away(self, seconds):
         """The game is closed: the floor stops, the manager's income is collected on return."""

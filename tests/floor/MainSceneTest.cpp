@@ -51,7 +51,7 @@ TEST(OfflineIncome, Table) {
         {"speed below a tenth", [](OfflineIncomeInput& in) { in.speedTime = 0.09f; }, std::nullopt},
         {"a price of nothing is still offered", [](OfflineIncomeInput& in) { in.price = 0; }, 0},
         // per car 7 x 115 / 100 = 8 (not 8.05) plus 3 drinks coins; S = 11 (1.15 in single precision is
-        // 1.1499999), K = 1025; 7 minutes x 2 machines: 420 x 11 x 2 x 10000 / 11275 = 8195, / 10 = 819.
+        // 1.1499999), K = 1025; 7 minutes x 2 machines: 420 x 11 x 2 x 1025 x 10 / 11000 = 8610, / 10 = 861.
         {"three truncating divisions",
          [](OfflineIncomeInput& in) {
              in.price = 7;
@@ -62,7 +62,10 @@ TEST(OfflineIncome, Table) {
              in.store_speed_extra_add = 2.5f;
              in.elapsedSeconds = 7 * 60 + 30;
          },
-         819},
+         861},
+        // The shop at 10 % (K = 1100) raises the worked example by a tenth: 600 x 10 x 1100 x 10 / 20000
+        // / 10.
+        {"the shop raises it", [](OfflineIncomeInput& in) { in.store_speed_extra_add = 10; }, 330},
         {"a store bonus that would divide by zero",
          [](OfflineIncomeInput& in) { in.store_speed_extra_add = -100; }, std::nullopt},
     };
