@@ -7,6 +7,7 @@
 #include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Mesh.h"
 #include "engine/Resources.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/RectTransform.h"
 #include "floor/CameraMove.h"
 #include "floor/FloorBonuses.h"
+#include "floor/FloorTapFeedback.h"
 #include "floor/SLCarsControll.h"
 #include "floor/SLMachineAnimators.h"
 #include "floor/SLMachineControll.h"
@@ -342,6 +344,23 @@ void buildTouchLayer(GameObject& parent) {
     auto* touch = touchObj->AddComponent<ScreenTouchEventScript>();
     button->AddListener([ref = eng::Ref<ScreenTouchEventScript>(touch)] {
         if (ScreenTouchEventScript* t = ref.get()) t->ScreenDidTouch();
+    });
+    // The ripple at the finger and the notice on an unbuilt bay.
+    auto* answer = touchObj->AddComponent<FloorTapFeedback>();
+    GameObject* ring = child(*canvasObj, "TapRipple");
+    auto& ringRect = eng::RectTransform::Of(*ring);
+    ringRect.anchorMin = ringRect.anchorMax = {0, 0};
+    ringRect.sizeDelta = {120, 120};
+    auto* ringImage = ring->AddComponent<eng::Image>();
+    ringImage->sprite = FloorTapFeedback::kRippleSprite;
+    ringImage->raycastTarget = false;
+    ring->SetActive(false);
+    answer->ripple = &ringRect;
+    button->AddListener([ref = eng::Ref<FloorTapFeedback>(answer)] {
+        FloorTapFeedback* f = ref.get();
+        if (!f) return;
+        eng::Input& in = f->engine().input();
+        f->OnTap(in.touchCount() > 0 ? in.GetTouch(0).position : in.mousePosition());
     });
     touch->conieView = eng::Template{"ConieView", [](GameObject& root) {
                                          auto& r = eng::RectTransform::Of(root);

@@ -13,6 +13,7 @@
 #include "rewards/AdvertManager.h"
 #include "tables/SLLevelManager.h"
 #include "ui/Formatting.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -111,6 +112,13 @@ void LeavelUpAlert::Update() {
     if (auto* n = noticeText.get()) n->color = ready ? kNoticeReady : kNoticeGrey;
 }
 
+void LeavelUpAlert::announcePaid(const BigInt& before) {
+    // The coin counter counts up to what this window paid.
+    GameManager* game = GameManager::_instance;
+    UIManager* ui = UIManager::Instance();
+    if (game && ui && game->currentMoney > before) ui->rewardCollected(game->currentMoney - before);
+}
+
 void LeavelUpAlert::levelUp(const BigInt& coins) {
     GameManager* game = GameManager::_instance;
     if (!game) return;
@@ -123,6 +131,7 @@ void LeavelUpAlert::levelUp(const BigInt& coins) {
 void LeavelUpAlert::Close() {
     if (!live_ || isClosing()) return;
     GameManager* game = GameManager::_instance;
+    const BigInt before = game ? game->currentMoney : BigInt(0);
     switch (AlertType) {
         case LeavelUpAlertType::LeavelUpAlertType_levelUp:
             report(StatisticalType::click_X_in_LvUp_PW);
@@ -144,6 +153,7 @@ void LeavelUpAlert::Close() {
         default:
             break;
     }
+    announcePaid(before);
     finish(true);
 }
 
@@ -170,6 +180,7 @@ void LeavelUpAlert::AdComplete() {
         return;
     }
     GameManager* game = GameManager::_instance;
+    const BigInt before = game ? game->currentMoney : BigInt(0);
     switch (AlertType) {
         case LeavelUpAlertType::LeavelUpAlertType_levelUp:
             report(StatisticalType::success_Watch_AD_in_LvUp_PW);
@@ -188,6 +199,7 @@ void LeavelUpAlert::AdComplete() {
         default:
             break;
     }
+    announcePaid(before);
     finish(false);
 }
 

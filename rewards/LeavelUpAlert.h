@@ -66,6 +66,7 @@ class LeavelUpAlert : public SlidingWindow {
     // Ends the opening: tells the caller, then slides out and closes.
     void finish(bool dismissed);
     void levelUp(const BigInt& coins);
+    void announcePaid(const BigInt& before);
 
     bool live_ = false;
 };

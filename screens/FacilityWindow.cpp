@@ -7,7 +7,9 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "screens/HudServices.h"
 #include "screens/MineAlertViewScript.h"
+#include "ui/Feedback.h"
 #include "ui/UIType.h"
 
 namespace {
@@ -83,6 +85,19 @@ eng::Button& button(GameObject& obj, eng::Image& look) {
     b->targetGraphic = &look;
     b->colors.disabled = {1, 1, 1, 1};
     return *b;
+}
+
+// A purchase pops its button (coins fly to it when it was paid in coins); a refused tap shakes it.
+void answerTaps(eng::Button& b, bool coins) {
+    b.AddListener([button = eng::Ref<GameObject>(&b.gameObject()), coins] {
+        GameObject* g = button.get();
+        if (!g) return;
+        if (coins)
+            hud::PurchaseFeedback(*g);
+        else
+            feedback::Pop(*g);
+    });
+    b.gameObject().AddComponent<RefusedTap>();
 }
 
 template <class W, class F>
@@ -173,6 +188,7 @@ OilAlertListScript& buildOilList(GameObject& card) {
         list->*r.field = &btn;
         list->btnArr.push_back(&btn);
         onClick(btn, list, r.fn);
+        answerTaps(btn, true);
     }
     return *list;
 }
@@ -204,6 +220,7 @@ ManagerAlertScript& buildManager(GameObject& card) {
     price.outline = kLabelOutline;
     m->diamondText = &price;
     onClick(btn, m, &ManagerAlertScript::updateManagerButtonEvent);
+    answerTaps(btn, false);
     return *m;
 }
 
@@ -233,6 +250,7 @@ CarListScript& buildCars(GameObject& card) {
         price.outline = kLabelOutline;
         cars->diamondTextArr.push_back(&price);
         eng::Ref<CarListScript> ref(cars);
+        answerTaps(btn, false);
         btn.AddListener([ref, i] {
             if (CarListScript* c = ref.get()) c->ListButtonEvent(i);
         });

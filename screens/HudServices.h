@@ -3,11 +3,19 @@
 #include "analytics/StatisticalType.h"
 #include "engine/Event.h"
 
+namespace eng {
+class GameObject;
+}
+
 namespace hud {
 
 // Reports one analytics event through the scene's analytics sender (SLStatisticalManager::AddStatistical)
 // when there is one, and raises `reported` either way.
 void Report(StatisticalType type);
+
+// A coin purchase on `element` (a card, a facility button): it pops and a few coins fly to it from the coin
+// counter, with the coin sound.
+void PurchaseFeedback(eng::GameObject& element);
 
 // Everything the HUD reported, in order; for diagnostics and tests.
 inline eng::Event<StatisticalType> reported;

@@ -11,9 +11,11 @@
 #include "rewards/DailyRewards.h"
 #include "screens/FacilityPanelBadge.h"
 #include "screens/HudKeys.h"
+#include "screens/HudServices.h"
 #include "screens/MianSceneButtonTap.h"
 #include "screens/RightSetting.h"
 #include "screens/TopButtonsScript.h"
+#include "ui/Feedback.h"
 #include "ui/MessageUI.h"
 #include "ui/Notice.h"
 #include "ui/UIManager.h"
@@ -193,6 +195,7 @@ void buildTopBar(GameObject& canvas) {
 
     onClick(top->levelBtn.get(), top, &TopButtonsScript::LevelButtonEvent);
     onClick(top->diamondBtn.get(), top, &TopButtonsScript::DiamondButtonEvent);
+    levelBtn->AddComponent<RefusedTap>();  // tapped before the bar is full
 }
 
 // ---- side panel
@@ -336,6 +339,13 @@ void buildUpgradeBar(GameObject& canvas) {
     onClick(price.button, tap, &MianSceneButtonTap::PriceButtonEvent);
     onClick(speed.button, tap, &MianSceneButtonTap::CustomerSpeedButtonEvent);
     onClick(equip.button, tap, &MianSceneButtonTap::NumberOfGoodsButtonEvent);
+    for (const Card* c : {&price, &speed, &equip}) {
+        // Bought: the card pops and coins fly to it from the counter. Refused: it shakes.
+        c->button->AddListener([card = eng::Ref<GameObject>(&c->button->gameObject())] {
+            if (GameObject* g = card.get()) hud::PurchaseFeedback(*g);
+        });
+        c->button->gameObject().AddComponent<RefusedTap>();
+    }
 
     // The facility panel's button sits above the bar, at the right.
     eng::Button* man =
@@ -357,6 +367,8 @@ GameObject* BuildMainInterface(eng::Scene& scene) {
     }
 
     buildTopBar(*canvas);
+    if (UIManager* manager = scene.FindComponent<UIManager>())
+        manager->coinCounter = canvas->FindDeep("MoneyGroup");
     RightSetting* drawer = buildSidePanel(*canvas);
     buildUpgradeBar(*canvas);
     canvas->AddComponent<HudKeys>()->drawer = drawer;

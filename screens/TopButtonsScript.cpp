@@ -1,16 +1,21 @@
 #include "screens/TopButtonsScript.h"
 
+#include <algorithm>
 #include <any>
 #include <vector>
 
+#include "audio/SoundsManger.h"
 #include "core/Enums.h"
 #include "core/GameManager.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "numbers/NumberText.h"
 #include "screens/HudServices.h"
 #include "tables/SLLevelManager.h"
+#include "ui/Feedback.h"
 #include "ui/UIManager.h"
 
 double ExperienceProgress(const BigInt& currentExp, const BigInt& exp) {
@@ -43,12 +48,56 @@ std::string DiamondCountText(int32_t diamonds) {
 void TopButtonsScript::Start() {
     if (eng::Button* b = diamondBtn.get()) b->setEnabled(true);
     if (eng::Button* b = levelBtn.get()) b->setEnabled(false);
+    if (UIManager* ui = UIManager::Instance()) {
+        rewardSource_ = ui;
+        rewardToken_ =
+            ui->rewardCollected.add([self = eng::Ref<TopButtonsScript>(this)](const BigInt& amount) {
+                GameManager* game = GameManager::_instance;
+                if (TopButtonsScript* top = self.get(); top && game)
+                    top->CountMoneyUp(game->currentMoney - amount);
+            });
+    }
+}
+
+void TopButtonsScript::OnDestroy() {
+    if (UIManager* ui = rewardSource_.get()) ui->rewardCollected.remove(rewardToken_);
+}
+
+void TopButtonsScript::CountMoneyUp(const BigInt& from) {
+    // A second reward during a count carries on from what the counter shows now.
+    if (!counting_) countFrom_ = from;
+    counting_ = true;
+    countStart_ = engine().time().time;
+    if (SoundsManger* sounds = SoundsManger::Instance())
+        sounds->PlaySound(AudioSourceType::Coin_Purchased_Sound, false);
 }
 
 void TopButtonsScript::Update() {
     GameManager* game = GameManager::_instance;
     if (!game) return;
-    if (eng::Text* t = moneyText.get()) t->text = game->HumanReadableFilesize();
+    if (eng::Text* t = moneyText.get()) {
+        BigInt shown = game->currentMoney;
+        if (counting_) {
+            const double f = (engine().time().time - countStart_) / kCountUpSeconds;
+            eng::Input& in = engine().input();
+            const bool pressed = in.GetMouseButtonDown(0) ||
+                                 (in.touchCount() > 0 && in.GetTouch(0).phase == eng::TouchPhase::Began);
+            if (f >= 1.0 || pressed || countFrom_ >= shown) {
+                counting_ = false;
+            } else {
+                const int64_t permille = std::max<int64_t>(0, int64_t(f * 1000));
+                shown = countFrom_ + (shown - countFrom_) * BigInt(permille) / BigInt(1000);
+            }
+        }
+        t->text = NumberText::HumanReadableFilesize(shown);
+    }
+    const int32_t level = game->currentLevel();
+    if (shownLevel_ > 0 && level > shownLevel_)
+        if (eng::Button* b = levelBtn.get()) {
+            feedback::Pop(b->gameObject(), 0.2f);
+            feedback::Burst(b->gameObject());
+        }
+    shownLevel_ = level;
 
     float value = 0;
     if (eng::Slider* s = progress.get()) {

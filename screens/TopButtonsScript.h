@@ -28,6 +28,8 @@ std::string TopBarLevelText(int32_t level);
 // The diamond counter: in full up to six digits, in the money's short form ("1.0m") beyond.
 std::string DiamondCountText(int32_t diamonds);
 
+class UIManager;
+
 class TopButtonsScript : public eng::Component {
   public:
     eng::Ref<eng::Button> diamondBtn, levelBtn;
@@ -37,6 +39,22 @@ class TopButtonsScript : public eng::Component {
     void DiamondButtonEvent();
     void LevelButtonEvent();
 
+    // The coin counter counts up from `from` to the money over kCountUpSeconds, with the coin sound; a
+    // press anywhere shows the money at once. Windows that pay a reward start it through
+    // UIManager::rewardCollected.
+    static constexpr double kCountUpSeconds = 0.5;
+    void CountMoneyUp(const BigInt& from);
+    bool countingUp() const { return counting_; }
+
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
+
+  private:
+    bool counting_ = false;
+    BigInt countFrom_;
+    double countStart_ = 0;
+    int32_t shownLevel_ = -1;  // the level last shown, for the level-up burst
+    uint64_t rewardToken_ = 0;
+    eng::Ref<UIManager> rewardSource_;
 };

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "core/SingleBehaviour.h"
+#include "engine/Event.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "ui/Formatting.h"
@@ -77,6 +78,11 @@ class UIManager : public SingleBehaviour<UIManager> {
     std::shared_ptr<const UIMaterial> UIDefaultGrey;
     eng::Ref<Notice> noticeSrc;  // set in the scene
     std::map<UIType, std::unique_ptr<UICache>> mUIDic;
+
+    // The HUD's coin counter, where spent coins fly from (set by the HUD; empty: no coins fly).
+    eng::Ref<eng::GameObject> coinCounter;
+    // A window has paid a reward of coins into the game state (the counter counts up to it).
+    eng::Event<const BigInt&> rewardCollected;
 
     // Plays the button click sound; the app wires it to the sound manager. Empty: silent.
     static inline std::function<void()> playClickSound;

@@ -237,7 +237,8 @@ void UISystem::visit(GameObject& obj, Visit v, bool forDrawing, Collection& col)
 }
 
 bool UISystem::hitNode(const Collection& c, const Node& n, Vec2 screen) {
-    if (!c.canvasBounds.contains(screen)) return false;
+    // What is not interface (the floor's tap catcher) reaches the edges of a screen of any shape.
+    if (n.countsAsInterface && !c.canvasBounds.contains(screen)) return false;
     if (n.clip >= 0 && !c.clips[size_t(n.clip)].contains(screen)) return false;
     return n.frame.contains(screen);
 }

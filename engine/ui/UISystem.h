@@ -6,6 +6,7 @@
 //
 // Nothing of the interface is drawn or hit outside the reference canvas's frame on screen: on a screen of
 // another shape the world fills the rest, and panels parked off the canvas (a closed drawer) stay unseen.
+// Raycast targets that do not count as interface (a catcher of taps on the world) are hit there too.
 //
 // Each ProcessInput (once a frame, before Update) takes the mouse (pointer -1, primary button) when no
 // finger is down, and every touch (pointer = finger id) otherwise; each pointer is tracked on its own.
