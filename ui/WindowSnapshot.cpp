@@ -7,6 +7,7 @@
 #include "engine/Scene.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
+#include "ui/Notice.h"
 #include "ui/UIBase.h"
 #include "ui/UIManager.h"
 
@@ -68,6 +69,16 @@ nlohmann::json DescribeWindows(eng::Scene& scene) {
         }
         panels.push_back(std::move(p));
     }
+
+    // Notices on screen, oldest first.
+    for (Notice* n : scene.FindComponents<Notice>())
+        for (size_t i = 0; i < n->gameObject().childCount(); ++i) {
+            eng::GameObject* item = n->gameObject().child(i);
+            if (!item->activeInHierarchy() || item->isDestroyed()) continue;
+            nlohmann::json p = describe(*item);
+            p["panel"] = "notice";
+            panels.push_back(std::move(p));
+        }
 
     for (SnapshotPanel* bar : scene.FindComponents<SnapshotPanel>()) {
         if (!bar->gameObject().activeInHierarchy()) continue;

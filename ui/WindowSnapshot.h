@@ -14,7 +14,8 @@ class SnapshotPanel : public eng::Component {};
 
 // A list of panels, open windows (and overlays on the window base that are not the window manager's, such
 // as the first-run guide) first, in drawing order, then active bars in scene order:
-//   {"panel": "window" | "overlay" | "bar", "kind": <window kind> (windows only), "name": <object name>,
+//   {"panel": "window" | "overlay" | "notice" | "bar", "kind": <window kind> (windows only), "name": <object
+//   name>,
 //    "path": <object path>, "texts": {<object name>: <text>, ...},
 //    "buttons": [{"name", "path", "active", "interactable"}, ...]}
 // Texts are those active now; a name that repeats inside a panel is keyed by its path below the panel.
