@@ -82,10 +82,12 @@ case "$cmd" in
     run)
         configure_and_build build "${game_only[@]}" --target wrenchworks
         if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-            echo "No display found. To play under a virtual display:"
-            echo "  sudo apt-get install xvfb x11vnc     # once"
-            echo "  xvfb-run -a -s '-screen 0 720x1280x24' build/wrenchworks"
-            echo "(and look at it with a VNC viewer through x11vnc), or run headless and look at a picture:"
+            echo "No display found. To play under a virtual display, seen through a VNC viewer:"
+            echo "  sudo apt-get install xvfb x11vnc          # once"
+            echo "  Xvfb :99 -screen 0 720x1280x24 &          # the virtual display"
+            echo "  DISPLAY=:99 build/wrenchworks &           # the game on it"
+            echo "  x11vnc -display :99 -localhost -forever   # then point a VNC viewer at localhost:5900"
+            echo "Or run headless and look at a picture of it:"
             echo "  build/wrenchworks --headless --frames 600 --screenshot shot.png"
             exit 0
         fi
