@@ -1,6 +1,7 @@
 # Configures the other shapes of the build in a folder of their own and checks what each would make.
-#   cmake -DSHAPE=player|android -DSOURCE=<repo> -DBINARY=<folder> -DGENERATOR=<generator> -P BuildShapes.cmake
+#   cmake -DSHAPE=player|release|android -DSOURCE=<repo> -DBINARY=<folder> -DGENERATOR=<generator> -P BuildShapes.cmake
 # player: a build for playing configures without GoogleTest or Google Benchmark, and makes the program.
+# release: a Release build does not carry the source tree's path for its assets.
 # android: with a stand-in toolchain that only sets ANDROID, the game is the shared library libmain.so.
 file(REMOVE_RECURSE ${BINARY})
 set(args -S ${SOURCE} -B ${BINARY} -G ${GENERATOR} -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
@@ -8,13 +9,17 @@ set(args -S ${SOURCE} -B ${BINARY} -G ${GENERATOR} -DCMAKE_DISABLE_FIND_PACKAGE_
 if(SHAPE STREQUAL "player")
     list(APPEND args -DWW_TESTS=OFF -DWW_BENCH=OFF)
     set(want "wrenchworks")
-    set(unwanted "test_engine")
+    set(unwanted "\nbuild test_engine:")
+elseif(SHAPE STREQUAL "release")
+    list(APPEND args -DCMAKE_BUILD_TYPE=Release -DWW_TESTS=OFF -DWW_BENCH=OFF)
+    set(want "wrenchworks")
+    set(unwanted "WW_SOURCE_ASSETS_DIR")
 elseif(SHAPE STREQUAL "android")
     list(APPEND args -DCMAKE_TOOLCHAIN_FILE=${SOURCE}/tools/android_stub_toolchain.cmake)
     set(want "libmain.so")
-    set(unwanted "rasterise_svg")
+    set(unwanted "\nbuild rasterise_svg:")
 else()
-    message(FATAL_ERROR "SHAPE must be player or android")
+    message(FATAL_ERROR "SHAPE must be player, release or android")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} ${args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc EQUAL 0)
@@ -25,8 +30,8 @@ string(FIND "${ninja}" "\nbuild ${want}:" at)
 if(at EQUAL -1)
     message(FATAL_ERROR "the ${SHAPE} build makes no ${want}")
 endif()
-string(FIND "${ninja}" "\nbuild ${unwanted}:" at)
+string(FIND "${ninja}" "${unwanted}" at)
 if(NOT at EQUAL -1)
-    message(FATAL_ERROR "the ${SHAPE} build makes ${unwanted}, which it should leave out")
+    message(FATAL_ERROR "the ${SHAPE} build has \"${unwanted}\", which it should leave out")
 endif()
 file(REMOVE_RECURSE ${BINARY})
