@@ -125,13 +125,14 @@ bool AdvertManager::ShowRewardedVideo() {
     return true;
 }
 
+// A finished advert is the good outcome and a skip is the player's choice: neither is an error.
 void AdvertManager::onAdCompletePlay() {
-    eng::log::error("rewarded ad complete");
+    eng::log::info("rewarded ad complete");
     callSlot(OnAdComplete);
 }
 
 void AdvertManager::onAdSkip() {
-    eng::log::error("rewarded ad skip");
+    eng::log::warn("rewarded ad skip");
     callSlot(OnAdSkip);
 }
 

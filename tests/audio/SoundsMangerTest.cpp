@@ -13,6 +13,7 @@
 #include "engine/Preferences.h"
 #include "engine/Scene.h"
 #include "tests/engine/TestPlatform.h"
+#include "tests/support/LogGuard.h"
 
 namespace {
 
@@ -116,6 +117,9 @@ TEST(SoundsManger, CreationMakesOnePoolPerKindUnderTheManagerAndStoresNothing) {
 }
 
 TEST(SoundsManger, MissingClipStopsBuildingPoolsAtThatKind) {
+    testlog::ExpectError("did not find sounds,_type :Coin_Purchased_Sound");
+    testlog::ExpectError("enum Clicked_Soundaudio clip not found!");
+    testlog::ExpectError("enum Coin_Purchased_Soundaudio clip not found!");
     struct Case {
         std::string missing;
         size_t pools;
@@ -139,6 +143,7 @@ TEST(SoundsManger, MissingClipStopsBuildingPoolsAtThatKind) {
 }
 
 TEST(SoundsManger, DuplicateClipNameKeepsTheFirst) {
+    testlog::ExpectError("audio clip \"Clicked_Sound\" is in the list twice; the first one is used");
     Sounds f("", false);
     auto clips = SoundsManger::LoadGameClips(f.engine.audio());
     auto fake = std::make_shared<eng::AudioClip>(*clips[0]);
@@ -227,6 +232,7 @@ TEST(SoundsManger, MusicVolumeStoredBeforeAnyMusicIsWhereTheMusicPlayerStarts) {
 }
 
 TEST(SoundsManger, MusicPerMapLoopsAndAMissingMapKeepsTheCurrentMusic) {
+    testlog::ExpectError("did not find music,mapId :");
     Sounds f;
     for (int map = 1; map <= SoundsManger::kMapCount; ++map) {
         f.sm->PlayMusic(map);
@@ -255,6 +261,7 @@ TEST(SoundsManger, MusicPerMapLoopsAndAMissingMapKeepsTheCurrentMusic) {
 }
 
 TEST(SoundsManger, MusicForAMissingMapBeforeAnyMusicLeavesASilentPlayer) {
+    testlog::ExpectError("did not find music,mapId :");
     Sounds f;
     LogCapture log;
     f.sm->PlayMusic(0);

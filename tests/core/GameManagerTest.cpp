@@ -10,6 +10,7 @@
 #include "engine/Scene.h"
 #include "tests/core/SaveTestSupport.h"
 #include "tests/engine/TestPlatform.h"
+#include "tests/support/LogGuard.h"
 
 std::vector<std::pair<std::string, std::string>> DamagedSaveTexts();
 std::string DistinctSaveText();
@@ -324,6 +325,12 @@ TEST(GameManager, SavesAfterEveryThirtySecondsOfPlay) {
 // Each damaged file: the game starts, the bytes are kept aside as they were, nothing of them is applied, and
 // a sound backup is used when there is one.
 TEST(GameManager, DamagedFilesAreKeptAsideAndNeverPartlyApplied) {
+    testlog::ExpectError("no sound save file; starting a new game");
+    testlog::ExpectError("save file info is damaged (file too large); kept it as info.damaged-");
+    testlog::ExpectError("save file info is damaged (holds a NUL byte)");
+    testlog::ExpectError("save file info is damaged (none of the save's keys); kept it as info.damaged-");
+    testlog::ExpectError("save file info is damaged (not JSON)");
+    testlog::ExpectError("save file info is damaged (not a JSON object)");
     nlohmann::ordered_json backup = nlohmann::ordered_json::parse(DistinctSaveText());
     backup["currentDiamond"] = 333;
     backup["currentMoney"] = "4444";
@@ -360,6 +367,9 @@ TEST(GameManager, DamagedFilesAreKeptAsideAndNeverPartlyApplied) {
 }
 
 TEST(GameManager, ADamagedBackupIsSetAsideTooAndTheGameStartsFresh) {
+    testlog::ExpectError("no sound save file; starting a new game");
+    testlog::ExpectError("save file info is damaged (not JSON)");
+    testlog::ExpectError("save file info.bak is damaged (not a JSON object)");
     Game g(77);
     writeFile(g.dir / "info", "{broken");
     writeFile(g.dir / "info.bak", "[]");
@@ -390,6 +400,10 @@ TEST(GameManager, LeftoverTemporariesAreRemovedAndNeverLoaded) {
 }
 
 TEST(GameManager, ADamagedFileThatCannotBeMovedAsideIsNeverWrittenOver) {
+    testlog::ExpectError("cannot keep /tmp/ww-state-");
+    testlog::ExpectError("no sound save file; starting a new game");
+    testlog::ExpectError("save file info is damaged (not JSON)");
+    testlog::ExpectError("saving is off for this run so the save file stays as it is");
     Game g(5);
     writeFile(g.dir / "info", "{not a save");
     savetest::FaultyOps stuck;
@@ -424,6 +438,8 @@ TEST(GameManager, AStateOutOfTheFileRangesIsSavedRepaired) {
 // Only content that is not a save is damage: a read that fails is tried again, and a file that still cannot
 // be read is left as it is while the run goes on without saving.
 TEST(GameManager, AReadErrorIsRetriedAndNeverTreatedAsDamage) {
+    testlog::ExpectError("cannot be read (");
+    testlog::ExpectError("saving is off for this run");
     nlohmann::ordered_json backup = nlohmann::ordered_json::parse(DistinctSaveText());
     backup["currentDiamond"] = 1;
     const std::string backupText = backup.dump() + "\n";
@@ -498,6 +514,7 @@ TEST(GameManager, ARepairedSaveKeepsEverythingElseAndItsOriginalOnce) {
 }
 
 TEST(GameManager, AFailingSaveTellsThePlayerOnceUntilASaveWorksAgain) {
+    testlog::ExpectError("save: cannot write /tmp/ww-state-");
     Game g;
     GameManager& gm = g.start();
     std::vector<std::string> shown;
@@ -521,6 +538,7 @@ TEST(GameManager, AFailingSaveTellsThePlayerOnceUntilASaveWorksAgain) {
 }
 
 TEST(GameManager, AFullDiskKeepsTheLastSaveAndThePlayGoesOn) {
+    testlog::ExpectError("save: cannot write /tmp/ww-state-");
     Game g;
     GameManager& gm = g.start();
     ASSERT_TRUE(gm.saveInfo());

@@ -10,6 +10,7 @@
 
 #include "core/SaveFile.h"
 #include "tests/core/SaveTestSupport.h"
+#include "tests/support/LogGuard.h"
 
 std::string DistinctSaveText();
 
@@ -88,6 +89,7 @@ TEST(LocalFileTool, KeepAsideNeverReusesATakenName) {
 
 // Every call of a save that can meet a full disk fails once in turn, with and without hard links.
 TEST(LocalFileTool, AFailureAtAnyStepKeepsTheOldFileAndReportsFailure) {
+    testlog::ExpectError("save: cannot ");  // every step fails in turn
     for (bool links : {true, false}) {
         // A dry run counts the steps.
         std::vector<FaultyOps::Call> steps;
@@ -143,6 +145,7 @@ TEST(LocalFileTool, FirstSaveIntoAnEmptyDirectoryNeedsNoBackup) {
 }
 
 TEST(LocalFileTool, SavingIntoAMissingDirectoryFails) {
+    testlog::ExpectError("save: cannot create /tmp/ww-state-");
     TempDir dir;
     EXPECT_FALSE(tool().CoverWriteCache((dir / "nowhere").string(), "info", "x"));
 }

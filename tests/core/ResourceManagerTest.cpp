@@ -8,6 +8,7 @@
 #include "core/Singleton.h"
 #include "engine/Resources.h"
 #include "tests/engine/TestPlatform.h"
+#include "tests/support/LogGuard.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ TEST(ResourceManager, TextIsLoadedOnceAndHandedAsTheSameText) {
 }
 
 TEST(ResourceManager, FailedLoadDropsItsKeySoALaterRequestLoadsAgain) {
+    testlog::ExpectError("加载资源失败，请检查路径Cars/green");
     Loader f;
     int answered = 0;
     auto cb = [&](int, eng::GameObject*, std::any) { ++answered; };

@@ -14,10 +14,12 @@
 #include "engine/Scene.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "tests/engine/TestPlatform.h"
+#include "tests/support/LogGuard.h"
 
 namespace {
 
 TEST(Application, ForwardsToTheEngineAndPlatform) {
+    testlog::ExpectError("no scene named \"");
     test::EngineFixture f;
     auto& app = f.engine.app();
     EXPECT_EQ(app.persistentDataPath(), f.engine.config().dataDir);

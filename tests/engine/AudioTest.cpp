@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "platform/sdl/SdlAudio.h"
 #include "tests/engine/TestPlatform.h"
+#include "tests/support/LogGuard.h"
 
 namespace {
 
@@ -179,6 +180,8 @@ struct MutedAudio : ::testing::Test {
 };
 
 TEST_F(MutedAudio, ClipsAreFoundByPathOnceAndKept) {
+    testlog::ExpectError("audio: no sound at \"../sounds/Clicked_Sound\"");
+    testlog::ExpectError("audio: no sound at \"sounds/Coin_Purchased_Sound\"");
     auto& audio = f->engine.audio();
     EXPECT_FALSE(audio.hasDevice());
     auto a = audio.GetClip("sounds/Clicked_Sound");
@@ -229,6 +232,7 @@ TEST_F(MutedAudio, LoopSwitchedOnRightAfterPlayKeepsSounding) {
 }
 
 TEST_F(MutedAudio, SettingsClipChangesAndCopies) {
+    testlog::ExpectError("audio: no sound at \"sounds/none\"");
     auto* src = player("sounds/Background_Music_1");
     src->setVolume(1.7f);
     EXPECT_EQ(src->volume(), 1.0f);
@@ -342,6 +346,7 @@ TEST(DeviceAudio, TheDevicePlaysAndSaysWhenItEnds) {
 }
 
 TEST(SdlMixerDevice, VoicesOnReusedChannelsStayApart) {
+    testlog::ExpectError("audio: cannot load /tmp/ww-audio-");
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     auto device = plat::SdlMixerDevice::Open();
     if (!device) GTEST_SKIP() << "no audio driver";

@@ -15,6 +15,7 @@
 #include "engine/Engine.h"
 #include "engine/Preferences.h"
 #include "tests/engine/TestPlatform.h"
+#include "tests/support/LogGuard.h"
 
 namespace {
 
@@ -97,6 +98,9 @@ TEST_F(PrefsDir, TypedValuesWithDefaultsSurviveARestart) {
 }
 
 TEST_F(PrefsDir, ValuesTheFileCannotHoldAreRefused) {
+    testlog::ExpectError("preferences: refused a key that is not UTF-8 text");
+    testlog::ExpectError("preferences: refused a value for \"Music\" that is not a finite number");
+    testlog::ExpectError("preferences: refused a value for \"bad\" that is not UTF-8 text");
     eng::Preferences p(file);
     p.SetFloat("Music", 0.5f);
     p.SetFloat("Music", std::nanf(""));
@@ -125,6 +129,7 @@ TEST_F(PrefsDir, ManyChangesEndWithTheLatestOnDisk) {
 }
 
 TEST_F(PrefsDir, ADamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
+    testlog::ExpectError("preferences: /tmp/ww-prefs-");
     const std::string damaged[] = {
         "",
         "not json",
@@ -160,6 +165,7 @@ TEST_F(PrefsDir, ADamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
 }
 
 TEST_F(PrefsDir, TwoDamagedFilesInOneSecondAreBothKept) {
+    testlog::ExpectError("preferences: /tmp/ww-prefs-");
     write(file, "first");
     { eng::Preferences p(file); }
     write(file, "second");
@@ -178,6 +184,7 @@ TEST_F(PrefsDir, StaleTemporaryFilesAreRemovedAtStart) {
 
 // Each step of the write failing in turn: the old file stays whole and no temporary file remains.
 TEST_F(PrefsDir, AFailedWriteKeepsTheOldFile) {
+    testlog::ExpectError("preferences: cannot write /tmp/ww-prefs-");
     const char* steps[] = {"open", "write", "short-write", "fsync", "close", "rename"};
     for (const char* step : steps) {
         SCOPED_TRACE(step);

@@ -7,6 +7,7 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "tests/engine/TestPlatform.h"
+#include "tests/support/LogGuard.h"
 
 namespace {
 
@@ -279,6 +280,7 @@ TEST(Routines, DeactivatingTheObjectStopsItsRoutines) {
 }
 
 TEST(Routines, AFailingRoutineIsLoggedAndEnds) {
+    testlog::ExpectError("routine failed on purpose");
     EngineFixture f;
     auto* r = f.scene().CreateObject("r")->AddComponent<Runner>();
     r->StartCoroutine(r->Throws(), "t");

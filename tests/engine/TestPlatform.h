@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "engine/Engine.h"
@@ -10,21 +11,38 @@
 
 namespace test {
 
+// Hands out a texture for every picture and text, as a renderer that loads them would: id 0 means a load
+// that failed, which the engine reports.
 class NullRenderer : public eng::IRenderer {
   public:
     eng::Vec2 outputSize() const override { return {540, 960}; }
-    eng::TextureId LoadTexture(const std::string&, int, int) override { return 0; }
-    eng::TextureId CreateTextTexture(const std::string&, int, const std::string&, eng::Vec2* s) override {
-        if (s) *s = {};
-        return 0;
+    eng::TextureId LoadTexture(const std::string&, int w, int h) override {
+        return add({w > 0 ? float(w) : 64.0f, h > 0 ? float(h) : 64.0f});
     }
-    void DestroyTexture(eng::TextureId) override {}
-    eng::Vec2 TextureSize(eng::TextureId) const override { return {}; }
+    eng::TextureId CreateTextTexture(const std::string& text, int size, const std::string&,
+                                     eng::Vec2* s) override {
+        const eng::Vec2 extent{float(text.size()) * float(size) * 0.5f, float(size)};
+        if (s) *s = extent;
+        return add(extent);
+    }
+    void DestroyTexture(eng::TextureId id) override { sizes_.erase(id); }
+    eng::Vec2 TextureSize(eng::TextureId id) const override {
+        auto it = sizes_.find(id);
+        return it == sizes_.end() ? eng::Vec2{} : it->second;
+    }
     void Clear(eng::Color) override {}
     void DrawTriangles(eng::TextureId, const eng::Vertex*, int, const int*, int) override {}
     void SetClip(std::optional<eng::Rect>) override {}
     bool SavePNG(const std::string&) override { return false; }
     void Present() override {}
+
+  private:
+    eng::TextureId add(eng::Vec2 size) {
+        sizes_[++last_] = size;
+        return last_;
+    }
+    eng::TextureId last_ = 0;
+    std::map<eng::TextureId, eng::Vec2> sizes_;
 };
 
 class NullPlatform : public eng::IPlatform {
@@ -55,19 +73,21 @@ class NullPlatform : public eng::IPlatform {
 
 // An engine on the null platform, for one test.
 struct EngineFixture {
+    // Each fixture gets a data directory of its own (tests run in parallel processes). It is removed only
+    // after the engine is gone, since the engine's last act (the game state's destruction) saves into it.
+    struct OwnDataDir {
+        std::string path;  // empty when the test chose its own
+        ~OwnDataDir() {
+            std::error_code ec;
+            if (!path.empty()) std::filesystem::remove_all(path, ec);
+        }
+    } ownDataDir;
     NullPlatform platform;
     eng::Engine engine;
-    // Each fixture gets a data directory of its own (tests run in parallel processes), removed after.
     explicit EngineFixture(eng::EngineConfig config = {})
-        : engine(platform, withDataDir(std::move(config))) {}
-    ~EngineFixture() {
-        std::filesystem::path dir = engine.config().dataDir;
-        if (dir.filename().string().rfind("ww-test-", 0) == 0) {
-            std::error_code ec;
-            std::filesystem::remove_all(dir, ec);
-        }
-    }
+        : engine(platform, ownedDataDir(std::move(config))) {}
     eng::Scene& scene() { return engine.scene(); }
+    // A fresh directory when the config names none (the caller removes it).
     static eng::EngineConfig withDataDir(eng::EngineConfig c) {
         if (c.dataDir.empty()) {
             static int counter = 0;
@@ -75,6 +95,10 @@ struct EngineFixture {
                          ("ww-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter)))
                             .string();
         }
+        return c;
+    }
+    eng::EngineConfig ownedDataDir(eng::EngineConfig c) {
+        if (c.dataDir.empty()) ownDataDir.path = (c = withDataDir(std::move(c))).dataDir;
         return c;
     }
     void frames(int n) {

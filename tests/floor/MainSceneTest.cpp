@@ -10,6 +10,7 @@
 #include "floor/SLMainScenesControl.h"
 #include "tests/engine/TestPlatform.h"
 #include "tests/rewards/RewardTestRig.h"
+#include "tests/support/LogGuard.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ struct BuffScene : test::EngineFixture {
 };
 
 TEST(MainSceneBuff, ABuffEndsNinetySecondsAfterTheLastFixedStepWithoutItAndTellsTheSubscribers) {
+    testlog::ExpectError("main scene: no level tables, so no offline income");
     BuffScene f;
     f.start();
     f.frames(60);
@@ -143,6 +145,7 @@ TEST(MainSceneBuff, WhileTheGuideRunsItsBuffIsLeftAloneAndTheCountStartsAfresh) 
 }
 
 TEST(MainSceneBuff, NoBuffNoNotice) {
+    testlog::ExpectError("main scene: no level tables, so no offline income");
     BuffScene f;
     f.start();
     f.frames(60 * 100);

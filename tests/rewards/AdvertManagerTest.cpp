@@ -12,6 +12,7 @@
 #include "rewards/PlayRewardedVedio.h"
 #include "services/RewardedVideo.h"
 #include "tests/engine/TestPlatform.h"
+#include "tests/support/LogGuard.h"
 #include "tests/ui/WindowTestSupport.h"
 
 namespace {
@@ -116,6 +117,7 @@ TEST(AdvertManager, TheOutcomeIsDecidedAtTheCloseAndALateRewardChangesNothing) {
 }
 
 TEST(AdvertManager, TheSecondWindowsHandlersReplaceTheFirstsEvenForTheFirstAdvert) {
+    testlog::ExpectError("rewarded ad loadField");
     Adverts f;
     ASSERT_TRUE(f.ready());
     f.manager->PlayAd();
@@ -205,6 +207,7 @@ TEST(RewardedVideo, FlakyModeIsReproducibleAndMixesDropsFailuresAndLateRewards) 
 }
 
 TEST(PlayRewardedVedio, ColoursItsLabelByAvailabilityAndShowsAnAdvertOnClick) {
+    testlog::ExpectError("rewarded ad loadField");
     Adverts f;
     eng::GameObject* canvas = f.scene().CreateObject("Canvas");
     canvas->AddComponent<eng::Canvas>();

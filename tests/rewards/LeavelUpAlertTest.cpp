@@ -13,6 +13,7 @@
 #include "rewards/LeavelUpAlert.h"
 #include "services/RewardedVideo.h"
 #include "tests/rewards/RewardTestRig.h"
+#include "tests/support/LogGuard.h"
 
 namespace {
 
@@ -180,6 +181,7 @@ TEST(LeavelUpAlert, ShowsTheAmountWithItsSuffixAndTheTitleOfTheOccasion) {
 }
 
 TEST(LeavelUpAlert, AFailedAdvertKeepsTheWindowOpenWithItsButtonOffUntilOneIsReady) {
+    testlog::ExpectError("rewarded ad loadField");
     Alert f(svc::AdMode::never);
     f.open(T::LeavelUpAlertType_guild, 720);
     LeavelUpAlert* w = f.alert();

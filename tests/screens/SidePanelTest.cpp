@@ -7,6 +7,7 @@
 #include "screens/RightSetting.h"
 #include "screens/SettingAlertScript.h"
 #include "tests/screens/HudTestSupport.h"
+#include "tests/support/LogGuard.h"
 #include "ui/MessageMgr.h"
 #include "ui/MessageUI.h"
 
@@ -84,6 +85,7 @@ TEST(SettingDrawer, TwoQuickPressesSendItOutAndBackIn) {
 }
 
 TEST(SettingDrawer, SignInAndLuckyWheelReportAndOpenTheirWindows) {
+    testlog::ExpectError("加载资源失败，请检查路径Prefabs/UI/SignInAlert");
     Drawer d;
     d.tap(hudnames::kSignInButton);
     d.tap(hudnames::kLuckyWheelButton);

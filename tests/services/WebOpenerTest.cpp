@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "services/WebOpener.h"
+#include "tests/support/LogGuard.h"
 
 namespace {
 
@@ -71,6 +72,8 @@ TEST(WebAddress, OnlyPlainHttpsAddressesPass) {
 }
 
 TEST(WebAddress, OnlyCheckedAddressesReachTheBrowserUnchanged) {
+    testlog::ExpectError("cannot open the web address: no browser here");
+    testlog::ExpectError("refused to open a web address that is not a plain https address (");
     std::vector<std::string> calls;
     bool browserWorks = true;
     auto open = [&](const std::string& url, std::string* error) {
