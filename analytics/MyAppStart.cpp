@@ -1,6 +1,8 @@
 #include "analytics/MyAppStart.h"
 
+#include <chrono>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "analytics/SLStatisticalManager.h"
 #include "engine/Application.h"
@@ -140,6 +142,7 @@ void MyAppStart::Start() {
     if (s && s->stats) {
         // Completes on the service's worker thread: it only fills the shared result, which Update reads.
         std::shared_ptr<CheckResult> result = check_;
+        checkStarted_ = true;
         s->stats->CheckDependenciesAsync([result](svc::DependencyStatus status) {
             if (status != svc::DependencyStatus::Available)
                 eng::log::errorf("could not resolve all analytics dependencies: {}",
@@ -159,7 +162,18 @@ void MyAppStart::Start() {
 }
 
 void MyAppStart::Update() {
-    if (!checkSeen_ && check_->done) {
+    bool checkIn = check_->done;
+    if (!checkSeen_ && applyCheckAtFrame >= 0) {
+        checkIn = false;
+        if (checkStarted_ && engine().time().frameCount >= applyCheckAtFrame) {
+            // Only headless runs wait here, and only for a check that is on its way; a check that never
+            // answers leaves the second service off, as a failed one does.
+            for (int waited = 0; !check_->done && waited < 10000; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            checkIn = true;
+        }
+    }
+    if (!checkSeen_ && checkIn) {
         checkSeen_ = true;
         isStatsReady = true;
         if (auto* stats = statistics()) stats->isStatsServiceAvailable = check_->available.load();

@@ -52,6 +52,11 @@ class MyAppStart : public eng::Component {
     bool settingsFromScene = false;
     // Installs the crash handlers (tests of the other steps leave the process's handlers alone).
     bool installCrashReporter = true;
+    // The frame at which the dependency check's result is taken, waiting for it there if need be; -1 takes
+    // it in the first frame after it arrives. Headless runs use kHeadlessCheckFrame, so that one seed and
+    // one script give the same analytics files on any machine (the check runs on a thread).
+    int64_t applyCheckAtFrame = -1;
+    static constexpr int64_t kHeadlessCheckFrame = 10;
     // The rewarded-video service and the start of the advert manager over it. The advert manager lives in a
     // layer above this one, so whoever builds the scene hands them in (AdvertManager::ConnectStartUp).
     std::function<svc::RewardedVideo*()> rewardedVideo;
@@ -81,5 +86,6 @@ class MyAppStart : public eng::Component {
     void applySettings(const ServiceSettings& s);
 
     std::shared_ptr<CheckResult> check_ = std::make_shared<CheckResult>();
+    bool checkStarted_ = false;
     bool checkSeen_ = false;
 };

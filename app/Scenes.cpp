@@ -56,17 +56,21 @@ void buildServices(eng::Scene& s) {
 
 // The outside services: adverts (driven in this scene), start-up of the rest, the frame rate; and the scene's
 // own controller with the offline income.
-void buildStartUp(eng::Scene& s, svc::AdMode ads) {
+void buildStartUp(eng::Scene& s, svc::AdMode ads, bool headless) {
     AdvertManager::SetUp(*s.CreateObject("Adverts"), ads);
-    AdvertManager::ConnectStartUp(*s.CreateObject("MyAppStart")->AddComponent<MyAppStart>());
+    auto* startUp = s.CreateObject("MyAppStart")->AddComponent<MyAppStart>();
+    // One seed, one script, one set of analytics files: headless runs take the check's result at a fixed
+    // frame.
+    if (headless) startUp->applyCheckAtFrame = MyAppStart::kHeadlessCheckFrame;
+    AdvertManager::ConnectStartUp(*startUp);
     s.CreateObject("FrameRateManager")->AddComponent<FrameRateManager>();
     s.CreateObject("SLMainScenesControl")->AddComponent<SLMainScenesControl>();
     s.CreateObject("PraiseOffer")->AddComponent<PraiseOffer>();
 }
 
-void buildMainScene(eng::Scene& s, svc::AdMode ads) {
+void buildMainScene(eng::Scene& s, svc::AdMode ads, bool headless) {
     buildServices(s);
-    buildStartUp(s, ads);
+    buildStartUp(s, ads, headless);
     BuildServiceFloor(s, nullptr);
     BuildMainInterface(s);
     BuildGuide(s);
@@ -86,7 +90,8 @@ void RegisterScenes(eng::Engine& engine, const Options& options) {
     };
     FrameRateManager::SetOverlayShown(options.fps);
     const svc::AdMode ads = svc::ParseAdMode(options.ads).value_or(svc::AdMode::always);
-    engine.RegisterScene("SLMainScene", [ads](eng::Scene& s) { buildMainScene(s, ads); });
+    const bool headless = options.headless;
+    engine.RegisterScene("SLMainScene", [ads, headless](eng::Scene& s) { buildMainScene(s, ads, headless); });
     engine.RegisterScene(kLaunchScene, BuildLaunchScene);
 }
 

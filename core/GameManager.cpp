@@ -1,8 +1,10 @@
 #include "core/GameManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -12,6 +14,7 @@
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Preferences.h"
 #include "numbers/NumberText.h"
 
 namespace {
@@ -37,12 +40,20 @@ void GameManager::SetManualLocalTime(int64_t seconds) {
     gManualLocalTime.store(seconds);
 }
 
+int64_t GameManager::LocalCalendarSeconds() {
+    std::lock_guard<std::mutex> lock(gClockLock);
+    return gLocalClock ? gLocalClock() : gManualLocalTime.load();
+}
+
+int64_t GameManager::EpochZoneOffset() {
+    std::time_t epoch = 0;
+    std::tm tm{};
+    if (!localtime_r(&epoch, &tm)) return 0;
+    return tm.tm_gmtoff;
+}
+
 int32_t GameManager::LocalEpochSeconds() {
-    int64_t seconds = 0;
-    {
-        std::lock_guard<std::mutex> lock(gClockLock);
-        seconds = gLocalClock ? gLocalClock() : gManualLocalTime.load();
-    }
+    const int64_t seconds = LocalCalendarSeconds() - EpochZoneOffset();
     if (seconds > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
     if (seconds < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(seconds);
@@ -289,6 +300,18 @@ void GameManager::load(const std::string& dir) {
     }
     if (saveBlocked_) eng::log::error("saving is off for this run so the save file stays as it is");
     loadReport_.savingOff = saveBlocked_;
+    eng::Preferences& prefs = engine().prefs();
+    stampRuleMarked_ = prefs.GetInt(kStampRuleKey, 0) == 1;
+    if (data && !stampRuleMarked_) {
+        // Written by an earlier build, which stamped calendar seconds: the same moments in today's stamps.
+        const int64_t shift = EpochZoneOffset();
+        auto moved = [shift](int32_t stamp) {
+            return static_cast<int32_t>(std::clamp<int64_t>(int64_t(stamp) - shift, INT32_MIN, INT32_MAX));
+        };
+        data->lastQuitTime = moved(data->lastQuitTime);
+        if (data->LastFetchFreeDiamondTime && *data->LastFetchFreeDiamondTime != 0)
+            data->LastFetchFreeDiamondTime = moved(*data->LastFetchFreeDiamondTime);
+    }
     if (data) applySaveData(*data);
 }
 
@@ -324,6 +347,10 @@ bool GameManager::saveInfo() {
         saveFailureTold_ = true;
     }
     if (ok) saveFailureTold_ = false;  // a later failure is news again
+    if (ok && !stampRuleMarked_) {
+        engine().prefs().SetInt(kStampRuleKey, 1);
+        stampRuleMarked_ = true;
+    }
     return ok;
 }
 

@@ -152,12 +152,23 @@ class GameManager : public eng::Component {
     std::function<void(const std::string& text)> showNotice;
     const std::vector<std::string>& pendingNotices() const { return pendingNotices_; }
 
-    // Local epoch seconds: the game's 32-bit time stamp. The app installs the device's clock (whole seconds
-    // of local time since the local start of 1970); until then, and in tests, it reads a time that can be
-    // set.
+    // The device's local clock. The app installs it (the local date and time now, as seconds counted as if
+    // local time were UTC: UTC seconds plus the zone's offset now); until then, and in tests, it reads a time
+    // that can be set.
     static void SetLocalClock(std::function<int64_t()> clock);
     static void SetManualLocalTime(int64_t seconds);
-    static int32_t LocalEpochSeconds();  // saturated to 32 bits
+    // The local date and time now in those calendar seconds (for dates and "today").
+    static int64_t LocalCalendarSeconds();
+    // Local epoch seconds, the game's 32-bit time stamp: the local time now minus the local time of the start
+    // of 1970 UTC, that is the calendar seconds minus the zone's offset on 1 January 1970 (saturated to 32
+    // bits). Taken and read back on one device the zone's offsets cancel; what it adds is only that stamps
+    // match other devices' in zones whose offset changed since 1970.
+    static int32_t LocalEpochSeconds();
+    // The zone's offset from UTC at the start of 1970, in seconds (+8 h in Shanghai, -5 h in New York).
+    static int64_t EpochZoneOffset();
+    // The preference that marks saves written with the stamps above. Saves of earlier builds counted stamps
+    // as calendar seconds; without the mark, loaded stamps are moved by EpochZoneOffset() once.
+    static constexpr const char* kStampRuleKey = "SaveStampRule";
 
     static std::string HumanReadableFilesize(const BigInt& m);
     std::string HumanReadableFilesize() const { return HumanReadableFilesize(currentMoney); }
@@ -192,6 +203,7 @@ class GameManager : public eng::Component {
     bool saveBlockedLogged_ = false;
     bool repairLogged_ = false;
     bool saveFailureTold_ = false;
+    bool stampRuleMarked_ = false;
     std::vector<std::string> pendingNotices_;
     double sinceLastSave_ = 0;
 };

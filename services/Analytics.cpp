@@ -1,6 +1,7 @@
 #include "services/Analytics.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,7 +34,8 @@ std::string_view DependencyStatusName(DependencyStatus status) {
 
 // --- the file ------------------------------------------------------------------------------------------
 
-JsonLinesFile::JsonLinesFile(std::string path) : path_(std::move(path)), writer_([this] { writerLoop(); }) {}
+JsonLinesFile::JsonLinesFile(std::string path, size_t maxBytes)
+    : path_(std::move(path)), maxBytes_(maxBytes), writer_([this] { writerLoop(); }) {}
 
 JsonLinesFile::~JsonLinesFile() {
     {
@@ -74,10 +76,18 @@ namespace {
 
 constexpr std::chrono::milliseconds kGatherTime{20};
 
-// Appends all of data; false (with errno kept) when the file could not take it.
-bool appendAll(const std::string& path, const std::string& data) {
+// Appends all of data, first moving a file that would grow past maxBytes to path + ".1"; false (with errno
+// kept) when the file could not take it.
+bool appendAll(const std::string& path, const std::string& data, size_t maxBytes) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0 && size_t(st.st_size) + data.size() > maxBytes) {
+        ::close(fd);
+        if (::rename(path.c_str(), (path + ".1").c_str()) != 0) return false;
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) return false;
+    }
     size_t done = 0;
     bool ok = true;
     while (done < data.size()) {
@@ -113,7 +123,7 @@ void JsonLinesFile::writerLoop() {
         const uint64_t upTo = queued_;
         const uint64_t lines = upTo - handled_;
         lock.unlock();
-        const bool ok = appendAll(path_, batch);
+        const bool ok = appendAll(path_, batch, maxBytes_);
         const int err = errno;
         lock.lock();
         if (!ok) {

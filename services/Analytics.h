@@ -101,10 +101,13 @@ struct AnalyticsServices {
     std::shared_ptr<ISocialSdk> social;
 };
 
-// A file that lines are appended to by a writer thread of its own.
+// A file that lines are appended to by a writer thread of its own. It never grows past maxBytes: a batch
+// that would take it past is written to a fresh file after the full one is renamed to path + ".1" (replacing
+// the one before), so at most two files of about maxBytes each are kept.
 class JsonLinesFile {
   public:
-    explicit JsonLinesFile(std::string path);
+    static constexpr size_t kDefaultMaxBytes = 1024 * 1024;
+    explicit JsonLinesFile(std::string path, size_t maxBytes = kDefaultMaxBytes);
     ~JsonLinesFile();  // writes what is queued, then ends the thread
     JsonLinesFile(const JsonLinesFile&) = delete;
     JsonLinesFile& operator=(const JsonLinesFile&) = delete;
@@ -120,6 +123,7 @@ class JsonLinesFile {
     void writerLoop();
 
     std::string path_;
+    size_t maxBytes_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable written_;

@@ -206,8 +206,8 @@ void UIManager::ShowNotice(const std::string& text) {
 }
 
 LocalDateTime UIManager::LocalNow() {
-    // Local epoch seconds count local time as if it were UTC, so plain calendar arithmetic gives the fields.
-    const int64_t s = GameManager::LocalEpochSeconds();
+    // Calendar seconds count local time as if it were UTC, so plain calendar arithmetic gives the fields.
+    const int64_t s = GameManager::LocalCalendarSeconds();
     int64_t days = s / 86400;
     int64_t rest = s % 86400;
     if (rest < 0) {

@@ -495,6 +495,35 @@ TEST(FileAnalytics, ManyLinesFromSeveralThreadsAllArriveWhole) {
     EXPECT_EQ(lines.size(), 2000u);
 }
 
+// An event file is capped: past the limit it moves to ".1" (replacing the older one) and a fresh file starts,
+// so a long-running game keeps the newest events in at most two files.
+TEST(FileAnalytics, AFullFileRotatesAndOnlyTwoAreKept) {
+    SinkDir d;
+    const fs::path file = d.dir / "lines.jsonl";
+    const std::string line = svc::FormatLine("e", {{"pad", std::string(80, 'x')}}, 0);
+    const size_t limit = 20 * (line.size() + 1);
+    {
+        svc::JsonLinesFile out(file.string(), limit);
+        for (int i = 0; i < 100; ++i) {
+            out.Append(svc::FormatLine("e" + std::to_string(i), {{"pad", std::string(80, 'x')}}, 0));
+            if (i % 7 == 0) out.Flush();  // batches of several lines, as a burst of events gives
+        }
+    }
+    ASSERT_TRUE(fs::exists(file));
+    ASSERT_TRUE(fs::exists(d.dir / "lines.jsonl.1"));
+    EXPECT_FALSE(fs::exists(d.dir / "lines.jsonl.2"));
+    EXPECT_LE(fs::file_size(file), limit);
+    EXPECT_LE(fs::file_size(d.dir / "lines.jsonl.1"), limit);
+    auto current = readLines(file);
+    auto older = readLines(d.dir / "lines.jsonl.1");
+    ASSERT_FALSE(current.empty());
+    EXPECT_EQ(current.back()["event"], "e99");
+    // Nothing between the two files is lost or doubled.
+    ASSERT_FALSE(older.empty());
+    const int lastOlder = std::stoi(older.back()["event"].get<std::string>().substr(1));
+    EXPECT_EQ(current.front()["event"], "e" + std::to_string(lastOlder + 1));
+}
+
 TEST(FileAnalytics, BadTextAndAnUnwritableFileLoseNothingElse) {
     SinkDir d;
     const std::string line = svc::FormatLine("ev\xff", {{"p\xc3", "v\x80"}}, 2.0);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -564,6 +567,62 @@ TEST(GameManager, LocalTimeStampSaturatesTo32Bits) {
     GameManager::SetLocalClock({});
     GameManager::SetManualLocalTime(12);
     EXPECT_EQ(GameManager::LocalEpochSeconds(), 12);
+}
+
+// The zone a test runs in, put back afterwards.
+struct Zone {
+    std::string old;
+    bool had;
+    explicit Zone(const char* tz) : had(std::getenv("TZ") != nullptr) {
+        if (had) old = std::getenv("TZ");
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    ~Zone() {
+        if (had)
+            setenv("TZ", old.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+};
+
+// Stamps are the local time now minus the local time of the start of 1970: the calendar seconds less the
+// zone's 1970 offset.
+TEST(GameManager, StampsCountFromTheLocalTimeOf1970) {
+    const int64_t calendar = 1797933600;  // 2026-12-22 10:00 local, counted as if it were UTC
+    for (auto [tz, offset] : {std::pair{"UTC", 0}, std::pair{"Asia/Shanghai", 8 * 3600},
+                              std::pair{"America/New_York", -5 * 3600}}) {
+        SCOPED_TRACE(tz);
+        Zone zone(tz);
+        GameManager::SetLocalClock({});
+        GameManager::SetManualLocalTime(calendar);
+        EXPECT_EQ(GameManager::EpochZoneOffset(), offset);
+        EXPECT_EQ(GameManager::LocalEpochSeconds(), calendar - offset);
+        EXPECT_EQ(GameManager::LocalCalendarSeconds(), calendar);
+    }
+}
+
+// A save of an earlier build holds calendar-second stamps; it is read once as the same moments, and saves
+// from then on are marked as holding the new stamps.
+TEST(GameManager, SavesOfTheEarlierStampRuleReadAsTheSameMoments) {
+    Zone zone("America/New_York");
+    const int64_t now = 1797933600;
+    nlohmann::ordered_json j = nlohmann::ordered_json::parse(DistinctSaveText());
+    j["lastQuitTime"] = now - 3600;  // an hour ago, as the earlier build stamped it
+    j["LastFetchFreeDiamondTime"] = now - 7200;
+    Game g(now);
+    writeFile(g.dir / "info", j.dump() + "\n");
+    GameManager& gm = g.start();
+    EXPECT_EQ(int64_t(GameManager::LocalEpochSeconds()) - gm.lastQuitTime, 3600);
+    EXPECT_EQ(int64_t(GameManager::LocalEpochSeconds()) - gm.LastFetchFreeDiamondTime, 7200);
+    ASSERT_TRUE(gm.saveInfo());
+    g.stop();
+    // The next start reads the file as it is: nothing moves twice.
+    nlohmann::json saved = g.infoJson();
+    GameManager& gm2 = g.start();
+    EXPECT_EQ(gm2.lastQuitTime, saved["lastQuitTime"].get<int32_t>());
+    EXPECT_EQ(int64_t(GameManager::LocalEpochSeconds()) - gm2.LastFetchFreeDiamondTime, 7200);
 }
 
 }  // namespace

@@ -137,6 +137,23 @@ TEST(Automation, TapIfActiveTapsAnActiveObjectAndPassesOverAMissingOne) {
     EXPECT_NE(readJson(d / "snap.json")["objects"], readJson(d / "plain.json")["objects"]);
 }
 
+// The start-up dependency check runs on a thread; headless runs take its result at a fixed frame, so the
+// analytics files of two runs match byte for byte.
+TEST(CommandLine, OneSeedGivesByteIdenticalAnalyticsFiles) {
+    TempDir d;
+    for (const char* run_ : {"a", "b"}) {
+        RunResult r = run("--headless --frames 40 --seed 3 --now 2026-12-22T10:00:00 --data-dir " + d / run_);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+    }
+    for (const char* f : {"analytics_general.jsonl", "analytics_stats.jsonl", "analytics_attribution.jsonl",
+                          "analytics_social.jsonl"}) {
+        SCOPED_TRACE(f);
+        const std::string a = slurp(d / ("a/" + std::string(f)));
+        EXPECT_NE(a.find("open_this_game"), std::string::npos);
+        EXPECT_EQ(a, slurp(d / ("b/" + std::string(f))));
+    }
+}
+
 TEST(Automation, OneScriptWithOneSeedGivesIdenticalSnapshots) {
     TempDir d;
     writeFile(d / "s.txt",

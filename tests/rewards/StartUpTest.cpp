@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -160,6 +161,34 @@ TEST(MyAppStart, StartEventsGoOutOnceBothCompletionsArrivedInEitherOrder) {
         f.social->complete();
         f.frames(3);
         EXPECT_EQ(f.startEvents(), kStartEvents);
+    }
+}
+
+// Headless runs take the check's result at a fixed frame, whether it came early or is still on its way.
+TEST(MyAppStart, AtAFixedFrameTheCheckIsTakenHoweverLongItTakes) {
+    for (int delayMs : {0, 40}) {
+        SCOPED_TRACE(delayMs);
+        StartUp f;
+        f.start->applyCheckAtFrame = 6;
+        f.social->complete();
+        f.frames(1);
+        std::thread late;
+        if (delayMs == 0)
+            f.stats->complete(svc::DependencyStatus::Available);
+        else
+            late = std::thread([&f, delayMs] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+                f.stats->pending(svc::DependencyStatus::Available);
+            });
+        int64_t sentAt = -1;
+        for (int i = 0; i < 10 && sentAt < 0; ++i) {
+            f.frames(1);
+            if (!f.startEvents().empty()) sentAt = f.engine.time().frameCount;
+        }
+        if (late.joinable()) late.join();
+        EXPECT_EQ(sentAt, 6);
+        EXPECT_EQ(f.startEvents(), kStartEvents);
+        EXPECT_TRUE(f.sender->isStatsServiceAvailable);
     }
 }
 
