@@ -15,6 +15,7 @@
 #include "floor/FlyingDringksScript.h"
 #include "rewards/AdditionAlertScript.h"
 #include "tests/floor/BonusTestRig.h"
+#include "tests/support/LogGuard.h"
 
 namespace {
 
@@ -188,6 +189,7 @@ TEST(FlyingDringks, AFlightTimesOutAfterThirtySecondsAndTheNextGoesOnFromThere) 
 }
 
 TEST(FlyingDringks, ATapOffersTheBaseAmountAndNoBottleFliesUntilTheAlertHasGone) {
+    testlog::ExpectError("FlyingDringks");  // the tap logs the object's name at error level
     Started r;
     ASSERT_TRUE(r.until([&] { return r.timer->isFlying; }, 400));
     r.frame();

@@ -127,6 +127,7 @@ TEST(MainSceneBuff, ABuffEndsNinetySecondsAfterTheLastFixedStepWithoutItAndTells
 }
 
 TEST(MainSceneBuff, WhileTheGuideRunsItsBuffIsLeftAloneAndTheCountStartsAfresh) {
+    testlog::ExpectError("main scene: no level tables, so no offline income");
     BuffScene f;
     f.start();
     f.game->isStartDoubleIncome = true;

@@ -145,6 +145,7 @@ TEST(AdditionAlertScript, EveryEndingTellsTheIconOnceAndSetsTheBuff) {
 }
 
 TEST(AdditionAlertScript, WithoutAnAdvertTheWatchButtonIsGreyAndAFailureKeepsItOpen) {
+    testlog::ExpectError("rewarded ad loadField");
     Offers f(svc::AdMode::never);
     std::vector<bool> told;
     f.show(UIType::AdditionAlert,
