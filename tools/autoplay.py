@@ -4,7 +4,7 @@
     tools/autoplay.py --policy bar --hours 1 --seed 1 --out /tmp/play
     tools/autoplay.py --policy full --hours 2 --seeds 1,2,3 --out /tmp/play
 
-Two players, both starting from a new game past the first-run guide:
+Two players, both starting from a new game past the first-run guide, with the guide's gift of 50 coins:
   bar   taps the three upgrade cards and the level button every second, and takes each level-up reward;
   full  does the same and, every ten seconds, opens the facility panel and taps every facility row, the
         manager and every car cell, then closes it.
@@ -30,6 +30,7 @@ import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 GUIDE_FINISHED = 8
+GUIDE_GIFT = 50
 STAGES = ("Fixing", "Painting", "AddingParts")
 LEVELS = ("currenPriceLevel", "speedLevel", "equipLevel", "queueUpLevel", "car_frequencyLevel",
           "gifts_extra_priceLevel", "wc_speed_extraLevel", "store_speed_extraLevel", "managerLevel")
@@ -75,6 +76,8 @@ def play(binary, policy, hours, seed, sample, out):
             sys.exit(f"the game did not start: {first.stdout[-2000:]}")
         save = json.loads((data / "info").read_text())
         save["guildIndex"] = GUIDE_FINISHED
+        # The guide's first step gives its 50 coins; the player here starts past the guide, with them.
+        save["currentMoney"] = str(int(save.get("currentMoney", "0")) + GUIDE_GIFT)
         (data / "info").write_text(json.dumps(save) + "\n")
         (data / "info.bak").unlink(missing_ok=True)
         snaps = work / "snaps"
@@ -94,15 +97,14 @@ def play(binary, policy, hours, seed, sample, out):
             busy = {i: any(c["line"] == i and c["state"] in STAGES for c in d["cars"]) for i in built}
             rows.append({"t": d["time"], "levels": level_sum(g), "money": int(g["currentMoney"]),
                          "busy": busy, "game": {k: g.get(k) for k in LEVELS}})
-        return report(rows, policy, seed, sample, out)
+        return report(rows, level_sum(save), policy, seed, sample, out)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
 
-def report(rows, policy, seed, sample, out):
+def report(rows, start_levels, policy, seed, sample, out):
     buys = []  # (time, count) for every sample with purchases
-    last = rows[0]["levels"] if rows else 0
-    start_levels = last
+    last = start_levels
     for r in rows:
         if r["levels"] > last:
             buys.append((r["t"], r["levels"] - last))
