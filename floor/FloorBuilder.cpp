@@ -1,5 +1,6 @@
 #include "floor/FloorBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "floor/CameraFraming.h"
 #include "floor/CameraMove.h"
 #include "floor/FloorBonuses.h"
 #include "floor/FloorTapFeedback.h"
@@ -439,6 +441,22 @@ void BuildServiceFloor(eng::Scene& scene, eng::GameObject* parent, const FloorDa
     move->xMax = data.camera.xMax;
     move->zMin = data.camera.zMin;
     move->zMax = data.camera.zMax;
+    auto* framing = camObj->AddComponent<CameraFraming>();
+    framing->move = move;
+    if (!data.bays.empty()) {
+        framing->stationMin = {1e9f, 0, 1e9f};
+        framing->stationMax = {-1e9f, 0, -1e9f};
+        for (const FloorBayData& b : data.bays) {
+            // Bays may turn; their longer side bounds them either way.
+            const float r = std::max(b.width, b.length) / 2;
+            const bool turned = std::abs(std::remainder(b.yaw, 180.0f)) > 45.0f;
+            const float hx = turned ? r : b.width / 2, hz = turned ? b.width / 2 : b.length / 2;
+            framing->stationMin = {std::min(framing->stationMin.x, b.position.x - hx), 0,
+                                   std::min(framing->stationMin.z, b.position.z - hz)};
+            framing->stationMax = {std::max(framing->stationMax.x, b.position.x + hx), 0,
+                                   std::max(framing->stationMax.z, b.position.z + hz)};
+        }
+    }
 
     buildTouchLayer(*root);
     BuildFloorBonuses(*root, data.bottlePath, cam);

@@ -15,7 +15,8 @@ namespace test {
 // that failed, which the engine reports.
 class NullRenderer : public eng::IRenderer {
   public:
-    eng::Vec2 outputSize() const override { return {540, 960}; }
+    eng::Vec2 output{540, 960};
+    eng::Vec2 outputSize() const override { return output; }
     eng::TextureId LoadTexture(const std::string&, int w, int h) override {
         return add({w > 0 ? float(w) : 64.0f, h > 0 ? float(h) : 64.0f});
     }
@@ -55,6 +56,7 @@ class NullPlatform : public eng::IPlatform {
     double FrameDeltaSeconds() override { return delta; }
     void PaceFrame(int) override {}
     eng::IRenderer& renderer() override { return renderer_; }
+    NullRenderer& nullRenderer() { return renderer_; }
     eng::IAudioDevice* audio() override { return nullptr; }
     void Vibrate() override { ++vibrations; }
     std::string DefaultDataDir() override { return dataDir; }
