@@ -15,6 +15,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "engine/Log.h"
 
@@ -162,18 +163,32 @@ void Preferences::load() {
     std::string text;
     bool readable = false;
     if (fs::is_regular_file(path, ec)) {
-        std::ifstream in(file_, std::ios::binary);
-        if (!in) {
-            // Unreadable is not damaged: leave the file alone and never write over it.
+        // Unreadable is not damaged: a failed open or read is tried again, then the file is left alone and
+        // never written over.
+        int err = 0;
+        for (int attempt = 0; attempt < 3 && !readable; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
+            // Plain reads, so a failing read is told apart from the end of the file.
+            const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                err = errno;
+                continue;
+            }
+            text.clear();
+            char buf[8192];
+            ssize_t n = 0;
+            while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+                if (n > 0) text.append(buf, size_t(n));
+            err = errno;
+            readable = n == 0;
+            ::close(fd);
+        }
+        if (!readable) {
             writable_ = false;
             log::errorf("preferences: cannot read {} ({}); preferences will not be saved", file_,
-                        std::strerror(errno));
+                        std::strerror(err));
             return;
         }
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        readable = !in.bad();
-        text = ss.str();
     }
 
     std::map<std::string, Value> parsed;
