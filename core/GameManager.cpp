@@ -294,9 +294,9 @@ void GameManager::load(const std::string& dir) {
     if (unreadable) {
         // A save now would replace a file that may be perfectly good; the next start reads it again.
         saveBlocked_ = true;
-        tellPlayer("Your saved game cannot be read right now. This session will not be saved.");
+        tellPlayer("Saved game unreadable: saving is off");
     } else if (saveBlocked_) {
-        tellPlayer("Your saved game is damaged and could not be set aside. This session will not be saved.");
+        tellPlayer("Saved game damaged: saving is off");
     }
     if (saveBlocked_) eng::log::error("saving is off for this run so the save file stays as it is");
     loadReport_.savingOff = saveBlocked_;
@@ -343,7 +343,7 @@ bool GameManager::saveInfo() {
     const std::string text = SerializeSave(data);
     const bool ok = LocalFileTool::instance()->CoverWriteCache(dataDir(), kSaveFileName, text);
     if (!ok && !saveFailureTold_) {
-        tellPlayer("The game could not be saved. It keeps trying; check the free space on the device.");
+        tellPlayer("Could not save the game; retrying");
         saveFailureTold_ = true;
     }
     if (ok) saveFailureTold_ = false;  // a later failure is news again

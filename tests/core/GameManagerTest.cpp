@@ -476,7 +476,7 @@ TEST(GameManager, AReadErrorIsRetriedAndNeverTreatedAsDamage) {
             EXPECT_TRUE(g.gm->loadReport().savingOff);
             EXPECT_TRUE(g.gm->loadReport().keptAside.empty());
             ASSERT_EQ(g.gm->pendingNotices().size(), 1u);
-            EXPECT_NE(g.gm->pendingNotices()[0].find("cannot be read"), std::string::npos);
+            EXPECT_NE(g.gm->pendingNotices()[0].find("unreadable"), std::string::npos);
             expectStartValues(*g.gm);
         }
         EXPECT_FALSE(g.gm->saveInfo());
