@@ -1,4 +1,4 @@
-// The lucky wheel's and the daily sign-in's window templates, and the badges of their side-menu buttons.
+// The lucky wheel's and the daily sign-in's window templates.
 #include "rewards/DailyRewards.h"
 
 #include <cmath>
@@ -238,27 +238,4 @@ void RegisterDailyRewardTemplates(eng::Resources& resources) {
                                eng::Template{UITypeName(UIType::RollingAlert), buildRollingAlert});
     resources.RegisterTemplate(UITemplatePath(UIType::SignInAlert),
                                eng::Template{UITypeName(UIType::SignInAlert), buildSignInAlert});
-}
-
-// ---- badges
-
-eng::GameObject* DailyRewardBadges::AddBadge(eng::Button& button) {
-    GameObject* badge = button.gameObject().scene().CreateObject(kBadgeName, &button.gameObject());
-    place(*badge, {1, 1}, {-10, -10}, {40, 40});
-    auto* img = badge->AddComponent<eng::Image>();
-    img->sprite = kBadgeSprite;
-    img->raycastTarget = false;
-    badge->SetActive(false);
-    return badge;
-}
-
-void DailyRewardBadges::Update() {
-    if (GameObject* b = wheelBadge.get()) {
-        const bool waiting = !RollingAlertScript::SpunToday();
-        if (b->activeSelf() != waiting) b->SetActive(waiting);
-    }
-    if (GameObject* b = signInBadge.get()) {
-        const bool waiting = !SignInAlertScript::TodayQiaoDao();
-        if (b->activeSelf() != waiting) b->SetActive(waiting);
-    }
 }

@@ -5,8 +5,7 @@
 // any submit marks the player as having rated (GameManager::isPraised, saved). The feedback typed into the
 // field stays on the device: it is not sent anywhere and not written to the log.
 //
-// The game offers it (PraiseOffer) after the level-up reward of player levels 5, 15 and 30, while the
-// player has not rated, never while the first-run guide runs, and at most once per run of the game.
+// The game offers it after the level-up reward of some player levels (rewards/PraiseOffer.h).
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -21,10 +20,7 @@ class Image;
 class InputField;
 class LoadRequest;
 class RectTransform;
-class Resources;
 }  // namespace eng
-
-class GameManager;
 
 class HighPraiseAlert : public SlidingWindow {
   public:
@@ -92,25 +88,3 @@ class HighPraiseAlert : public SlidingWindow {
 
 // Reads the rating page's address from the settings text ({"rating": {"url": ...}}); empty when missing.
 std::string RatingAddressFromSettings(const std::string& json);
-
-// Player levels after whose level-up reward the prompt is offered.
-bool IsPraiseLevel(int32_t level);
-// Whether the prompt should come up now, the player having just reached `level`.
-bool ShouldOfferPraise(const GameManager& game, int32_t level, bool offeredThisRun);
-
-// Watches the player's level: once a praise level has been reached and the level-up window is closed again,
-// it offers the rating window (at most once per run).
-class PraiseOffer : public eng::Component {
-  public:
-    bool offered = false;
-
-    void Start() override;
-    void Update() override;
-
-  private:
-    int32_t lastLevel_ = 0;
-    int32_t reached_ = 0;  // a praise level reached and not yet answered
-};
-
-// Registers the rating window's template under "Prefabs/UI/highPraiseAlert".
-void RegisterHighPraiseTemplate(eng::Resources& resources);

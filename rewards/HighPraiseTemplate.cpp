@@ -1,4 +1,6 @@
 // The rating window's template.
+#include "rewards/HighPraiseTemplate.h"
+
 #include <array>
 
 #include "engine/Resources.h"

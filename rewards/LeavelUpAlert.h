@@ -21,7 +21,6 @@
 
 namespace eng {
 class Button;
-class Resources;
 class RectTransform;
 class Text;
 }  // namespace eng
@@ -70,6 +69,3 @@ class LeavelUpAlert : public SlidingWindow {
 
     bool live_ = false;
 };
-
-// Registers the reward windows' templates under "Prefabs/UI/<kind>".
-void RegisterRewardWindowTemplates(eng::Resources& resources);

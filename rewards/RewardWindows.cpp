@@ -1,4 +1,6 @@
 // The templates of the reward windows.
+#include "rewards/RewardWindows.h"
+
 #include <string>
 
 #include "engine/Resources.h"
@@ -6,7 +8,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "rewards/HighPraiseAlert.h"
+#include "rewards/HighPraiseTemplate.h"
 #include "rewards/LeavelUpAlert.h"
 #include "ui/TemplateKit.h"
 #include "ui/UIType.h"

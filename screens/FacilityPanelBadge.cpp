@@ -2,7 +2,7 @@
 
 #include "core/GameManager.h"
 #include "engine/ui/Controls.h"
-#include "rewards/DailyRewards.h"
+#include "rewards/DailyRewardBadges.h"
 #include "screens/FacilityRules.h"
 
 FacilityPanelBadge* FacilityPanelBadge::AddTo(eng::Button& button) {

@@ -1,5 +1,7 @@
 // The facility panel's template: a navy panel with the tab strip on top and a cream card below holding the
 // three sub-panels (manager, car list, facility list).
+#include "screens/FacilityWindow.h"
+
 #include <string>
 
 #include "engine/Resources.h"

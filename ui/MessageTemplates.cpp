@@ -1,4 +1,6 @@
 // The message window and notice templates.
+#include "ui/MessageTemplates.h"
+
 #include "engine/Engine.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"

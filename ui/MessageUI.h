@@ -11,13 +11,9 @@
 
 namespace eng {
 class Button;
-class GameObject;
 class RectTransform;
-class Resources;
 class Text;
 }  // namespace eng
-
-class Notice;
 
 class MessageUI : public SlidingWindow {
   public:
@@ -47,13 +43,3 @@ class MessageUI : public SlidingWindow {
     // A message that came in while the panel was leaving is shown rather than lost.
     void FinishClosing() override;
 };
-
-// The resource path of one notice's template.
-inline constexpr const char* kNoticeItemPath = "Prefabs/UI/NoticeItem";
-
-// Registers the message window ("Prefabs/UI/MessageUI") and the notice ("Prefabs/UI/NoticeItem").
-void RegisterMessageTemplates(eng::Resources& resources);
-
-// The layer notices appear on: an object under `parent` (the interface root) drawn above every window, with
-// the registered notice template as its item. The scene hands it to UIManager::noticeSrc.
-Notice* CreateNoticeLayer(eng::GameObject& parent);

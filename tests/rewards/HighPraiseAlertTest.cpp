@@ -10,6 +10,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "rewards/HighPraiseAlert.h"
+#include "rewards/PraiseOffer.h"
 #include "tests/rewards/RewardTestRig.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "core/GameManager.h"
 #include "rewards/AdvertManager.h"
 #include "rewards/LeavelUpAlert.h"
+#include "rewards/RewardWindows.h"
 #include "services/Analytics.h"
 #include "services/RewardedVideo.h"
 #include "tables/SLLevelManager.h"

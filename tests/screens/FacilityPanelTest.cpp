@@ -8,6 +8,7 @@
 #include "floor/CarTemplates.h"
 #include "floor/SLPathManager.h"
 #include "screens/FacilityRules.h"
+#include "screens/FacilityWindow.h"
 #include "screens/MineAlertViewScript.h"
 #include "tables/TableRows.h"
 #include "tests/screens/HudTestSupport.h"

@@ -9,6 +9,7 @@
 #include "tests/screens/HudTestSupport.h"
 #include "tests/support/LogGuard.h"
 #include "ui/MessageMgr.h"
+#include "ui/MessageTemplates.h"
 #include "ui/MessageUI.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include "engine/ui/Graphic.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/MessageMgr.h"
+#include "ui/MessageTemplates.h"
 #include "ui/MessageUI.h"
 #include "ui/WindowSnapshot.h"
 

@@ -1,0 +1,22 @@
+#pragma once
+// A badge on each of the two side-menu buttons while its free reward waits: the day's free spin, the day's
+// sign-in claim.
+#include "engine/Object.h"
+
+namespace eng {
+class Button;
+}
+
+class DailyRewardBadges : public eng::Component {
+  public:
+    static constexpr const char* kBadgeSprite = "Images/images/604";
+    static constexpr const char* kBadgeName = "Badge";
+
+    eng::Ref<eng::GameObject> wheelBadge;
+    eng::Ref<eng::GameObject> signInBadge;
+
+    // Puts a badge in the button's top right corner (hidden until the first frame says otherwise).
+    static eng::GameObject* AddBadge(eng::Button& button);
+
+    void Update() override;
+};
