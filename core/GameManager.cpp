@@ -324,7 +324,7 @@ void GameManager::Awake() {
     once = true;
 }
 
-bool GameManager::saveInfo() {
+bool GameManager::save(bool flushToDisk) {
     isFirstLoad = 1;
     sinceLastSave_ = 0;
     if (saveBlocked_) {
@@ -341,7 +341,7 @@ bool GameManager::saveInfo() {
         repairLogged_ = true;
     }
     const std::string text = SerializeSave(data);
-    const bool ok = LocalFileTool::instance()->CoverWriteCache(dataDir(), kSaveFileName, text);
+    const bool ok = LocalFileTool::instance()->CoverWriteCache(dataDir(), kSaveFileName, text, flushToDisk);
     if (!ok && !saveFailureTold_) {
         tellPlayer("Could not save the game; retrying");
         saveFailureTold_ = true;
@@ -360,7 +360,7 @@ void GameManager::Update() {
         pendingNotices_.clear();
     }
     sinceLastSave_ += engine().time().deltaTime;
-    if (sinceLastSave_ >= kAutosaveSeconds) saveInfo();
+    if (sinceLastSave_ >= kAutosaveSeconds) save(!engine().platform().headless());
 }
 
 void GameManager::OnApplicationFocus(bool) {

@@ -127,7 +127,7 @@ class GameManager : public eng::Component {
     int32_t randomCarTypeNumber();
 
     // Writes the whole state to the save file; false when nothing was written.
-    bool saveInfo();
+    bool saveInfo() { return save(true); }
     // What the file would hold if saved now, with lastQuitTime taken as given.
     SaveData toSaveData(int32_t quitStamp) const;
     // Applies a sound record in the loading order, levels through their setters.
@@ -145,6 +145,7 @@ class GameManager : public eng::Component {
     };
     const LoadReport& loadReport() const { return loadReport_; }
 
+    // The periodic save; a headless run does not flush it to the disk (its quit save is flushed).
     static constexpr double kAutosaveSeconds = 30.0;
 
     // How the game tells the player about its saves (the scene wires the notices); messages wait here until
@@ -182,6 +183,7 @@ class GameManager : public eng::Component {
     void OnApplicationQuit() override;
 
   private:
+    bool save(bool flushToDisk);
     void notify(LevelTypeChangeNotification type);
     void load(const std::string& dir);
     void tellPlayer(const std::string& text);

@@ -79,7 +79,7 @@ bool LocalFileTool::writeAll(int fd, const std::string& content) {
 }
 
 std::optional<std::string> LocalFileTool::writeTemporary(const std::string& path, const std::string& name,
-                                                         const std::string& content) {
+                                                         const std::string& content, bool flushToDisk) {
     std::string tmp;
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
@@ -94,7 +94,7 @@ std::optional<std::string> LocalFileTool::writeTemporary(const std::string& path
     const char* failed = nullptr;
     if (!writeAll(fd, content))
         failed = "write";
-    else if (ops_->fsync(fd) != 0)
+    else if (flushToDisk && ops_->fsync(fd) != 0)
         failed = "flush";
     int err = errno;
     if (ops_->close(fd) != 0 && !failed) {
@@ -168,9 +168,9 @@ bool LocalFileTool::keepBackup(const std::string& path, const std::string& name)
     return true;
 }
 
-bool LocalFileTool::CoverWriteCache(const std::string& path, const std::string& name,
-                                    const std::string& info) {
-    auto tmp = writeTemporary(path, name, info + "\n");
+bool LocalFileTool::CoverWriteCache(const std::string& path, const std::string& name, const std::string& info,
+                                    bool flushToDisk) {
+    auto tmp = writeTemporary(path, name, info + "\n", flushToDisk);
     if (!tmp) return false;
     if (!keepBackup(path, name)) {
         ops_->unlink(tmp->c_str());
@@ -184,7 +184,7 @@ bool LocalFileTool::CoverWriteCache(const std::string& path, const std::string& 
     }
     // The new content is in place, but until the directory is flushed a power loss may bring back the old
     // one; that is not a save we can vouch for.
-    return syncDirectory(path);
+    return !flushToDisk || syncDirectory(path);
 }
 
 bool LocalFileTool::CreateFile(const std::string& path, const std::string& name, const std::string& info) {

@@ -51,7 +51,11 @@ class LocalFileTool : public Singleton<LocalFileTool> {
 
     // Replaces the file with exactly info and one line break (see the top of this file). True only when the
     // new content is in place and flushed.
-    bool CoverWriteCache(const std::string& path, const std::string& name, const std::string& info);
+    // flushToDisk false leaves out the two flushes (the file's and the directory's): the replacement is still
+    // whole or nothing for the program, but a power loss may bring back the older file. For saves that a
+    // later one supersedes anyway, such as a headless run's periodic save.
+    bool CoverWriteCache(const std::string& path, const std::string& name, const std::string& info,
+                         bool flushToDisk = true);
     // Appends info and a line break, creating the file if needed.
     bool CreateFile(const std::string& path, const std::string& name, const std::string& info);
     bool DeleteFile(const std::string& path, const std::string& name);
@@ -91,7 +95,7 @@ class LocalFileTool : public Singleton<LocalFileTool> {
     LocalFileTool() = default;
 
     std::optional<std::string> writeTemporary(const std::string& path, const std::string& name,
-                                              const std::string& content);
+                                              const std::string& content, bool flushToDisk = true);
     bool keepBackup(const std::string& path, const std::string& name);
     bool copyToBackup(const std::string& path, const std::string& name);
     bool syncDirectory(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/Graphics.h"
@@ -44,22 +45,45 @@ Camera* Camera::main() {
     return main(e->scene());
 }
 
+namespace {
+// Every camera in existence (main thread only): a scene holds one or two, so the common answers come
+// from this list without a walk over the whole tree.
+std::vector<Camera*>& cameras() {
+    static std::vector<Camera*> list;
+    return list;
+}
+}  // namespace
+
+Camera::Camera() {
+    cameras().push_back(this);
+}
+
+Camera::~Camera() {
+    std::erase(cameras(), this);
+}
+
 Camera* Camera::main(const Scene& scene) {
-    // Asked many times a frame: the tagged camera found last time stands while the tree is unchanged
-    // (any object or component that comes, goes or turns on or off changes the tree's version).
-    struct Found {
-        const Scene* scene = nullptr;
-        uint64_t version = 0;
-        Camera* camera = nullptr;
-    };
-    static Found found;
-    if (found.camera && found.scene == &scene && found.version == scene.structureVersion() &&
-        usable(*found.camera) && found.camera->gameObject().tag == kMainTag)
-        return found.camera;
-    Camera* first = nullptr;
     Camera* tagged = nullptr;
+    Camera* any = nullptr;
+    int taggedCount = 0, usableCount = 0;
+    for (Camera* cam : cameras()) {
+        if (!cam->attached() || !usable(*cam) || &cam->scene() != &scene) continue;
+        const GameObject& obj = cam->gameObject();
+        if (!obj.activeOnPath()) continue;
+        ++usableCount;
+        any = cam;
+        if (obj.tag == kMainTag) {
+            ++taggedCount;
+            tagged = cam;
+        }
+    }
+    if (taggedCount == 1) return tagged;
+    if (usableCount == 0) return nullptr;
+    if (taggedCount == 0 && usableCount == 1) return any;
+    // Several candidates: the first in tree order decides.
+    Camera* first = nullptr;
+    tagged = nullptr;
     for (auto& root : scene.roots()) findCameras(*root, first, tagged);
-    found = tagged ? Found{&scene, scene.structureVersion(), tagged} : Found{};
     return tagged ? tagged : first;
 }
 

@@ -21,22 +21,26 @@ class GameObject;
 class Component;
 class Engine;
 
-// A weak reference to an object or component that is empty once its target is destroyed.
+// A weak reference to an object or component that is empty once its target is destroyed. Read on the main
+// thread only: the pointer is handed out after a check that the target is still there, without taking a
+// share of it (read every frame by many components, so it stays cheap).
 template <class T>
 class Ref {
   public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) {
-        if (p) ptr_ = std::static_pointer_cast<T>(p->selfShared());
+        if (p) {
+            ptr_ = std::static_pointer_cast<T>(p->selfShared());
+            raw_ = p;
+        }
     }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Ref(const Ref<U>& o) : ptr_(o.weak()) {}
+    Ref(const Ref<U>& o) : ptr_(o.weak()), raw_(o.raw()) {}
 
     T* get() const {
-        auto s = ptr_.lock();
-        if (!s || s->isDestroyed()) return nullptr;
-        return s.get();
+        if (!raw_ || ptr_.expired() || raw_->isDestroyed()) return nullptr;
+        return raw_;
     }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
@@ -44,9 +48,12 @@ class Ref {
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(const T* p) const { return get() == p; }
     const std::weak_ptr<T>& weak() const { return ptr_; }
+    // The target as it was set, without any check.
+    T* raw() const { return raw_; }
 
   private:
     std::weak_ptr<T> ptr_;
+    T* raw_ = nullptr;
 };
 
 // Local position, Euler angles (degrees) and scale relative to the parent.
@@ -95,6 +102,8 @@ class Component : public std::enable_shared_from_this<Component> {
     virtual ~Component() = default;
 
     GameObject& gameObject() const { return *owner_; }
+    // On an object yet (components are made first and then added to one).
+    bool attached() const { return owner_ != nullptr; }
     Transform& transform() const;
     Scene& scene() const;
     Engine& engine() const;
@@ -214,6 +223,12 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
             if (!c->destroyed_)
                 if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         for (auto& ch : children_) ch->GetComponentsInChildren<T>(out, includeInactive);
+    }
+    // This object and every one above it are active themselves and not destroyed.
+    bool activeOnPath() const {
+        for (const GameObject* o = this; o; o = o->parent_)
+            if (!o->activeSelf_ || o->destroyed_) return false;
+        return true;
     }
     template <class T>
     T* GetComponentInParent() const {

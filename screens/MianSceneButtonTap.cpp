@@ -20,9 +20,11 @@ std::string_view LeftImgRightTextBackground(LeftImgRightTextTypeBgType type, boo
 
 void SLLeftImgRightTex::ChangeTextAndIcon(const std::string& text, bool isCanSelected,
                                           LeftImgRightTextTypeBgType type) {
-    if (eng::Text* t = info.get()) t->text = text;
-    if (auto* bg = gameObject().GetComponent<eng::Image>())
-        bg->sprite = std::string(LeftImgRightTextBackground(type, isCanSelected));
+    if (eng::Text* t = info.get(); t && t->text != text) t->text = text;
+    if (auto* bg = gameObject().GetComponent<eng::Image>()) {
+        const std::string_view sprite = LeftImgRightTextBackground(type, isCanSelected);
+        if (bg->sprite != sprite) bg->sprite = std::string(sprite);
+    }
 }
 
 UpgradeTagState MainUpgradeTagState(int32_t level, const BigInt& money, const BigInt& cost,
@@ -137,11 +139,15 @@ void MianSceneButtonTap::refresh(MainUpgrade which, const GameManager& game) {
     MainUpgradeQuote q = QuoteMainUpgrade(game, which);
     UpgradeTagState state = MainUpgradeTagState(q.level, game.currentMoney, q.cost, q.tablesLoaded);
     const bool on = state == UpgradeTagState::affordable;
-    if (s.tag) {
-        s.tag->ChangeTextAndIcon(
-            state == UpgradeTagState::max ? std::string("Max") : GameManager::HumanReadableFilesize(q.cost),
-            on, s.type);
+    Shown& shown = shown_[size_t(which)];
+    if (!shown.valid || shown.state != state || shown.cost != q.cost) {
+        shown.valid = true;
+        shown.state = state;
+        shown.cost = q.cost;
+        shown.text =
+            state == UpgradeTagState::max ? std::string("Max") : GameManager::HumanReadableFilesize(q.cost);
     }
+    if (s.tag) s.tag->ChangeTextAndIcon(shown.text, on, s.type);
     if (s.button) {
         s.button->setEnabled(on);
         s.button->interactable = on;

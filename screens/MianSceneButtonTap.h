@@ -3,7 +3,8 @@
 // tag showing the next level's cost and an arrow shown while the purchase is possible, plus the button that
 // opens the facility panel.
 //
-// The bar keeps no state: every frame it is drawn again from the game state and the current table rows.
+// Every frame the bar is worked out again from the game state and the current table rows; a tag's text is
+// only made again when its cost or state changed.
 // The rule of whether a purchase is possible is one pure function (MainUpgradeTagState), shared by the bar,
 // the purchase itself and the tests.
 #include <array>
@@ -110,9 +111,17 @@ class MianSceneButtonTap : public eng::Component {
         eng::Text* levelLabel;
         LeftImgRightTextTypeBgType type;
     };
+    // The text a tag was given last and what it was made from: made again only when those change.
+    struct Shown {
+        bool valid = false;
+        UpgradeTagState state = UpgradeTagState::unaffordable;
+        BigInt cost;
+        std::string text;
+    };
     Slot slot(MainUpgrade which) const;
     void refresh(MainUpgrade which, const GameManager& game);
     void showGift(bool on);
+    std::array<Shown, 3> shown_;
     void buy(MainUpgrade which);
     void writeLevelLabel(MainUpgrade which, int32_t level);
 

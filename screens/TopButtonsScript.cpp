@@ -89,7 +89,11 @@ void TopButtonsScript::Update() {
                 shown = countFrom_ + (shown - countFrom_) * BigInt(permille) / BigInt(1000);
             }
         }
-        t->text = NumberText::HumanReadableFilesize(shown);
+        if (!texts_.valid || texts_.money != shown) {
+            texts_.money = shown;
+            texts_.moneyText = NumberText::HumanReadableFilesize(shown);
+        }
+        if (t->text != texts_.moneyText) t->text = texts_.moneyText;
     }
     const int32_t level = game->currentLevel();
     if (shownLevel_ > 0 && level > shownLevel_)
@@ -108,9 +112,16 @@ void TopButtonsScript::Update() {
     }
     if (eng::Button* b = levelBtn.get()) {
         b->setEnabled(value >= 1.0f);
-        if (eng::Text* t = firstChildText(b->gameObject())) t->text = TopBarLevelText(game->currentLevel());
+        if (!texts_.valid || texts_.level != level) texts_.levelText = TopBarLevelText(level);
+        if (eng::Text* t = firstChildText(b->gameObject()); t && t->text != texts_.levelText)
+            t->text = texts_.levelText;
     }
-    if (eng::Text* t = DiamndText.get()) t->text = DiamondCountText(game->currentDiamond);
+    if (!texts_.valid || texts_.diamonds != game->currentDiamond)
+        texts_.diamondText = DiamondCountText(game->currentDiamond);
+    if (eng::Text* t = DiamndText.get(); t && t->text != texts_.diamondText) t->text = texts_.diamondText;
+    texts_.level = level;
+    texts_.diamonds = game->currentDiamond;
+    texts_.valid = true;
 }
 
 void TopButtonsScript::DiamondButtonEvent() {

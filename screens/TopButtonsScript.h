@@ -57,4 +57,13 @@ class TopButtonsScript : public eng::Component {
     int32_t shownLevel_ = -1;  // the level last shown, for the level-up burst
     uint64_t rewardToken_ = 0;
     eng::Ref<UIManager> rewardSource_;
+    // The texts given last and the values they were made from: each is made again only when its value
+    // changes, and given to its label every frame.
+    struct Texts {
+        bool valid = false;
+        BigInt money;
+        int32_t level = 0, diamonds = 0;
+        std::string moneyText, levelText, diamondText;
+    };
+    Texts texts_;
 };

@@ -165,9 +165,24 @@ RectTransform& RectTransform::Of(GameObject& obj) {
 
 namespace {
 std::atomic<uint64_t> gCanvasCount{0};
+
+std::vector<Canvas*>& canvases() {
+    static std::vector<Canvas*> list;
+    return list;
+}
+}  // namespace
+
+Canvas::Canvas() : UIBehaviour(kCanvas), creationIndex_(++gCanvasCount) {
+    canvases().push_back(this);
 }
 
-Canvas::Canvas() : UIBehaviour(kCanvas), creationIndex_(++gCanvasCount) {}
+Canvas::~Canvas() {
+    std::erase(canvases(), this);
+}
+
+const std::vector<Canvas*>& Canvas::all() {
+    return canvases();
+}
 
 bool Canvas::isRootCanvas() const {
     for (GameObject* p = gameObject().parent(); p; p = p->parent())

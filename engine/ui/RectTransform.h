@@ -21,6 +21,7 @@
 // itself lives in anchoredPosition. Objects without a RectTransform inside a canvas are plain groups: they
 // take their parent's rectangle and their Transform is ignored.
 #include <cstdint>
+#include <vector>
 
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -110,6 +111,13 @@ class RectTransform : public UIBehaviour {
 class Canvas : public UIBehaviour {
   public:
     Canvas();
+    ~Canvas() override;
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    // Every canvas in existence, in the order they were made (main thread only). The interface pass starts
+    // from these instead of walking the whole world for them.
+    static const std::vector<Canvas*>& all();
 
     int sortingOrder = 0;
     bool overrideSorting = false;

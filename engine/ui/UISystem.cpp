@@ -57,6 +57,20 @@ Rect intersect(Rect a, Rect b) {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
+// The canvas a walk from the roots would stop at first on the way down to obj's canvas: obj's own first
+// live canvas when no object above holds one; nullptr otherwise.
+Canvas* topCanvasOf(GameObject& obj) {
+    auto firstCanvas = [](const GameObject& o) -> Canvas* {
+        for (auto& c : o.components())
+            if (!c->isDestroyed())
+                if (auto* cv = dynamic_cast<Canvas*>(c.get())) return cv;
+        return nullptr;
+    };
+    for (GameObject* p = obj.parent(); p; p = p->parent())
+        if (firstCanvas(*p)) return nullptr;
+    return firstCanvas(obj);
+}
+
 bool overlaps(Rect a, Rect b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
@@ -132,7 +146,15 @@ UISystem::Collection& UISystem::build(Scene& scene, bool forDrawing, Collection&
     c.viewports.clear();
     c.selectables.clear();
     c.canvasBounds = rootFrame().bounds();
-    for (auto& root : scene.roots()) visit(*root, Visit{}, forDrawing, c);
+    // Only what lies in a canvas is interface: the pass starts at each top canvas on an active path, which
+    // is where a walk down from the roots would first meet one (with nothing above it that matters).
+    for (Canvas* canvas : Canvas::all()) {
+        if (!canvas->attached() || canvas->isDestroyed()) continue;
+        GameObject& obj = canvas->gameObject();
+        if (&obj.scene() != &scene || !obj.activeOnPath()) continue;
+        if (topCanvasOf(obj) != canvas) continue;
+        visit(obj, Visit{}, forDrawing, c);
+    }
     // Drawing order: sorting order, then creation; the raycast walks it backwards.
     std::stable_sort(c.batches.begin(), c.batches.begin() + long(c.batchCount),
                      [](const Batch& x, const Batch& y) {
