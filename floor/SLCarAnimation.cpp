@@ -108,9 +108,11 @@ void SLCarAnimation::Start() {
         if (SLLevelManager* lm = gm->LevelManager.get(); lm && lm->currentSpeedModel)
             s = lm->currentSpeedModel->speedTime;
     FixingTime = s;
-    realTime = s;
     halfMoveToWaitSpeed = 2 * moveingToWaitSpeed;
     halfTime = s * 0.5f;
+    realTime = stageSeconds();
+    // A car that arrives while a speed buff runs is as fast as the cars that were there when it began.
+    if (speedBuffRuns()) moveingToWaitSpeed = halfMoveToWaitSpeed;
 
     SLPathCompoent* route = path.get();
     measureRoute();
@@ -196,9 +198,19 @@ void SLCarAnimation::CountDownTime() {
     moveingToWaitSpeed = halfMoveToWaitSpeed;
 }
 
-void SLCarAnimation::StartDoubleIncome() {
+bool SLCarAnimation::speedBuffRuns() {
     GameManager* gm = GameManager::_instance;
-    if (gm && gm->isStartDoubleIncome && gm->incomeType == DoubleIncomeType::speed) {
+    return gm && gm->isStartDoubleIncome && gm->incomeType == DoubleIncomeType::speed;
+}
+
+// A speed buff halves every stage that starts while it runs, not only the one running when it began: the
+// player bought ninety seconds of double speed.
+float SLCarAnimation::stageSeconds() const {
+    return speedBuffRuns() ? halfTime : FixingTime;
+}
+
+void SLCarAnimation::StartDoubleIncome() {
+    if (speedBuffRuns()) {
         moveingToWaitSpeed = halfMoveToWaitSpeed;
         realTime = halfTime;
     } else if (std::abs(moveingToWaitSpeed - 1.0f) > 0.01f) {
@@ -381,7 +393,7 @@ eng::Routine SLCarAnimation::GotoWaiting() {
                 m->StartLiftingLeverAnimator();
                 StartRoutine("GotoFixing");
                 setType(SLCarAnimationType::waitingEnded);
-                realTime = FixingTime;
+                realTime = stageSeconds();
                 co_return;
             }
         }
@@ -519,7 +531,7 @@ eng::Routine SLCarAnimation::Fixing() {
     setType(SLCarAnimationType::FixingEnded);
     OilingEndedCalculate(0);
     FixEndedToShowGoodCar();
-    realTime = FixingTime;
+    realTime = stageSeconds();
     SLMachineScript* m = machine();
     if (m && m->PaintingLevel() >= 1)
         StartRoutine("GotoPainting");

@@ -95,6 +95,9 @@ class SLCarAnimation : public eng::Component {
     void CountDownTime();
     // A double buff started or ended.
     void StartDoubleIncome();
+    // The duration a stage that starts now takes: half the row's time while a speed buff runs.
+    float stageSeconds() const;
+    static bool speedBuffRuns();
     // One driving step of at most `speed` local units towards p, then the car takes p's rotation.
     void MoveTowardsWithSpeed(float speed, const PathInfoModel& p);
 

@@ -275,8 +275,25 @@ TEST(CarJourney, BuffChangesSetDurationAndSpeed) {
         const int64_t at = rig.frame();
         rig.engine.Frame();
         EXPECT_EQ(FirstFrameOf(log, T::FixingEnded), at + 1);
-        // The end of fixing still sets the row's full time for what follows.
-        EXPECT_FLOAT_EQ(car->realTime, 3.01f);
+        // The stages that follow while the buff runs take half the row's time too.
+        EXPECT_FLOAT_EQ(car->realTime, 1.505f);
+    }
+    // A car that comes while a speed buff runs drives fast and takes half the row's time at every stage.
+    {
+        Rig rig({1, 1, 1});
+        raiseBuff(*rig.gm, true, DoubleIncomeType::speed);
+        std::vector<Report> log;
+        SLCarAnimation* car = rig.spawn(0, &log);
+        eng::Ref<SLCarAnimation> ref(car);
+        rig.engine.Frame();  // set-up
+        EXPECT_FLOAT_EQ(car->moveingToWaitSpeed, car->halfMoveToWaitSpeed);
+        ASSERT_TRUE(rig.runUntil([&] { return !ref; }, 6000));
+        for (auto [start, end] :
+             {std::pair{T::Fixing, T::FixingEnded}, std::pair{T::Painting, T::PaintingEnded},
+              std::pair{T::AddingParts, T::AddingPartsEnded}}) {
+            const int64_t frames = FirstFrameOf(log, end) - FirstFrameOf(log, start);
+            EXPECT_TRUE(frames == 91 || frames == 92) << SLCarAnimationTypeName(start) << ": " << frames;
+        }
     }
     // Any other buff change slows a car to 1 unit a frame and gives it the row's time from its stage's start.
     for (auto kind : {DoubleIncomeType::coin, DoubleIncomeType::exp, DoubleIncomeType::none}) {
