@@ -22,14 +22,34 @@ SegementWidths ComputeSegementWidths(float stripWidth, float closeBtnWidth, floa
 
 namespace {
 
+using Model = AddtionLevelInfoModel;
+
+std::string percent(int32_t value) {
+    return std::to_string(value) + "%";
+}
+
 const FacilityRowInfo kFacilityRows[kFacilityRowCount] = {
     {LevelTypeChangeNotification::addtionQueueLevel, StatisticalType::upgrade_Queue_capacity, 0,
-     "Waiting Queue"},
+     "Waiting Queue", false, &SLLevelManager::queueLevelModel, &Model::queue_update,
+     [](const Model& m) { return std::to_string(m.car_queue_capacity); }, &GameManager::queueUpLevel,
+     &GameManager::setQueueUpLevel},
     {LevelTypeChangeNotification::addtionFrequencyLevel, StatisticalType::upgrade_Frequency, 0,
-     "Car Frequency"},
-    {LevelTypeChangeNotification::addtionDrinksLevel, StatisticalType::upgrade_Floating_gift, 5, "Drinks"},
-    {LevelTypeChangeNotification::addtionWCLevel, StatisticalType::upgrade_WC, 10, "Washroom"},
-    {LevelTypeChangeNotification::addtionStoreLevel, StatisticalType::upgrade_Convenience_store, 15, "Shop"},
+     "Car Frequency", false, &SLLevelManager::frequencyLevelModel, &Model::car_freq_update,
+     [](const Model& m) { return percent(m.car_frequency); }, &GameManager::car_frequencyLevel,
+     &GameManager::setCar_frequencyLevel},
+    {LevelTypeChangeNotification::addtionDrinksLevel, StatisticalType::upgrade_Floating_gift, 5, "Drinks",
+     false, &SLLevelManager::drinksLevelModel, &Model::floating_gifts_update,
+     [](const Model& m) { return percent(m.floating_gifts_extra_price); },
+     &GameManager::gifts_extra_priceLevel, &GameManager::setGifts_extra_priceLevel},
+    {LevelTypeChangeNotification::addtionWCLevel, StatisticalType::upgrade_WC, 10, "Washroom", false,
+     &SLLevelManager::wcLevelModel, &Model::wc_price,
+     [](const Model& m) { return percent(m.wc_speed_extra_add); }, &GameManager::wc_speed_extraLevel,
+     &GameManager::setWc_speed_extraLevel},
+    // The shortest text that reads back as the same float: 1.5, 3, 28.5.
+    {LevelTypeChangeNotification::addtionStoreLevel, StatisticalType::upgrade_Convenience_store, 15, "Shop",
+     true, &SLLevelManager::storeLevelModel, &Model::store_price,
+     [](const Model& m) { return fmt::format("{}", m.store_speed_extra_add) + "%"; },
+     &GameManager::store_speed_extraLevel, &GameManager::setStore_speed_extraLevel},
 };
 
 const AddtionLevelInfoModel kBlankRow{};
@@ -51,95 +71,36 @@ std::optional<int> FacilityRowOf(LevelTypeChangeNotification notification) {
 }
 
 BigInt FacilityCost(const AddtionLevelInfoModel& model, int row) {
-    switch (row) {
-        case 0:
-            return model.queue_update;
-        case 1:
-            return model.car_freq_update;
-        case 2:
-            return model.floating_gifts_update;
-        case 3:
-            return model.wc_price;
-        case 4:
-            return model.store_price;
-        default:
-            return BigInt();
-    }
+    return validRow(row) ? model.*kFacilityRows[row].cost : BigInt();
 }
 
 std::string FacilityValueText(const AddtionLevelInfoModel& model, int row) {
-    switch (row) {
-        case 0:
-            return std::to_string(model.car_queue_capacity);
-        case 1:
-            return std::to_string(model.car_frequency) + "%";
-        case 2:
-            return std::to_string(model.floating_gifts_extra_price) + "%";
-        case 3:
-            return std::to_string(model.wc_speed_extra_add) + "%";
-        case 4:
-            // The shortest text that reads back as the same float: 1.5, 3, 28.5.
-            return fmt::format("{}", model.store_speed_extra_add) + "%";
-        default:
-            return {};
-    }
+    return validRow(row) ? kFacilityRows[row].valueText(model) : std::string();
 }
 
 const AddtionLevelInfoModel& FacilityModel(const GameManager& game, int row) {
     const SLLevelManager* tables = game.LevelManager.get();
-    if (!tables) return kBlankRow;
-    const SLLevelManager::AddtionRow* model = nullptr;
-    switch (row) {
-        case 0:
-            model = &tables->queueLevelModel;
-            break;
-        case 1:
-            model = &tables->frequencyLevelModel;
-            break;
-        case 2:
-            model = &tables->drinksLevelModel;
-            break;
-        case 3:
-            model = &tables->wcLevelModel;
-            break;
-        case 4:
-            model = &tables->storeLevelModel;
-            break;
-        default:
-            return kBlankRow;
-    }
-    return *model ? **model : kBlankRow;
+    if (!tables || !validRow(row)) return kBlankRow;
+    const SLLevelManager::AddtionRow& model = tables->*kFacilityRows[row].model;
+    return model ? *model : kBlankRow;
 }
 
 int32_t FacilityLevel(const GameManager& game, int row) {
-    switch (row) {
-        case 0:
-            return game.queueUpLevel();
-        case 1:
-            return game.car_frequencyLevel();
-        case 2:
-            return game.gifts_extra_priceLevel();
-        case 3:
-            return game.wc_speed_extraLevel();
-        case 4:
-            return game.store_speed_extraLevel();
-        default:
-            return 0;
-    }
+    return validRow(row) ? (game.*kFacilityRows[row].level)() : 0;
 }
 
 FacilityButtonLook FacilityLook(int row, int32_t playerLevel, const BigInt& money, const BigInt& cost) {
     FacilityButtonLook look;
     look.sprite = kCannotBuySprite;
     look.label = kLabelGrey;
-    const int32_t needed = FacilityRow(row).neededPlayerLevel;
-    if (row >= 2 && playerLevel < needed) {
-        look.text = "LV " + std::to_string(needed);
+    const FacilityRowInfo& info = FacilityRow(row);
+    if (info.neededPlayerLevel > 0 && playerLevel < info.neededPlayerLevel) {
+        look.text = "LV " + std::to_string(info.neededPlayerLevel);
         return look;
     }
     if (cost.isZero()) {
         look.text = "Max";
-        if (row == 4) look.label = kLabelWhite;
+        if (validRow(row) && info.whiteAtMax) look.label = kLabelWhite;
         return look;
     }
     look.text = Formatting::HumanReadableFilesize(cost);
@@ -165,26 +126,7 @@ bool BuyFacility(GameManager& game, LevelTypeChangeNotification notification) {
     if (!CanBuyFacility(game, notification)) return false;
     const int row = *FacilityRowOf(notification);
     game.currentMoney = game.currentMoney - FacilityCost(FacilityModel(game, row), row);
-    const int32_t next = FacilityLevel(game, row) + 1;
-    switch (row) {
-        case 0:
-            game.setQueueUpLevel(next);
-            break;
-        case 1:
-            game.setCar_frequencyLevel(next);
-            break;
-        case 2:
-            game.setGifts_extra_priceLevel(next);
-            break;
-        case 3:
-            game.setWc_speed_extraLevel(next);
-            break;
-        case 4:
-            game.setStore_speed_extraLevel(next);
-            break;
-        default:
-            break;
-    }
+    (game.*kFacilityRows[row].setLevel)(FacilityLevel(game, row) + 1);
     hud::Report(FacilityRow(row).event);
     return true;
 }

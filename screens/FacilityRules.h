@@ -6,6 +6,7 @@
 // The panel's components only copy these results onto their labels, images and buttons every frame.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "numbers/BigInt.h"
 
 class GameManager;
+class SLLevelManager;
 struct AddtionLevelInfoModel;
 
 // The tabs of the strip at the top of the panel.
@@ -55,6 +57,14 @@ struct FacilityRowInfo {
     StatisticalType event;
     int32_t neededPlayerLevel;  // 0: open from the start
     const char* title;          // the row's caption in the panel
+    bool whiteAtMax;            // the "Max" label stays white instead of turning grey
+    // Where the row lives: its current secondary-table row in the level tables, the cost of its next
+    // level in that row, the text of its value label, and its level in the game state.
+    std::shared_ptr<const AddtionLevelInfoModel> SLLevelManager::*model;
+    BigInt AddtionLevelInfoModel::*cost;
+    std::string (*valueText)(const AddtionLevelInfoModel&);
+    int32_t (GameManager::*level)() const;
+    void (GameManager::*setLevel)(int32_t);
 };
 // Row 0 queue, 1 car frequency, 2 drinks, 3 washroom, 4 shop.
 const FacilityRowInfo& FacilityRow(int row);

@@ -3,7 +3,6 @@
 #include "core/GameManager.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
-#include "tables/SLLevelManager.h"
 #include "ui/UIManager.h"
 
 std::string_view LeftImgRightTextBackground(LeftImgRightTextTypeBgType type, bool isCanSelected) {
@@ -25,78 +24,6 @@ void SLLeftImgRightTex::ChangeTextAndIcon(const std::string& text, bool isCanSel
         const std::string_view sprite = LeftImgRightTextBackground(type, isCanSelected);
         if (bg->sprite != sprite) bg->sprite = std::string(sprite);
     }
-}
-
-UpgradeTagState MainUpgradeTagState(int32_t level, const BigInt& money, const BigInt& cost,
-                                    bool tablesLoaded) {
-    if (level >= kMainUpgradeMaxLevel) return UpgradeTagState::max;
-    if (tablesLoaded && money >= cost) return UpgradeTagState::affordable;
-    return UpgradeTagState::unaffordable;
-}
-
-MainUpgradeQuote QuoteMainUpgrade(const GameManager& game, MainUpgrade which) {
-    MainUpgradeQuote q;
-    switch (which) {
-        case MainUpgrade::price:
-            q.level = game.currenPriceLevel();
-            break;
-        case MainUpgrade::speed:
-            q.level = game.speedLevel();
-            break;
-        case MainUpgrade::equip:
-            q.level = game.equipLevel();
-            break;
-    }
-    const SLLevelManager* tables = game.LevelManager.get();
-    if (!tables) return q;
-    q.tablesLoaded = tables->tablesLoaded();
-    switch (which) {
-        case MainUpgrade::price:
-            if (tables->currentPriceModel) q.cost = tables->currentPriceModel->updatePrice;
-            break;
-        case MainUpgrade::speed:
-            if (tables->currentSpeedModel) q.cost = tables->currentSpeedModel->timeUpdate;
-            break;
-        case MainUpgrade::equip:
-            if (tables->currentEquipModel) q.cost = tables->currentEquipModel->equipUpdate;
-            break;
-    }
-    return q;
-}
-
-bool CanBuyMainUpgrade(const GameManager& game, MainUpgrade which) {
-    MainUpgradeQuote q = QuoteMainUpgrade(game, which);
-    return MainUpgradeTagState(q.level, game.currentMoney, q.cost, q.tablesLoaded) ==
-           UpgradeTagState::affordable;
-}
-
-int32_t BuyMainUpgrade(GameManager& game, MainUpgrade which) {
-    // The button is only enabled while affordable, but two fingers can press two buttons in one frame: ask
-    // again so the money never goes below zero.
-    if (!CanBuyMainUpgrade(game, which)) return 0;
-    MainUpgradeQuote q = QuoteMainUpgrade(game, which);
-    game.currentMoney = game.currentMoney - q.cost;
-    const int32_t next = q.level + 1;
-    switch (which) {
-        case MainUpgrade::price:
-            game.setCurrenPriceLevel(next);
-            break;
-        case MainUpgrade::speed:
-            game.setSpeedLevel(next);
-            break;
-        case MainUpgrade::equip:
-            game.setEquipLevel(next);
-            break;
-    }
-    return next;
-}
-
-std::string MainUpgradeLevelText(int32_t level) {
-    return "LV " + std::to_string(level);
-}
-
-bool EquipLevelIsGift(const GameManager& game) {
-    return game.isGuilding && game.guildIndex == 1 && game.equipLevel() < kMainUpgradeMaxLevel;
 }
 
 MianSceneButtonTap::Slot MianSceneButtonTap::slot(MainUpgrade which) const {

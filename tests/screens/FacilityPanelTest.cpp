@@ -99,6 +99,22 @@ TEST(FacilityRules, ValueLabelsCarryPercentWhereTheyShouldAndTheShopsFloatInShor
     }
 }
 
+// Each row reads its own column of the secondary table; a row outside the list reads nothing.
+TEST(FacilityRules, EachRowReadsItsOwnCostColumnAndNoRowOutsideTheList) {
+    AddtionLevelInfoModel row;
+    row.queue_update = 11;
+    row.car_freq_update = 22;
+    row.floating_gifts_update = 33;
+    row.wc_price = 44;
+    row.store_price = 55;
+    const int64_t costs[kFacilityRowCount] = {11, 22, 33, 44, 55};
+    for (int i = 0; i < kFacilityRowCount; ++i) EXPECT_EQ(FacilityCost(row, i), BigInt(costs[i])) << i;
+    for (int outside : {-1, kFacilityRowCount}) {
+        EXPECT_TRUE(FacilityCost(row, outside).isZero()) << outside;
+        EXPECT_EQ(FacilityValueText(row, outside), "") << outside;
+    }
+}
+
 TEST(FacilityRules, ManagerTextsAndAffordability) {
     struct Case {
         int32_t level, price, diamonds;
