@@ -78,7 +78,7 @@ def main():
         if kb:
             snaps = len([n for n in os.listdir(work) if n.startswith("hour")])
             samples.append((time.time() - started, kb, snaps))
-        time.sleep(2.0)
+        time.sleep(0.5)
     rc = p.returncode
     log.close()
 
@@ -105,6 +105,11 @@ def main():
           f"{time.time() - started:.0f} s of wall time, exit code {rc}")
     print(f"soak: RSS at start {first_kb / 1024:.1f} MB (after the first game-hour), at end {end_kb / 1024:.1f} MB, "
           f"peak {peak_kb / 1024:.1f} MB, growth {growth_mb:+.1f} MB")
+    by_hour = {}
+    for _, kb, snaps in samples:
+        by_hour.setdefault(snaps, kb)
+    print("soak: RSS (MB) as each game-hour began: " +
+          " ".join(f"{h}:{kb / 1024:.0f}" for h, kb in sorted(by_hour.items()) if h % 4 == 0 or h == 1))
     print(f"soak: save readable: {save_ok}; last snapshot: level {last.get('currentLevel')}, "
           f"money {str(last.get('currentMoney'))[:24]}, diamonds {last.get('currentDiamond')}")
     print(f"soak: files in {work}")
