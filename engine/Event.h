@@ -1,6 +1,7 @@
 #pragma once
 // Multicast callback lists. Adding hands out a token; a subscriber leaving (even while the
 // list is being raised) simply stops receiving.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,12 +30,18 @@ class Event {
     bool empty() const { return slots_.empty(); }
     size_t size() const { return slots_.size(); }
 
-    // Subscribers added during the raise wait for the next one; removed ones are skipped.
+    // Subscribers added during the raise wait for the next one; removed ones are skipped. The list is kept
+    // in token order, so the raise walks it by token and needs no copy of it.
     void operator()(Args... args) {
-        auto snapshot = slots_;
-        for (auto& s : snapshot) {
-            if (!contains(s.token)) continue;
-            (*s.fn)(args...);
+        const Token newest = last_;
+        Token done = 0;
+        for (;;) {
+            auto it = std::upper_bound(slots_.begin(), slots_.end(), done,
+                                       [](Token t, const Slot& s) { return t < s.token; });
+            if (it == slots_.end() || it->token > newest) return;
+            done = it->token;
+            auto fn = it->fn;  // stays alive while it runs, even if it removes itself
+            (*fn)(args...);
         }
     }
 
@@ -43,11 +50,6 @@ class Event {
         Token token;
         std::shared_ptr<std::function<void(Args...)>> fn;
     };
-    bool contains(Token t) const {
-        for (auto& s : slots_)
-            if (s.token == t) return true;
-        return false;
-    }
     std::vector<Slot> slots_;
     Token last_ = 0;
 };
