@@ -8,32 +8,19 @@
 #include "engine/Scene.h"
 #include "floor/SLCarAnimation.h"
 #include "floor/SLPathManager.h"
+#include "floor/WorldKit.h"
 
 namespace {
 
 using eng::Color;
 using eng::GameObject;
 using eng::Vec3;
+using worldkit::box;
+using worldkit::child;
 
 // Car bodies are modelled in world units (a car is about 2 long) inside the body object, which scales
 // them up to the car controller's units.
 constexpr float kModelScale = kCarUnitsPerWorldUnit;
-
-GameObject* child(GameObject& parent, const std::string& name, Vec3 pos = {}, Vec3 euler = {}) {
-    GameObject* o = parent.scene().CreateObject(name, &parent);
-    o->transform().setLocalPosition(pos);
-    o->transform().setLocalEulerAngles(euler);
-    return o;
-}
-
-eng::BoxRenderer* box(GameObject& parent, const std::string& name, Vec3 pos, Vec3 size, Color c,
-                      Vec3 euler = {}, float bias = 0) {
-    auto* r = child(parent, name, pos, euler)->AddComponent<eng::BoxRenderer>();
-    r->size = size;
-    r->color = c;
-    r->depthBias = bias;
-    return r;
-}
 
 Color shade(Color c, float f) {
     return {c.r * f, c.g * f, c.b * f, c.a};

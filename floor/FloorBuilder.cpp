@@ -29,29 +29,17 @@
 #include "floor/SLPathManager.h"
 #include "floor/SLShowCoineView.h"
 #include "floor/ScreenTouchEventScript.h"
+#include "floor/WorldKit.h"
 
 namespace {
 
 using eng::Color;
 using eng::GameObject;
 using eng::Vec3;
+using worldkit::box;
+using worldkit::child;
 
 constexpr float kPi = 3.14159265f;
-
-GameObject* child(GameObject& parent, const std::string& name, Vec3 pos = {}, Vec3 euler = {}) {
-    GameObject* o = parent.scene().CreateObject(name, &parent);
-    o->transform().setLocalPosition(pos);
-    o->transform().setLocalEulerAngles(euler);
-    return o;
-}
-
-eng::BoxRenderer* box(GameObject& parent, const std::string& name, Vec3 pos, Vec3 size, Color c,
-                      Vec3 euler = {}) {
-    auto* r = child(parent, name, pos, euler)->AddComponent<eng::BoxRenderer>();
-    r->size = size;
-    r->color = c;
-    return r;
-}
 
 eng::CylinderRenderer* cylinder(GameObject& parent, const std::string& name, Vec3 pos, float radius,
                                 float height, Color c,
