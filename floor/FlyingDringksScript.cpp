@@ -103,7 +103,8 @@ eng::Routine FlyingDringksScript::countDown() {
 
 void FlyingDringksScript::DringksButtonEvent() {
     StopCoroutine("countDown");
-    eng::log::error(gameObject().name());
+    // A tap is the player's choice, not a failure: information, not an error.
+    eng::log::infof("floating drink tapped: {}", gameObject().name());
     GameManager* game = GameManager::_instance;
     SLLevelManager* tables = game ? game->LevelManager.get() : nullptr;
     std::optional<BigInt> amount;

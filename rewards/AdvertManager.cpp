@@ -85,8 +85,13 @@ void AdvertManager::unregister() {
 void AdvertManager::Init() {
     unregister();
     svc::RewardedVideo& s = *service_;
-    tokens_[0] = s.onAdOpened.add([] { eng::log::info("rewarded ad opened"); });
+    requested_ = playing_ = false;
+    tokens_[0] = s.onAdOpened.add([this] {
+        playing_ = true;
+        eng::log::info("rewarded ad opened");
+    });
     tokens_[1] = s.onAdClosed.add([this] {
+        requested_ = playing_ = false;
         if (isRewarded)
             onAdCompletePlay();
         else
@@ -96,7 +101,9 @@ void AdvertManager::Init() {
     tokens_[2] = s.onAvailabilityChanged.add([this](bool available) {
         OnAdLoaded();
         eng::log::infof("rewarded ad availability changed: {}", available);
-        if (!available) onAdFilure();
+        // A service may use up its ready advert the moment it starts showing it: that drop is no failure
+        // of the advert the window is waiting for, whose outcome comes with its close.
+        if (!available && !requested_ && !playing_) onAdFilure();
     });
     tokens_[3] = s.onAdStarted.add([] { eng::log::info("rewarded ad started"); });
     tokens_[4] = s.onAdEnded.add([] { eng::log::info("rewarded ad ended"); });
@@ -105,6 +112,7 @@ void AdvertManager::Init() {
         eng::log::infof("rewarded ad rewarded: amount {}, name {}", p.rewardAmount, p.rewardName);
     });
     tokens_[6] = s.onAdShowFailed.add([this](const svc::AdError& e) {
+        requested_ = false;
         onAdFilure();
         eng::log::infof("rewarded ad show failed: code {}, description {}", e.code, e.description);
     });
@@ -121,6 +129,7 @@ bool AdvertManager::ShowRewardedVideo() {
     isRewarded = false;
     eng::log::info("rewarded video requested");
     if (!service_->isRewardedVideoAvailable()) return false;
+    requested_ = true;
     service_->showRewardedVideo();
     return true;
 }

@@ -3,7 +3,8 @@
 //
 // It answers whether an advert is ready, asks for one to be shown, and turns the service's events into
 // exactly one outcome for the window that asked: completed (a reward event came between the show request
-// and the close), skipped (closed without one) or failed (the show failed, or availability dropped).
+// and the close), skipped (closed without one) or failed (the show failed, or availability dropped while
+// no advert was asked for or playing).
 //
 // The contract of every ad-gated window:
 //   1. every frame while open, enable the watch button only when isAdAvailable();
@@ -72,5 +73,7 @@ class AdvertManager {
 
     svc::RewardedVideo* service_;
     bool registered_ = false;
+    bool requested_ = false;  // a show was asked for and has neither opened nor failed yet
+    bool playing_ = false;    // an advert is on screen: its close decides the outcome
     uint64_t tokens_[8] = {};
 };

@@ -191,7 +191,8 @@ void RollingAlertScript::AdComplete() {
 
 void RollingAlertScript::showAlert() {
     const std::string message = NoticeText(type, count);
-    eng::log::error(message);
+    // A prize is good news, not a failure: it goes to the log as information.
+    eng::log::info(message);
     if (UIManager* ui = UIManager::Instance()) ui->ShowNotice(message);
 }
 

@@ -189,7 +189,6 @@ TEST(FlyingDringks, AFlightTimesOutAfterThirtySecondsAndTheNextGoesOnFromThere) 
 }
 
 TEST(FlyingDringks, ATapOffersTheBaseAmountAndNoBottleFliesUntilTheAlertHasGone) {
-    testlog::ExpectError("FlyingDringks");  // the tap logs the object's name at error level
     Started r;
     ASSERT_TRUE(r.until([&] { return r.timer->isFlying; }, 400));
     r.frame();

@@ -146,6 +146,34 @@ TEST(AdvertManager, AvailabilityChangesTellEveryListenerAndADropFailsTheLastWind
     EXPECT_EQ(log.count("rewarded ad loadField"), 1);
 }
 
+// A service that uses up its ready advert as it starts showing it (the flaky mode, many real networks):
+// the window that asked hears only the advert's own outcome, not a failure (a lucky wheel closed on it
+// and its paid spin was lost). A drop once the advert has closed still fails the last window.
+TEST(AdvertManager, ADropWhileTheAskedForAdvertOpensOrPlaysIsNoFailure) {
+    Adverts f;
+    ASSERT_TRUE(f.ready());
+    svc::AdPlacement p{"DefaultRewardedVideo", "Coins", 1};
+    f.assign("wheel");
+    ASSERT_TRUE(f.manager->ShowRewardedVideo());
+    f.service.onAvailabilityChanged(false);  // taken for the show, before it opens
+    f.service.onAdOpened();
+    f.service.onAvailabilityChanged(false);  // while it plays
+    f.service.onAdRewarded(p);
+    f.service.onAdClosed();
+    EXPECT_EQ(f.outcomes, std::vector<std::string>{"wheel:complete"});
+
+    testlog::ExpectError("rewarded ad loadField");
+    f.service.onAvailabilityChanged(false);
+    EXPECT_EQ(f.outcomes, (std::vector<std::string>{"wheel:complete", "wheel:fail"}));
+    // A show that failed leaves nothing waiting: the next drop fails again.
+    ASSERT_TRUE(f.ready());
+    ASSERT_TRUE(f.manager->ShowRewardedVideo());
+    f.service.onAdShowFailed(svc::AdError{1, "no fill"});
+    f.service.onAvailabilityChanged(false);
+    EXPECT_EQ(f.outcomes,
+              (std::vector<std::string>{"wheel:complete", "wheel:fail", "wheel:fail", "wheel:fail"}));
+}
+
 TEST(AdvertManager, BeforeAnyWindowAssignedOutcomesOnlyLog) {
     Adverts f;
     uitest::LogCapture log;
