@@ -148,4 +148,30 @@ TEST(WindowKeys, TheFacilityPanelClosesOnEscapeAndTakesNoTapWhileItSlidesOut) {
     EXPECT_EQ(count(events(d), "upgrade_Queue_capacity"), 0);
 }
 
+TEST(WindowKeys, EveryWindowTheHudOpensClosesOnEscape) {
+    struct Case {
+        const char* button;
+        const char* kind;
+    } cases[] = {
+        {"signInButton", "SignInAlert"},
+        {"luckyWheelButton", "RollingAlert"},
+        {"diamondBtn", "FreeDiaAlert"},
+        {"manButton", "MineAlertbackView"},
+    };
+    TempDir d;
+    writeSave(d, [](nlohmann::json&) {});
+    std::string script = "wait 30f\n";
+    for (const Case& c : cases)
+        script += std::string("tap ") + c.button + "\nwait 1s\nsnapshot " +
+                  d / (std::string(c.kind) + "-open.json") + "\nkey escape\nwait 1s\nsnapshot " +
+                  d / (std::string(c.kind) + "-closed.json") + "\n";
+    RunResult r = play(d, script);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_TRUE(windowOpen(readJson(d / (std::string(c.kind) + "-open.json")), c.kind));
+        EXPECT_FALSE(windowOpen(readJson(d / (std::string(c.kind) + "-closed.json")), c.kind));
+    }
+}
+
 }  // namespace
