@@ -6,6 +6,7 @@
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
+#include "engine/Scene.h"
 #include "engine/ui/UISystem.h"
 #include "floor/CameraMove.h"
 #include "floor/SLMachineControll.h"
@@ -106,7 +107,9 @@ bool CameraFraming::InBand(eng::Vec3 world) {
 }
 
 void CameraFraming::watchBays() {
-    SLMachineControll* machines = SLMachineControll::Instance();
+    // The floor's own machine list, found once (the floor and this camera come and go together).
+    if (!machines_) machines_ = scene().FindComponent<SLMachineControll>();
+    SLMachineControll* machines = machines_.get();
     CameraMove* m = move.get();
     if (!machines || !m) return;
     const auto& list = machines->MachinesArr;

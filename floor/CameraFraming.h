@@ -10,6 +10,7 @@
 #include <vector>
 
 class CameraMove;
+class SLMachineControll;
 
 class CameraFraming : public eng::Component {
   public:
@@ -37,6 +38,7 @@ class CameraFraming : public eng::Component {
     void watchBays();
 
     bool framed_ = false;
+    eng::Ref<SLMachineControll> machines_;
     std::vector<bool> built_;  // per machine: its bay was built when last looked
     double visitLeft_ = 0;
     eng::Vec3 homeFocus_{}, visitFocus_{};

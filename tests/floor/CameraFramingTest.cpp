@@ -46,7 +46,9 @@ TEST(CameraFraming, ABayBuiltOutOfSightIsVisitedAndTheCameraComesBack) {
     Framed f({540, 960});
     auto* move = f.scene().FindComponent<CameraMove>();
     // The player looks far down the floor, away from the last bay.
-    auto& machines = SLMachineControll::Instance()->MachinesArr;
+    auto* control = f.scene().FindComponent<SLMachineControll>();
+    ASSERT_NE(control, nullptr);
+    auto& machines = control->MachinesArr;
     SLMachineScript* last = machines.back().get();
     const eng::Vec3 home = {move->m_CameraOffset.x, move->m_CameraOffset.y, move->zMax};
     move->m_CameraOffset = home;
