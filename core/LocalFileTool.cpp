@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/AtomicFile.h"
 #include "engine/Log.h"
 
 namespace {
@@ -56,9 +57,20 @@ FileOps& PosixFileOps() {
     return ops;
 }
 
+eng::FileOps LocalFileTool::engineOps() const {
+    FileOps* o = ops_;
+    eng::FileOps e;
+    e.open = [o](const char* p, int flags, mode_t mode) { return o->open(p, flags, mode); };
+    e.write = [o](int fd, const void* d, size_t n) { return o->write(fd, d, n); };
+    e.fsync = [o](int fd) { return o->fsync(fd); };
+    e.close = [o](int fd) { return o->close(fd); };
+    e.rename = [o](const char* from, const char* to) { return o->rename(from, to); };
+    e.unlink = [o](const char* p) { return o->unlink(p); };
+    return e;
+}
+
 std::string LocalFileTool::temporaryPath(const std::string& path, const std::string& name) {
-    return FilePath(path,
-                    name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++temporaryCounter_));
+    return eng::TemporaryPathBeside(FilePath(path, name));
 }
 
 bool LocalFileTool::writeAll(int fd, const std::string& content) {
@@ -80,46 +92,19 @@ bool LocalFileTool::writeAll(int fd, const std::string& content) {
 
 std::optional<std::string> LocalFileTool::writeTemporary(const std::string& path, const std::string& name,
                                                          const std::string& content, bool flushToDisk) {
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        tmp = temporaryPath(path, name);
-        fd = ops_->open(tmp.c_str(), kCreateFlags, kFileMode);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        eng::log::errorf("save: cannot create {}: {}", tmp, describe(errno));
-        return std::nullopt;
-    }
-    const char* failed = nullptr;
-    if (!writeAll(fd, content))
-        failed = "write";
-    else if (flushToDisk && ops_->fsync(fd) != 0)
-        failed = "flush";
-    int err = errno;
-    if (ops_->close(fd) != 0 && !failed) {
-        failed = "close";
-        err = errno;
-    }
-    if (failed) {
-        eng::log::errorf("save: cannot {} {}: {}", failed, tmp, describe(err));
-        ops_->unlink(tmp.c_str());
-        return std::nullopt;
-    }
+    eng::FileWriteFailure why;
+    auto tmp = eng::WriteTemporaryFile(FilePath(path, name), content, engineOps(), flushToDisk, &why);
+    if (!tmp) eng::log::errorf("save: cannot {} {}: {}", why.step, why.file, describe(why.error));
     return tmp;
 }
 
 bool LocalFileTool::syncDirectory(const std::string& path) {
-    int fd = ops_->open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd < 0) {
-        eng::log::errorf("save: cannot open the directory {}: {}", path, describe(errno));
-        return false;
-    }
-    bool ok = ops_->fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot flush a directory
-    int err = errno;
-    ops_->close(fd);
-    if (!ok) eng::log::errorf("save: cannot flush the directory {}: {}", path, describe(err));
-    return ok;
+    eng::FileWriteFailure why;
+    if (eng::SyncDirectory(path, engineOps(), &why)) return true;
+    eng::log::errorf("save: cannot {} {}: {}",
+                     why.step == std::string("open directory") ? "open the directory" : "flush the directory",
+                     path, describe(why.error));
+    return false;
 }
 
 bool LocalFileTool::copyToBackup(const std::string& path, const std::string& name) {
@@ -170,21 +155,26 @@ bool LocalFileTool::keepBackup(const std::string& path, const std::string& name)
 
 bool LocalFileTool::CoverWriteCache(const std::string& path, const std::string& name, const std::string& info,
                                     bool flushToDisk) {
-    auto tmp = writeTemporary(path, name, info + "\n", flushToDisk);
-    if (!tmp) return false;
-    if (!keepBackup(path, name)) {
-        ops_->unlink(tmp->c_str());
-        return false;
-    }
+    eng::AtomicWriteOptions options;
+    options.flushToDisk = flushToDisk;
+    // Until the directory is flushed a power loss may bring back the old file: not a save we can vouch for.
+    options.requireDirectorySync = true;
+    options.directory = path;
+    options.beforeReplace = [&] { return keepBackup(path, name); };
     const std::string target = FilePath(path, name);
-    if (ops_->rename(tmp->c_str(), target.c_str()) != 0) {
-        eng::log::errorf("save: cannot replace {}: {}", target, describe(errno));
-        ops_->unlink(tmp->c_str());
-        return false;
-    }
-    // The new content is in place, but until the directory is flushed a power loss may bring back the old
-    // one; that is not a save we can vouch for.
-    return !flushToDisk || syncDirectory(path);
+    eng::FileWriteFailure why;
+    if (eng::ReplaceFileAtomically(target, info + "\n", engineOps(), options, &why)) return true;
+    const std::string step = why.step;
+    if (step == "prepare") return false;  // keepBackup has said why
+    if (step == "rename")
+        eng::log::errorf("save: cannot replace {}: {}", target, describe(why.error));
+    else if (step == "open directory" || step == "flush directory")
+        eng::log::errorf("save: cannot {} {}: {}",
+                         step == "open directory" ? "open the directory" : "flush the directory", path,
+                         describe(why.error));
+    else
+        eng::log::errorf("save: cannot {} {}: {}", step, why.file, describe(why.error));
+    return false;
 }
 
 bool LocalFileTool::CreateFile(const std::string& path, const std::string& name, const std::string& info) {

@@ -4,7 +4,8 @@
 //
 // Paths are built as directory + "//" + name everywhere.
 //
-// CoverWriteCache never leaves a half-written file under the name: it writes a fresh temporary beside it
+// CoverWriteCache (through the engine's ReplaceFileAtomically) never leaves a half-written file under the
+// name: it writes a fresh temporary beside it
 // (name + ".tmp-..."), flushes it to the disk, keeps the current file as name + ".bak", then renames the
 // temporary over the name and flushes the directory. When any step fails the old file stays as it was, the
 // temporary is removed, the error is logged and the call answers false. Temporaries left by a crash are
@@ -21,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Singleton.h"
+#include "engine/AtomicFile.h"
 
 // The POSIX calls the file work uses. Each returns what the POSIX call returns and sets errno on failure.
 class FileOps {
@@ -101,7 +103,8 @@ class LocalFileTool : public Singleton<LocalFileTool> {
     bool syncDirectory(const std::string& path);
     std::string temporaryPath(const std::string& path, const std::string& name);
     bool writeAll(int fd, const std::string& content);
+    // The engine's crash-safe write going through ops_.
+    eng::FileOps engineOps() const;
 
     FileOps* ops_ = &PosixFileOps();
-    unsigned long long temporaryCounter_ = 0;
 };

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -24,8 +23,6 @@ namespace eng {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kTempInfix = ".tmp-";
 
 bool validUtf8(std::string_view s) {
     size_t i = 0;
@@ -63,10 +60,6 @@ bool validUtf8(std::string_view s) {
     return true;
 }
 
-std::string errnoText(const char* what, int err) {
-    return std::string(what) + ": " + std::strerror(err);
-}
-
 std::string wallStamp() {
     // Only names the set-aside file; nothing in the game's time depends on it.
     std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -78,56 +71,6 @@ std::string wallStamp() {
 }
 
 }  // namespace
-
-FileOps FileOps::posix() {
-    FileOps ops;
-    ops.open = [](const char* p, int flags, mode_t mode) { return ::open(p, flags, mode); };
-    ops.write = [](int fd, const void* d, size_t n) { return ::write(fd, d, n); };
-    ops.fsync = [](int fd) { return ::fsync(fd); };
-    ops.close = [](int fd) { return ::close(fd); };
-    ops.rename = [](const char* a, const char* b) { return ::rename(a, b); };
-    ops.unlink = [](const char* p) { return ::unlink(p); };
-    return ops;
-}
-
-bool WriteFileAtomically(const std::string& path, std::string_view contents, const FileOps& ops,
-                         std::string* error) {
-    static std::atomic<uint64_t> counter{0};
-    auto fail = [&](std::string why) {
-        if (error) *error = std::move(why);
-        return false;
-    };
-    const std::string temp =
-        path + kTempInfix + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1) + 1);
-    int fd = ops.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return fail(errnoText("create", errno));
-
-    auto abandon = [&](std::string why, bool open) {
-        if (open) ops.close(fd);
-        ops.unlink(temp.c_str());
-        return fail(std::move(why));
-    };
-    size_t done = 0;
-    while (done < contents.size()) {
-        ssize_t n = ops.write(fd, contents.data() + done, contents.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return abandon(errnoText("write", n < 0 ? errno : EIO), true);
-        done += size_t(n);
-    }
-    if (ops.fsync(fd) != 0) return abandon(errnoText("sync", errno), true);
-    if (ops.close(fd) != 0) return abandon(errnoText("close", errno), false);
-    if (ops.rename(temp.c_str(), path.c_str()) != 0) return abandon(errnoText("rename", errno), false);
-
-    // The rename itself is durable only once the directory is synced.
-    std::string dir = fs::path(path).parent_path().string();
-    if (dir.empty()) dir = ".";
-    int dfd = ops.open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (dfd >= 0) {
-        if (ops.fsync(dfd) != 0) log::warnf("cannot sync the directory {}: {}", dir, std::strerror(errno));
-        ops.close(dfd);
-    }
-    return true;
-}
 
 Preferences::Preferences(std::string file) : Preferences(std::move(file), FileOps::posix()) {}
 
@@ -149,7 +92,7 @@ void Preferences::load() {
     const fs::path path(file_);
     std::error_code ec;
     // Temporary files of an earlier run that stopped mid-write are of no use to anyone.
-    const std::string tempPrefix = path.filename().string() + kTempInfix;
+    const std::string tempPrefix = path.filename().string() + kTemporaryInfix;
     fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         if (it->path().filename().string().rfind(tempPrefix, 0) != 0) continue;

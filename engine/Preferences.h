@@ -5,7 +5,7 @@
 // a frame never waits on the disk; changes made while a write is under way go out together in the
 // next one. Flush() waits until everything set so far is on disk (the destructor flushes too), so
 // nothing is lost when the program ends normally. Each write replaces the file whole and
-// crash-safely (see WriteFileAtomically): after a crash or power loss the file holds either the old
+// crash-safely (see engine/AtomicFile.h): after a crash or power loss the file holds either the old
 // or the new settings, never a mix.
 #include <sys/types.h>
 
@@ -19,24 +19,9 @@
 #include <thread>
 #include <variant>
 
+#include "engine/AtomicFile.h"
+
 namespace eng {
-
-// The system calls a crash-safe write goes through; tests put failures in here.
-struct FileOps {
-    std::function<int(const char* path, int flags, mode_t mode)> open;
-    std::function<ssize_t(int fd, const void* data, size_t size)> write;
-    std::function<int(int fd)> fsync;
-    std::function<int(int fd)> close;
-    std::function<int(const char* from, const char* to)> rename;
-    std::function<int(const char* path)> unlink;
-    static FileOps posix();
-};
-
-// Writes a temporary file beside path (created exclusively, mode 0600, never through a symbolic
-// link), syncs it, renames it over path and syncs the directory. On any failure the temporary file is
-// removed, the old file stays as it was, and false comes back (with the reason in *error).
-bool WriteFileAtomically(const std::string& path, std::string_view contents,
-                         const FileOps& ops = FileOps::posix(), std::string* error = nullptr);
 
 class Preferences {
   public:

@@ -249,6 +249,40 @@ TEST_F(PrefsDir, AtomicWriteNeverFollowsALinkAtTheTemporaryName) {
     EXPECT_EQ(fs::path(seen).parent_path(), dir);
 }
 
+// The save's use of the same write: a step before the rename may refuse it, and a directory that cannot be
+// flushed fails the write when asked to (the new content is in place then, but not vouched for).
+TEST_F(PrefsDir, ReplaceRunsItsStepBeforeTheRenameAndCanRequireTheDirectoryFlush) {
+    write(file, "old");
+    eng::AtomicWriteOptions refuse;
+    bool ran = false;
+    refuse.beforeReplace = [&] {
+        ran = true;
+        EXPECT_EQ(read(file), "old");
+        return false;
+    };
+    eng::FileWriteFailure why;
+    EXPECT_FALSE(eng::ReplaceFileAtomically(file, "new", eng::FileOps::posix(), refuse, &why));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(read(file), "old");
+    EXPECT_EQ(names(), std::vector<std::string>{"prefs.json"});
+
+    eng::FileOps noDirectoryFlush = eng::FileOps::posix();
+    auto real = eng::FileOps::posix();
+    noDirectoryFlush.open = [&](const char* p, int fl, mode_t m) {
+        if (fl & O_DIRECTORY) return errno = EACCES, -1;
+        return real.open(p, fl, m);
+    };
+    for (bool required : {false, true}) {
+        eng::AtomicWriteOptions options;
+        options.requireDirectorySync = required;
+        EXPECT_EQ(eng::ReplaceFileAtomically(file, required ? "b" : "a", noDirectoryFlush, options, &why),
+                  !required);
+        EXPECT_EQ(read(file), required ? "b" : "a");
+    }
+    EXPECT_EQ(std::string(why.step), "open directory");
+    EXPECT_EQ(names(), std::vector<std::string>{"prefs.json"});
+}
+
 TEST(PreferencesInEngine, TheStoreLivesInTheDataDirectory) {
     std::string dataDir;
     {
