@@ -302,30 +302,34 @@ void SLCarAnimation::claimStop(eng::Vec3 stop) {
 
 // ---- routines ----
 
+namespace {
+
+// The journey's routines by name, in the order a car runs them.
+struct NamedRoutine {
+    const char* name;
+    eng::Routine (SLCarAnimation::*start)();
+};
+const NamedRoutine kRoutines[] = {
+    {"FetchCurrentWaitingPosition", &SLCarAnimation::FetchCurrentWaitingPosition},
+    {"GotoWaiting", &SLCarAnimation::GotoWaiting},
+    {"GotoFixing", &SLCarAnimation::GotoFixing},
+    {"Fixing", &SLCarAnimation::Fixing},
+    {"GotoPainting", &SLCarAnimation::GotoPainting},
+    {"PaintingAnimation", &SLCarAnimation::PaintingAnimation},
+    {"GotoAddingParts", &SLCarAnimation::GotoAddingParts},
+    {"AddingPartsAniamtions", &SLCarAnimation::AddingPartsAniamtions},
+    {"GotoJumping", &SLCarAnimation::GotoJumping},
+    {"JumpingAniamtionToEnd", &SLCarAnimation::JumpingAniamtionToEnd},
+};
+
+}  // namespace
+
 bool SLCarAnimation::StartRoutine(const std::string& name) {
-    eng::Routine r;
-    if (name == "FetchCurrentWaitingPosition")
-        r = FetchCurrentWaitingPosition();
-    else if (name == "GotoWaiting")
-        r = GotoWaiting();
-    else if (name == "GotoFixing")
-        r = GotoFixing();
-    else if (name == "Fixing")
-        r = Fixing();
-    else if (name == "GotoPainting")
-        r = GotoPainting();
-    else if (name == "PaintingAnimation")
-        r = PaintingAnimation();
-    else if (name == "GotoAddingParts")
-        r = GotoAddingParts();
-    else if (name == "AddingPartsAniamtions")
-        r = AddingPartsAniamtions();
-    else if (name == "GotoJumping")
-        r = GotoJumping();
-    else if (name == "JumpingAniamtionToEnd")
-        r = JumpingAniamtionToEnd();
-    else
-        return false;
+    const NamedRoutine* found = nullptr;
+    for (const NamedRoutine& r : kRoutines)
+        if (name == r.name) found = &r;
+    if (!found) return false;
+    eng::Routine r = (this->*found->start)();
     // A phase runs once at a time: starting it while a copy runs replaces that copy. Two copies of one
     // phase would each advance MoveToLocation, and the car would aim past its stop and halt for good.
     StopCoroutine(name);
@@ -408,38 +412,45 @@ eng::Routine SLCarAnimation::GotoWaiting() {
     StartRoutine("GotoWaiting");
 }
 
+namespace {
+
+// What the car does as it passes through a stop's marker into the stop's phase.
+enum class LeaveAction {
+    keepMoving,  // it drives on by itself (into fixing, out to the exit)
+    startClock,  // it halts for a timed stage (painting, adding parts) whose clock starts now
+};
+
+// One stop of the journey, in the order a car meets them: where it is on the route, the state a car
+// driving towards it reports, how the car leaves into the stop's phase and which routine that is, and the
+// routine that takes the car on from the point before the stop. Only the fixing stop is tested again every
+// frame a car stands on it, and the last one (jumping) has no bay to claim.
+struct ApproachStop {
+    eng::Vec3 SLPathCompoent::*stop;
+    SLCarAnimationType driving;
+    LeaveAction leave;
+    const char* leaveInto;
+    const char* next;
+};
+const ApproachStop kApproachStops[] = {
+    {&SLPathCompoent::FixLocation, SLCarAnimationType::GoToFixing, LeaveAction::keepMoving, "Fixing",
+     "GotoFixing"},
+    {&SLPathCompoent::SprayPaintingLoacation, SLCarAnimationType::GoToPainting, LeaveAction::startClock,
+     "PaintingAnimation", "GotoPainting"},
+    {&SLPathCompoent::AccessoryLocation, SLCarAnimationType::GoToAdding, LeaveAction::startClock,
+     "AddingPartsAniamtions", "GotoAddingParts"},
+    {&SLPathCompoent::SpeedUpLocation, SLCarAnimationType::GoToJumping, LeaveAction::keepMoving,
+     "JumpingAniamtionToEnd", "JumpingAniamtionToEnd"},
+};
+
+}  // namespace
+
 eng::Routine SLCarAnimation::approach(Approach which) {
     SLPathCompoent* route = path.get();
     if (!route || MoveToLocation < 0 || static_cast<size_t>(MoveToLocation) >= route->PathInfo.size())
         co_return;
     const PathInfoModel T = route->PathInfo[static_cast<size_t>(MoveToLocation)];
-
-    eng::Vec3 stop{};
-    SLCarAnimationType driving = SLCarAnimationType::GoToFixing;
-    const char* self = "GotoFixing";
-    const char* next = "GotoFixing";
-    switch (which) {
-        case Approach::fixing:
-            stop = route->FixLocation;
-            break;
-        case Approach::painting:
-            stop = route->SprayPaintingLoacation;
-            driving = SLCarAnimationType::GoToPainting;
-            self = next = "GotoPainting";
-            break;
-        case Approach::adding:
-            stop = route->AccessoryLocation;
-            driving = SLCarAnimationType::GoToAdding;
-            self = next = "GotoAddingParts";
-            break;
-        case Approach::jumping:
-            stop = route->SpeedUpLocation;
-            driving = SLCarAnimationType::GoToJumping;
-            self = "GotoJumping";
-            next = "JumpingAniamtionToEnd";
-            break;
-    }
-    (void)self;
+    const ApproachStop& row = kApproachStops[static_cast<size_t>(which)];
+    const eng::Vec3 stop = route->*row.stop;
 
     const bool atStop = dist3(transform().localPosition(), stop) < kReach;
     while (dist3(transform().localPosition(), stop) < kReach) {
@@ -450,24 +461,11 @@ eng::Routine SLCarAnimation::approach(Approach which) {
                 if (moveing) drive(T);
                 co_await eng::NextFrame{};
             }
-            switch (which) {
-                case Approach::fixing:
-                    moveing = true;
-                    StartRoutine("Fixing");
-                    break;
-                case Approach::painting:
-                    timeRecord = now();
-                    StartRoutine("PaintingAnimation");
-                    break;
-                case Approach::adding:
-                    timeRecord = now();
-                    StartRoutine("AddingPartsAniamtions");
-                    break;
-                case Approach::jumping:
-                    moveing = true;
-                    StartRoutine("JumpingAniamtionToEnd");
-                    break;
-            }
+            if (row.leave == LeaveAction::keepMoving)
+                moveing = true;
+            else
+                timeRecord = now();
+            StartRoutine(row.leaveInto);
             co_return;
         }
         co_await eng::NextFrame{};
@@ -479,7 +477,7 @@ eng::Routine SLCarAnimation::approach(Approach which) {
     // point before (the previous stop, or the queue head), until the car ahead has cleared the stop.
     if (which != Approach::jumping && dist3(T.location, stop) < kReach && !atStop) {
         while (stopTaken(stop)) {
-            if (which == Approach::fixing || moveing) setType(driving);
+            if (which == Approach::fixing || moveing) setType(row.driving);
             co_await eng::NextFrame{};
         }
         claimStop(stop);
@@ -488,13 +486,13 @@ eng::Routine SLCarAnimation::approach(Approach which) {
 
     while (distPlane(transform().localPosition(), T.location) > kReach) {
         if (which == Approach::fixing || moveing) {
-            setType(driving);
+            setType(row.driving);
             drive(T);
         }
         co_await eng::NextFrame{};
     }
     MoveToLocation += 1;
-    StartRoutine(next);
+    StartRoutine(row.next);
 }
 
 eng::Routine SLCarAnimation::GotoFixing() {

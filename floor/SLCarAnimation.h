@@ -141,6 +141,7 @@ class SLCarAnimation : public eng::Component {
     void OnDestroy() override;
 
   private:
+    // The journey's stops in their order (a row each in the approach table).
     enum class Approach { fixing, painting, adding, jumping };
     // The four approach routines share one pattern: drive point by point to the stop, halt on its marker
     // and pass through the marker's second point into the next phase.
