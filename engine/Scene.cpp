@@ -47,8 +47,14 @@ void Scene::PhaseList::remove(Component& c) {
     auto it = std::lower_bound(entries_.begin(), entries_.end(), c.passOrder_,
                                [](const Entry& e, uint64_t o) { return e.order < o; });
     if (it == entries_.end() || it->order != c.passOrder_) return;
-    it->c = nullptr;  // compacted once no pass walks the list
-    holes_ = true;
+    if (walking_ > 0) {
+        it->c = nullptr;  // compacted once the pass that walks the list is done
+        holes_ = true;
+        return;
+    }
+    // A pass may not run for a long time (nothing draws the overlay of a headless run), so an entry
+    // removed outside a pass goes at once rather than waiting for one.
+    entries_.erase(it);
 }
 
 template <class F>
@@ -62,6 +68,11 @@ void Scene::PhaseList::run(F&& f) {
         std::erase_if(entries_, [](const Entry& e) { return e.c == nullptr; });
         holes_ = false;
     }
+}
+
+size_t Scene::passListCapacityInUse() const {
+    return std::max(
+        {updateList_.size(), fixedUpdateList_.size(), lateUpdateList_.size(), overlayList_.size()});
 }
 
 Scene::Scene(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)) {}

@@ -89,6 +89,8 @@ class Scene {
     size_t objectCount() const { return objectCount_; }
     size_t componentCount() const { return components_.size(); }
     size_t routineCount() const;
+    // Entries of the longest per-frame pass list, holes included (what the lists hold in memory).
+    size_t passListCapacityInUse() const;
 
   private:
     friend class GameObject;
@@ -105,6 +107,7 @@ class Scene {
         void remove(Component& c);
         template <class F>
         void run(F&& f);
+        size_t size() const { return entries_.size(); }
 
       private:
         struct Entry {

@@ -111,6 +111,23 @@ struct Toggler : eng::Component {
 };
 struct Silent : eng::Component {};
 
+TEST(SceneLifecycle, PassListsDoNotGrowWithObjectsThatCameAndWentWhileNoFrameWasDrawn) {
+    // Headless runs draw only the frames someone looks at, so the overlay pass may not run for hours while
+    // cars come and go: what leaves the lists must not wait for that pass to be cleared away.
+    EngineFixture f;
+    f.engine.shouldDraw = [] { return false; };
+    f.frames(1);
+    const size_t before = f.scene().passListCapacityInUse();
+    for (int round = 0; round < 200; ++round) {
+        for (int i = 0; i < 10; ++i) f.scene().CreateObject("car")->AddComponent<Silent>();
+        f.frames(1);
+        for (auto& root : f.scene().roots())
+            if (root->name() == "car") eng::Destroy(root.get());
+        f.frames(1);
+    }
+    EXPECT_LE(f.scene().passListCapacityInUse(), before + 10);
+}
+
 TEST(SceneLifecycle, UpdatePassFollowsComponentsTurnedOnAndOffDuringIt) {
     EngineFixture f;
     std::vector<std::string> log;
