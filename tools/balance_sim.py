@@ -6,12 +6,11 @@
 
 The model follows the game's own rules for what the tables drive:
   * a spawn chance every car_freq_time seconds (rounded up to the 0.02 s fixed step), 13.33 % each, while
-    some built line has at most 3 cars waiting; a new car joins the built line with the fewest waiting cars,
-    the earliest on ties;
-  * the fixing stop takes one car at a time; a car that reaches the free stop on its own is fixed in 5 s, a
-    car that was waiting at the head and is called in when the stop frees keeps device_use_time_sec; painting
-    and adding parts take 5 s; every stage pays ((price * (wc + bonus + 100)) / 100 + drinks) * stage level
-    and 10 + bonus / 10 experience;
+    some built line has fewer cars waiting than the queue row's capacity; a new car joins the built line with
+    the fewest waiting cars, the earliest on ties;
+  * every stop takes one car at a time and every stage lasts device_use_time_sec of the speed row; a car
+    that has finished a stage waits on its stop until the next built stop is free; every stage pays
+    ((price * (wc + bonus + 100)) / 100 + drinks) * stage level and 10 + bonus / 10 experience;
   * the player levels up as soon as experience is full (taking the plain level-up coins) and buys the
     cheapest affordable upgrade once a second; facilities unlock at player levels 5, 10 and 15;
   * offline income as the manager computes it.
@@ -34,8 +33,6 @@ import gen_tables  # noqa: E402
 DRIVE_IN = 4.0  # seconds from the spawn point to the queue head
 MOVE_UP = 0.7  # seconds to move up one queue slot
 DRIVE_STOP = 1.0  # seconds from one stop to the next
-SELF_LEAVE_FIX = 5.0  # fixing time of a car that was not called in
-LATER_STAGE = 5.0  # painting and adding parts
 SPAWN_CHANCE = 1333  # out of 10000
 FIXED_STEP = 0.02
 
@@ -73,12 +70,17 @@ class Car:
 class Line:
     def __init__(self):
         self.waiting = deque()
-        self.fixing = None
+        self.stops = [None, None, None]  # the car on each stop (driving to it, in its stage, or done)
+        self.done = [False, False, False]  # the car on the stop has finished its stage
+        self.busy_since = None  # a car has been in a stage since then
+        self.in_stage = 0
+        self.busy_time = 0.0
 
 
 class Game:
-    def __init__(self, tables: Tables, seed: int):
+    def __init__(self, tables: Tables, seed: int, policy: str = "full"):
         self.t = tables
+        self.policy = policy  # "full", "bar" (the upgrade bar only) or "cheapest" (the cheapest offer first)
         self.rng = random.Random(seed)
         self.now = 0.0
         self.money = 0
@@ -95,10 +97,11 @@ class Game:
         self.lines = [Line() for _ in range(gen_tables.MACHINES)]
         self.events = []
         self.seq = 0
-        self.log = []  # (time, what, level)
+        self.log = []  # (time, what)
         self.first_price_upgrade = None
         # diamonds at the start: hire the manager, unlock the two car kinds of the first map
-        self.spend_diamonds()
+        if policy != "bar":
+            self.spend_diamonds()
         self.schedule(0.0, "spawn", None)
         self.schedule(1.0, "player", None)
 
@@ -120,6 +123,10 @@ class Game:
     def built(self, m):
         return any(self.stage[3 * m + s] > 0 for s in range(3))
 
+    def capacity(self):
+        row = self.sec_row(self.fac["queue"])
+        return min(gen_tables.QUEUE_CAPACITY[-1], row["car_queue_capacity"]) if row else 4
+
     # --- events -------------------------------------------------------------------------------------
     def schedule(self, at, kind, data):
         self.seq += 1
@@ -136,15 +143,16 @@ class Game:
         row = self.sec_row(self.fac["freq"])
         freq = row["car_freq_time"] if row else 0.0
         steps = max(1, -int(-(f32(freq) / FIXED_STEP - 1e-6) // 1))
-        if any(self.built(m) and len(l.waiting) <= 3 for m, l in enumerate(self.lines)):
+        cap = self.capacity()
+        if any(self.built(m) and len(l.waiting) < cap for m, l in enumerate(self.lines)):
             if self.rng.randint(1, 10000) <= SPAWN_CHANCE:
                 self.new_car()
         self.schedule(self.now + steps * FIXED_STEP, "spawn", None)
 
     def new_car(self):
-        best = 0
-        for m in range(1, len(self.lines)):
-            if self.built(m) and len(self.lines[m].waiting) < len(self.lines[best].waiting):
+        best = None
+        for m in range(len(self.lines)):
+            if self.built(m) and (best is None or len(self.lines[m].waiting) < len(self.lines[best].waiting)):
                 best = m
         line = self.lines[best]
         car = Car(self.rng.choice(self.kinds), best)
@@ -153,24 +161,36 @@ class Game:
             car.head_time = self.now + DRIVE_IN
             self.schedule(car.head_time, "head", best)
 
-    def on_head(self, m):
-        self.try_leave(m, called=False)
+    def first_stop(self, m):
+        return next((s for s in range(3) if self.stage[3 * m + s] >= 1), None)
 
-    def try_leave(self, m, called):
+    def next_stop(self, m, s):
+        return next((n for n in range(s + 1, 3) if self.stage[3 * m + n] >= 1), None)
+
+    def on_head(self, m):
         line = self.lines[m]
-        if line.fixing is not None or not line.waiting:
+        first = self.first_stop(m)
+        if first is None or line.stops[first] is not None or not line.waiting:
             return
         car = line.waiting[0]
         if car.head_time is None or car.head_time > self.now + 1e-9:
             return
         line.waiting.popleft()
-        line.fixing = car
-        duration = self.speed() if called else SELF_LEAVE_FIX
-        self.schedule(self.now + DRIVE_STOP + duration, "stage_end", (car, 0))
+        line.stops[first] = car
+        line.done[first] = False
+        self.schedule(self.now + DRIVE_STOP, "stage_start", (m, first))
         if line.waiting:
             nxt = line.waiting[0]
             nxt.head_time = self.now + MOVE_UP
             self.schedule(nxt.head_time, "head", m)
+
+    def on_stage_start(self, data):
+        m, s = data
+        line = self.lines[m]
+        if line.in_stage == 0:
+            line.busy_since = self.now
+        line.in_stage += 1
+        self.schedule(self.now + self.speed(), "stage_end", (m, s))
 
     def pay(self, car, stage):
         level = self.stage[3 * car.line + stage]
@@ -185,16 +205,36 @@ class Game:
         self.exp += (bonus * 10 + 1000) // 100
 
     def on_stage_end(self, data):
-        car, stage = data
-        self.pay(car, stage)
-        m = car.line
-        if stage == 0:
-            self.lines[m].fixing = None
-            self.try_leave(m, called=True)
-        for nxt in range(stage + 1, 3):
-            if self.stage[3 * m + nxt] >= 1:
-                self.schedule(self.now + DRIVE_STOP + LATER_STAGE, "stage_end", (car, nxt))
-                return
+        m, s = data
+        line = self.lines[m]
+        car = line.stops[s]
+        line.in_stage -= 1
+        if line.in_stage == 0:
+            line.busy_time += self.now - line.busy_since
+        self.pay(car, s)
+        line.done[s] = True
+        self.advance(m)
+
+    def advance(self, m):
+        """Moves finished cars on, last stop first, as far as the stops ahead are free."""
+        line = self.lines[m]
+        for s in (2, 1, 0):
+            car = line.stops[s]
+            if car is None or not line.done[s]:
+                continue
+            n = self.next_stop(m, s)
+            if n is None:
+                line.stops[s] = None  # drives off the floor
+            elif line.stops[n] is None:
+                line.stops[s] = None
+                line.stops[n] = car
+                line.done[n] = False
+                self.schedule(self.now + DRIVE_STOP, "stage_start", (m, n))
+        first = self.first_stop(m)
+        if first is not None and line.stops[first] is None and line.waiting:
+            head = line.waiting[0]
+            if head.head_time is not None and head.head_time <= self.now + 1e-9:
+                self.on_head(m)
 
     # --- the player ---------------------------------------------------------------------------------
     def base_reward(self):
@@ -255,11 +295,22 @@ class Game:
             self.exp -= need
             self.money += self.base_reward()
             self.level += 1
-        while True:
-            offers = self.offers()
-            if not offers:
-                break
-            self.buy(*min(offers))
+        if self.policy == "cheapest":
+            while True:
+                offers = self.offers()
+                if not offers:
+                    break
+                self.buy(*min(offers))
+        else:
+            # As tools/autoplay.py plays: the bar's three cards once a second, in their order; the full
+            # player also taps every facility row once every ten seconds.
+            wanted = ["price", "speed", "equip"]
+            if self.policy == "full" and int(self.now) % 10 == 0:
+                wanted += ["queue", "freq", "drinks", "wc", "store"]
+            for name in wanted:
+                offer = next((o for o in self.offers() if o[1] == name), None)
+                if offer:
+                    self.buy(*offer)
         self.schedule(self.now + 1.0, "player", None)
 
     # --- away ---------------------------------------------------------------------------------------
@@ -295,13 +346,54 @@ class Game:
         }
 
 
-def checkpoints(seed, tables, marks):
-    g = Game(tables, seed)
+def checkpoints(seed, tables, marks, policy="full"):
+    g = Game(tables, seed, policy)
     out = {}
     for mark in marks:
         g.run_until(mark)
         out[mark] = g.snapshot()
     return g, out
+
+
+def line_busy_time(line, now):
+    return line.busy_time + (now - line.busy_since if line.in_stage > 0 else 0.0)
+
+
+def pacing(seed, tables, policy, hours):
+    """The figures tools/autoplay.py measures on the real game, from the model."""
+    g = Game(tables, seed, policy)
+    start = {}  # line -> (time, busy time) from which its share is counted
+    end = hours * 3600
+    step = 10.0
+    t = 0.0
+    eq60 = eq72 = None
+    while t < end:
+        t += step
+        g.run_until(t)
+        for m in range(8):
+            if t >= 3600 and g.built(m) and m not in start:
+                start[m] = (t, line_busy_time(g.lines[m], t))
+        if eq60 is None and g.equip_lv >= 60:
+            eq60 = t
+        if eq72 is None and g.equip_lv >= 72:
+            eq72 = t
+            break
+    busy = {m: (line_busy_time(g.lines[m], g.now) - b0) / max(1e-9, g.now - t0) for m, (t0, b0) in start.items()}
+    times = [when for when, _ in g.log]
+    early = [x for x in times if x <= 900]
+    gaps = [b - a for a, b in zip([0.0] + early, early)]
+    before60 = [x for x in times if eq60 is None or x <= eq60]
+    long_gaps = [b - a for a, b in zip([0.0] + before60, before60)]
+    return {
+        "first": times[0] if times else None,
+        "first_minute": sum(1 for x in times if x <= 60),
+        "median_gap_15": statistics.median(gaps) if gaps else None,
+        "longest_before_60": max(long_gaps) / 60 if long_gaps else None,
+        "eq60_h": eq60 / 3600 if eq60 else None,
+        "eq72_h": eq72 / 3600 if eq72 else None,
+        "busy_min": min(busy.values()) if busy else None,
+        "busy": busy,
+    }
 
 
 DAILY_DIAMONDS = 40  # sign-in (35 a day over its cycle of eight) and the daily free spin, roughly
@@ -340,31 +432,69 @@ def label(seconds):
     return f"{seconds // 3600} h" if seconds >= 3600 else f"{seconds // 60} min"
 
 
+def manager_payback(seed, tables):
+    """A first day of three 30-minute sessions: what the manager brought while away, and what its 50
+    diamonds would have brought as the first map's two car kinds (kind 5 earns 20 % more a stage, kind 4
+    nothing more, drawn among the unlocked kinds: the mean bonus goes from 10/4 to 30/6 percent)."""
+    g = Game(tables, seed)
+    offline, earned = 0, 0
+    for play, gap in CASUAL_DAY:
+        before = g.earned
+        g.run_until(g.now + play)
+        earned += g.earned - before
+        money = g.money
+        g.away(gap)
+        offline += g.money - money
+    gain = (100 + 30 / 6) / (100 + 10 / 4) - 1
+    return offline, gain * earned, earned / 90
+
+
+def fmt(v, unit="", digits=0):
+    return "-" if v is None else f"{v:.{digits}f}{unit}"
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seeds", type=int, default=8)
-    parser.add_argument("--days", type=int, default=7, help="days of casual play to simulate")
+    parser.add_argument("--hours", type=float, default=48, help="longest play to simulate")
+    parser.add_argument("--days", type=int, default=0, help="days of casual play to simulate")
     args = parser.parse_args()
     tables = Tables()
+    for policy in ("bar", "full"):
+        rows = [pacing(seed, tables, policy, args.hours) for seed in range(1, args.seeds + 1)]
+
+        def med(key):
+            vals = [r[key] for r in rows if r[key] is not None]
+            return statistics.median(vals) if vals else None
+        print(f"{policy:4} (median of {args.seeds}): first purchase {fmt(med('first'), ' s')}, "
+              f"{fmt(med('first_minute'))} in the first minute, median wait (15 min) "
+              f"{fmt(med('median_gap_15'), ' s', 1)}, longest wait before equipment 60 "
+              f"{fmt(med('longest_before_60'), ' min', 1)}, equipment 60 at {fmt(med('eq60_h'), ' h', 1)}, "
+              f"72 at {fmt(med('eq72_h'), ' h', 1)}, least busy line after 1 h "
+              f"{fmt(med('busy_min') and 100 * med('busy_min'), ' %')}")
+    pays = [manager_payback(seed, tables) for seed in range(1, args.seeds + 1)]
+    off = statistics.median(p[0] for p in pays)
+    cars = statistics.median(p[1] for p in pays)
+    minute = statistics.median(p[2] for p in pays)
+    print(f"manager, first casual day (3 x 30 min): {off:.0f} coins while away ({off / max(1, minute):.0f} "
+          f"minutes of active play) against {cars:.0f} for two car kinds")
     marks = [600, 3600, 24 * 3600]
     keys = ["level", "price", "speed", "equip", "lines", "freq", "queue", "drinks", "wc", "store"]
-    firsts, results = [], {m: [] for m in marks}
-    for seed in range(args.seeds):
-        g, out = checkpoints(seed, tables, marks)
-        firsts.append(g.first_price_upgrade)
+    results = {m: [] for m in marks}
+    for seed in range(1, args.seeds + 1):
+        _, out = checkpoints(seed, tables, marks)
         for m in marks:
             results[m].append(out[m])
-    print(f"first price upgrade bought after {statistics.median(firsts):.0f} s "
-          f"(median of {args.seeds} runs; range {min(firsts):.0f}-{max(firsts):.0f} s)")
     for m in marks:
         med = {k: statistics.median(s[k] for s in results[m]) for k in keys}
-        print(f"after {label(m):>6} of play: " + ", ".join(f"{k} {med[k]:g}" for k in keys))
-    print("casual play, 3 sessions of 30 min a day, manager covering the breaks:")
-    for day, snap in enumerate(casual_days(0, tables, args.days), start=1):
-        print(f"  day {day}: " + ", ".join(f"{k} {snap[k]}" for k in ["level", "price", "speed", "equip",
-                                                                       "freq", "manager"]) +
-              f"; night's manager income {snap['night']} = {snap['night'] / max(1, snap['active_minute']):.0f}"
-              " minutes of active play")
+        print(f"full, after {label(m):>6} of play: " + ", ".join(f"{k} {med[k]:g}" for k in keys))
+    if args.days:
+        print("casual play, 3 sessions of 30 min a day, manager covering the breaks:")
+        for day, snap in enumerate(casual_days(1, tables, args.days), start=1):
+            print(f"  day {day}: " + ", ".join(f"{k} {snap[k]}" for k in ["level", "price", "speed", "equip",
+                                                                           "freq", "manager"]) +
+                  f"; night's manager income {snap['night']} = "
+                  f"{snap['night'] / max(1, snap['active_minute']):.0f} minutes of active play")
     return 0
 
 

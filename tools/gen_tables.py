@@ -33,18 +33,21 @@ EXP_ROWS = 120
 # --- main table -------------------------------------------------------------------------------------------
 PRICE_START = 10  # coins of one stage at price level 1
 PRICE_GROWTH = Fraction(106, 100)  # per price level
-PRICE_COST_START = 20
-PRICE_COST_GROWTH = Fraction(120, 100)
+PRICE_COST_START = 12
+# Cost growth per level, as phases: (first level, growth per level from it on).
+PRICE_COST_GROWTH = [(1, Fraction(121, 100))]
 SPEED_START = Fraction(5)  # seconds of a stage at speed level 1
 SPEED_END = Fraction(1)  # seconds at speed level 72
-SPEED_COST_START = 40
-SPEED_COST_GROWTH = Fraction(119, 100)
-EQUIP_COST_START = 60
-EQUIP_COST_GROWTH = Fraction(121, 100)
+SPEED_COST_START = 25
+SPEED_COST_GROWTH = [(1, Fraction(120, 100))]
+EQUIP_COST_START = 40
+# The equipment: steep while it builds the floor (every level opens or doubles a stage), gentle through the
+# third generation (a level adds a fiftieth to the pay), steep again for the last twelve, the long goal.
+EQUIP_COST_GROWTH = [(1, Fraction(123, 100)), (48, Fraction(110, 100)), (60, Fraction(148, 100))]
 
 # --- secondary table --------------------------------------------------------------------------------------
 FREQ_TIME_START = Fraction(1)  # seconds between spawn chances at frequency level 1
-FREQ_TIME_END = Fraction(35, 100)  # at level 20
+FREQ_TIME_END = Fraction(20, 100)  # at level 20 (see the README: why not faster)
 # A facility level costs what a price level of a comparable stage of the game costs: level f + 1 of a
 # facility costs SCALE x (the price-upgrade cost of main level OFFSET + STEP x f). The facilities that the
 # player level unlocks later start further along the curve.
@@ -99,11 +102,36 @@ def float_text(x: Fraction, decimals: int) -> float:
     return round_half_up(x * 10**decimals) / 10**decimals
 
 
-def geometric_amounts(start: int, growth: Fraction, count: int) -> list:
-    """start * growth^(i), rounded to three significant digits and kept strictly rising."""
+def phased_growth(phases: list, x) -> Fraction:
+    """The factor of level x + 1 over level 1 when each level from phases' level on grows by its factor.
+
+    phases is a list of (first level, growth per level) in rising order, the first at level 1."""
+    out = Fraction(1)
+    whole = True
+    total = 1.0
+    for i, (start, growth) in enumerate(phases):
+        end = phases[i + 1][0] if i + 1 < len(phases) else None
+        lo = start - 1
+        hi = x if end is None else min(x, end - 1)
+        n = hi - lo
+        if n <= 0:
+            continue
+        if n == int(n):
+            out *= frac_pow(growth, int(n))
+            total *= float(growth) ** float(n)
+        else:
+            whole = False
+            total *= float(growth) ** float(n)
+    return out if whole else Fraction(total).limit_denominator(10**12)
+
+
+def geometric_amounts(start: int, growth, count: int) -> list:
+    """start x the growth to level i + 1 (one factor, or phases as in phased_growth), rounded to three
+    significant digits and kept strictly rising."""
+    phases = growth if isinstance(growth, list) else [(1, growth)]
     out = []
     for i in range(count):
-        v = max(1, nice(start * frac_pow(growth, i)))
+        v = max(1, nice(start * phased_growth(phases, i)))
         if out and v <= out[-1]:
             v = out[-1] + 1
         out.append(v)
@@ -174,10 +202,8 @@ def main_rows() -> list:
 
 def price_cost_curve(level: Fraction) -> Fraction:
     """The price-upgrade cost curve of the main table at a (possibly fractional) level, as a Fraction."""
-    whole = math.floor(level)
-    rest = float(level - whole)
-    return PRICE_COST_START * frac_pow(PRICE_COST_GROWTH, whole - 1) * \
-        Fraction(float(PRICE_COST_GROWTH) ** rest).limit_denominator(10**9)
+    phases = PRICE_COST_GROWTH if isinstance(PRICE_COST_GROWTH, list) else [(1, PRICE_COST_GROWTH)]
+    return PRICE_COST_START * phased_growth(phases, level - 1)
 
 
 def facility_costs(name: str, levels: int = FACILITY_MAX_LEVEL) -> list:

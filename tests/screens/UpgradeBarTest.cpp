@@ -86,7 +86,7 @@ TEST(UpgradeBar, TheTagsShowTheFirstRowsCostsAndTheLevelLabelsTheSavedLevels) {
     EXPECT_EQ(h.get<eng::Text>("PriceLevel")->text, "LV 5");
     EXPECT_EQ(h.get<eng::Text>("SpeedLevel")->text, "LV 12");
     EXPECT_EQ(h.get<eng::Text>("EquipLevel")->text, "LV 1");
-    EXPECT_EQ(tagText(h, kNames[2]), "60");  // dev_update_price of row 1
+    EXPECT_EQ(tagText(h, kNames[2]), "40");  // dev_update_price of row 1
 }
 
 TEST(UpgradeBar, APurchaseTakesExactlyTheCostRaisesTheLevelAndShowsTheNextCost) {
