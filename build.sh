@@ -96,7 +96,10 @@ case "$cmd" in
     test)
         if [ $sanitize -eq 1 ]; then
             dir=build-sanitize
-            configure_and_build "$dir" -DWW_SANITIZE=ON -DWW_TESTS=ON -DWW_BENCH=OFF
+            # -O1 and line tables only: the sanitizers' reports keep their file:line traces, and the build
+            # costs about half the CPU of -O2 -g (CI runs it on two cores).
+            configure_and_build "$dir" -DWW_SANITIZE=ON -DWW_TESTS=ON -DWW_BENCH=OFF \
+                "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
             export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
             export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
         else
