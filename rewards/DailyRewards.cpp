@@ -31,7 +31,10 @@ using eng::Color;
 using eng::GameObject;
 using eng::RectTransform;
 using eng::Vec2;
+using uikit::button;
+using uikit::child;
 using uikit::label;
+using uikit::onClick;
 using uikit::place;
 using uikit::slicedImage;
 
@@ -53,12 +56,6 @@ const Color kBrown = Color::rgb(0x6b3e12);
 const Color kTan = Color::rgb(0x8a6a48);
 const Color kInkOutline{0.1f, 0.13f, 0.22f, 0.9f};
 
-GameObject* child(GameObject& parent, const char* name, Vec2 pos, Vec2 size) {
-    GameObject* obj = parent.scene().CreateObject(name, &parent);
-    place(*obj, {0.5f, 0.5f}, pos, size);
-    return obj;
-}
-
 eng::Image& picture(GameObject& obj, const char* sprite) {
     auto* img = obj.AddComponent<eng::Image>();
     img->sprite = sprite;
@@ -76,19 +73,7 @@ GameObject* shade(GameObject& root) {
 
 eng::Button* closeButtonAt(GameObject& panel, Vec2 pos) {
     GameObject* close = child(panel, "closeButton", pos, {84, 84});
-    auto* img = close->AddComponent<eng::Image>();
-    img->sprite = kCloseSprite;
-    auto* b = close->AddComponent<eng::Button>();
-    b->targetGraphic = img;
-    return b;
-}
-
-template <class W>
-void bind(eng::Button* b, W* window, void (W::*method)()) {
-    eng::Ref<W> w(window);
-    b->AddListener([w, method] {
-        if (W* p = w.get()) (p->*method)();
-    });
+    return &button(*close, uikit::image(*close, kCloseSprite));
 }
 
 // ---- the lucky wheel
@@ -154,8 +139,7 @@ void buildRollingAlert(GameObject& root) {
     GameObject* sure = child(*panel, "sureButton", spinAt, {400, 124});
     auto& veil = slicedImage(*sure, SignInAlertScript::kGreySprite, 27);
     veil.color = {1, 1, 1, 0};
-    auto* sureButton = sure->AddComponent<eng::Button>();
-    sureButton->targetGraphic = &artImage;
+    auto* sureButton = &button(*sure, artImage);
     window->sureButton = sureButton;
     GameObject* video = child(*sure, "VideoIcon", {-118, 4}, {70, 70});
     picture(*video, kVideoSprite);
@@ -167,8 +151,8 @@ void buildRollingAlert(GameObject& root) {
     label(*child(*panel, "Hint", {0, -438}, {580, 50}), "One free spin every day, more with a video", 28,
           Color::rgb(0xc8d4f0));
 
-    bind(sureButton, window, &RollingAlertScript::RollingButtonEvent);
-    bind(window->closeButton.get(), window, &RollingAlertScript::CloseButtonEvent);
+    onClick(sureButton, window, &RollingAlertScript::RollingButtonEvent);
+    onClick(window->closeButton.get(), window, &RollingAlertScript::CloseButtonEvent);
 }
 
 // ---- the daily sign-in
@@ -209,16 +193,14 @@ void buildSignInAlert(GameObject& root) {
 
     GameObject* skip = child(*panel, "skipButton", {0, -232}, {420, 108});
     auto& skipImage = slicedImage(*skip, SignInAlertScript::kClaimSprite, 27);
-    auto* skipButton = skip->AddComponent<eng::Button>();
-    skipButton->targetGraphic = &skipImage;
+    auto* skipButton = &button(*skip, skipImage);
     window->skipButton = skipButton;
     auto& skipCaption = label(*child(*skip, "Text", {0, 4}, {380, 96}), "Claim", 50, kWhite);
     skipCaption.shadow = Color{0, 0, 0, 0.25f};
 
     GameObject* sure = child(*panel, "sureButton", {0, -362}, {420, 108});
     auto& sureImage = slicedImage(*sure, SignInAlertScript::kGreySprite, 27);
-    auto* sureButton = sure->AddComponent<eng::Button>();
-    sureButton->targetGraphic = &sureImage;
+    auto* sureButton = &button(*sure, sureImage);
     window->sureButton = sureButton;
     window->skipBgImage = sure;
     picture(*child(*sure, "VideoIcon", {-152, 4}, {68, 68}), kVideoSprite);
@@ -226,9 +208,9 @@ void buildSignInAlert(GameObject& root) {
     sureCaption.shadow = Color{0, 0, 0, 0.3f};
     sureCaption.wrap = false;
 
-    bind(skipButton, window, &SignInAlertScript::SkipButtonEvent);
-    bind(sureButton, window, &SignInAlertScript::SureButtonEvent);
-    bind(window->closeButton.get(), window, &SignInAlertScript::CloseButtonEvent);
+    onClick(skipButton, window, &SignInAlertScript::SkipButtonEvent);
+    onClick(sureButton, window, &SignInAlertScript::SureButtonEvent);
+    onClick(window->closeButton.get(), window, &SignInAlertScript::CloseButtonEvent);
 }
 
 }  // namespace

@@ -18,7 +18,10 @@ using eng::Color;
 using eng::GameObject;
 using eng::RectTransform;
 using eng::Vec2;
+using uikit::button;
+using uikit::child;
 using uikit::label;
+using uikit::onClick;
 using uikit::place;
 using uikit::slicedImage;
 
@@ -36,26 +39,11 @@ const Color kWhite{1, 1, 1, 1};
 constexpr float kHiddenEdge = 310.0f;
 constexpr float kSideMargin = 60.0f;
 
-GameObject* child(GameObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size) {
-    GameObject* obj = parent.scene().CreateObject(name, &parent);
-    place(*obj, anchor, pos, size);
-    return obj;
-}
-
-template <class F>
-void onClick(eng::Button* b, HighPraiseAlert* w, F method) {
-    eng::Ref<HighPraiseAlert> ref(w);
-    b->AddListener([ref, method] {
-        if (HighPraiseAlert* a = ref.get()) (a->*method)();
-    });
-}
-
 eng::Button* textButton(GameObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size,
                         const char* sprite, const char* caption, int fontSize) {
     GameObject* obj = child(parent, name, anchor, pos, size);
     auto& face = slicedImage(*obj, sprite, 32);
-    auto* b = obj->AddComponent<eng::Button>();
-    b->targetGraphic = &face;
+    auto* b = &button(*obj, face);
     auto& text = label(*child(*obj, "Text", {0.5f, 0.5f}, {0, 3}, size), caption, fontSize, kWhite);
     text.shadow = Color{0, 0, 0, 0.3f};
     return b;
@@ -103,8 +91,7 @@ void buildHighPraiseAlert(GameObject& root) {
         auto* image = star->AddComponent<eng::Image>();
         image->sprite = HighPraiseAlert::kStarOffSprite;
         image->preserveAspect = true;
-        auto* b = star->AddComponent<eng::Button>();
-        b->targetGraphic = image;
+        auto* b = &button(*star, *image);
         window->*(fields[i]) = b;
         onClick(b, window, events[i]);
     }

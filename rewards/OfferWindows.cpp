@@ -20,7 +20,9 @@ using eng::Color;
 using eng::GameObject;
 using eng::RectTransform;
 using eng::Vec2;
+using uikit::child;
 using uikit::label;
+using uikit::onClick;
 using uikit::place;
 using uikit::slicedImage;
 
@@ -34,12 +36,6 @@ constexpr const char* kLuckyBagPicture = "Images/images/703";
 
 const Color kTitleInk = Color::rgb(0x6b3e12);
 const Color kHintInk = Color::rgb(0x8a6a48);
-
-GameObject* child(GameObject& parent, const char* name, Vec2 pos, Vec2 size) {
-    GameObject* obj = parent.scene().CreateObject(name, &parent);
-    place(*obj, {0.5f, 0.5f}, pos, size);
-    return obj;
-}
 
 void shade(GameObject& root) {
     GameObject* s = root.scene().CreateObject("Shade", &root);
@@ -64,8 +60,7 @@ eng::Image& picture(GameObject& panel, const char* name, const char* sprite, Vec
 eng::Button* closeButton(GameObject& panel, Vec2 pos) {
     GameObject* close = child(panel, "closeButton", pos, {88, 88});
     auto& image = slicedImage(*close, kCloseSprite, 32);
-    auto* button = close->AddComponent<eng::Button>();
-    button->targetGraphic = &image;
+    auto* button = &uikit::button(*close, image);
     label(*child(*close, "Text", {0, 2}, {88, 88}), "X", 44, {1, 1, 1, 1});
     return button;
 }
@@ -79,8 +74,7 @@ WatchButton watchButton(GameObject& panel, Vec2 pos, const std::string& caption,
     slicedImage(*child(panel, "sureButtonBg", pos, {400, 112}), kReadySprite, 27).raycastTarget = false;
     GameObject* sure = child(panel, "sureButton", pos, {400, 112});
     auto& image = slicedImage(*sure, kWaitingSprite, 27);
-    auto* button = sure->AddComponent<eng::Button>();
-    button->targetGraphic = &image;
+    auto* button = &uikit::button(*sure, image);
     button->colorTint = false;
     // A count-down caption comes first: it is the button's first child text.
     if (countDownText) {
@@ -97,14 +91,6 @@ WatchButton watchButton(GameObject& panel, Vec2 pos, const std::string& caption,
     return {button, group};
 }
 
-template <class W>
-void bind(eng::Button* b, W* window, void (W::*method)()) {
-    eng::Ref<W> w(window);
-    b->AddListener([w, method] {
-        if (W* me = w.get()) (me->*method)();
-    });
-}
-
 void buildAdditionAlert(GameObject& root) {
     RectTransform::Of(root).FillParent();
     auto* window = root.AddComponent<AdditionAlertScript>();
@@ -119,8 +105,8 @@ void buildAdditionAlert(GameObject& root) {
     WatchButton sure = watchButton(*panel, {0, -230}, "Watch", false);
     window->sureButton = sure.button;
     window->closeButton = closeButton(*panel, {262, 312});
-    bind(sure.button, window, &AdditionAlertScript::SureButtonEvent);
-    bind(window->closeButton.get(), window, &AdditionAlertScript::closeButtonEvent);
+    onClick(sure.button, window, &AdditionAlertScript::SureButtonEvent);
+    onClick(window->closeButton.get(), window, &AdditionAlertScript::closeButtonEvent);
 }
 
 void buildLuckyBagAlert(GameObject& root) {
@@ -137,8 +123,8 @@ void buildLuckyBagAlert(GameObject& root) {
     WatchButton sure = watchButton(*panel, {0, -230}, "Open", false);
     window->sureButton = sure.button;
     window->closeButton = closeButton(*panel, {262, 312});
-    bind(sure.button, window, &LuckyBagAlertScript::RollingButtonEvent);
-    bind(window->closeButton.get(), window, &LuckyBagAlertScript::closeButtonEvent);
+    onClick(sure.button, window, &LuckyBagAlertScript::RollingButtonEvent);
+    onClick(window->closeButton.get(), window, &LuckyBagAlertScript::closeButtonEvent);
 }
 
 void buildFreeDiaAlert(GameObject& root) {
@@ -163,8 +149,8 @@ void buildFreeDiaAlert(GameObject& root) {
     window->sureButton = sure.button;
     window->readyCaption = sure.caption;
     window->closeButton = closeButton(*body, {292, 332});
-    bind(sure.button, window, &FetchFreeDiamond::sureButtonEvent);
-    bind(window->closeButton.get(), window, &FetchFreeDiamond::CloseButtonEvent);
+    onClick(sure.button, window, &FetchFreeDiamond::sureButtonEvent);
+    onClick(window->closeButton.get(), window, &FetchFreeDiamond::CloseButtonEvent);
 }
 
 void registerOne(eng::Resources& resources, UIType kind, void (*build)(GameObject&)) {

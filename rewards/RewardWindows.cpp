@@ -18,6 +18,8 @@ namespace {
 using eng::GameObject;
 using eng::RectTransform;
 using eng::Vec2;
+using uikit::button;
+using uikit::child;
 using uikit::label;
 using uikit::place;
 using uikit::slicedImage;
@@ -26,12 +28,6 @@ constexpr const char* kPanelSprite = "Images/images/901";
 constexpr const char* kCloseSprite = "Images/images/903";
 constexpr const char* kCoinSprite = "Images/images/301";
 constexpr const char* kVideoSprite = "Images/images/931";
-
-GameObject* child(GameObject& parent, const char* name, Vec2 pos, Vec2 size) {
-    GameObject* obj = parent.scene().CreateObject(name, &parent);
-    place(*obj, {0.5f, 0.5f}, pos, size);
-    return obj;
-}
 
 void buildLeavelUpAlert(GameObject& root) {
     eng::Scene& s = root.scene();
@@ -63,8 +59,7 @@ void buildLeavelUpAlert(GameObject& root) {
     // The watch button: its own image is the ready / not-ready background, its caption the notice text.
     GameObject* sure = child(*panel, "sureButton", {0, -150}, {400, 112});
     auto& sureImage = slicedImage(*sure, LeavelUpAlert::kNotReadySprite, 27);
-    auto* sureButton = sure->AddComponent<eng::Button>();
-    sureButton->targetGraphic = &sureImage;
+    auto* sureButton = &button(*sure, sureImage);
     window->sureButton = sureButton;
     window->sureButtonBg = sure;
     auto* video = child(*sure, "VideoIcon", {-140, 4}, {72, 72})->AddComponent<eng::Image>();
@@ -80,8 +75,7 @@ void buildLeavelUpAlert(GameObject& root) {
 
     GameObject* close = child(*panel, "closeButton", {262, 292}, {88, 88});
     auto& closeImage = slicedImage(*close, kCloseSprite, 32);
-    auto* closeButton = close->AddComponent<eng::Button>();
-    closeButton->targetGraphic = &closeImage;
+    auto* closeButton = &button(*close, closeImage);
     window->closeButton = closeButton;
     label(*child(*close, "Text", {0, 2}, {88, 88}), "X", 44, {1, 1, 1, 1});
 

@@ -16,6 +16,7 @@ using eng::Color;
 using eng::GameObject;
 using eng::RectTransform;
 using eng::Vec2;
+using uikit::child;
 using uikit::label;
 using uikit::place;
 using uikit::slicedImage;
@@ -36,12 +37,6 @@ const Color kInk = Color::rgb(0x24304d);
 const Color kGold = Color::rgb(0xf6b22c);
 const Color kBrown = Color::rgb(0x6b3e12);
 const Color kWhite{1, 1, 1, 1};
-
-GameObject* child(GameObject& parent, const char* name, Vec2 pos, Vec2 size) {
-    GameObject* obj = parent.scene().CreateObject(name, &parent);
-    place(*obj, {0.5f, 0.5f}, pos, size);
-    return obj;
-}
 
 eng::Image* picture(GameObject& obj, const char* sprite) {
     auto* img = obj.AddComponent<eng::Image>();
