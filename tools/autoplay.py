@@ -347,7 +347,7 @@ def casual(binary, seed, work):
         first = samples[0]
         offline.append(first["offline"] if now != START else 0)
         active.append(earned(samples))
-        now += datetime.timedelta(seconds=samples[-1]["t"] + away)
+        now += datetime.timedelta(seconds=int(samples[-1]["t"]) + away)
     day_active = sum(active[:3])
     day_offline = sum(offline[1:])
     per_minute = day_active / (90 * 60) * 60
