@@ -113,17 +113,8 @@ void AdditionAlertScript::Close() {
 void AdditionAlertScript::SureButtonEvent() {
     if (!live_ || isClosing()) return;
     AdvertManager* adverts = AdvertManager::Instance();
-    adverts->ShowRewardedVideo();
-    eng::Ref<AdditionAlertScript> self(this);
-    adverts->OnAdComplete = [self] {
-        if (auto* w = self.get()) w->AdComplete();
-    };
-    adverts->OnAdSkip = [self] {
-        if (auto* w = self.get()) w->AdSkip();
-    };
-    adverts->OnAdLoadField = [self] {
-        if (auto* w = self.get()) w->adField();
-    };
+    adverts->PlayAdFor(*this, &AdditionAlertScript::AdComplete, &AdditionAlertScript::AdSkip,
+                       &AdditionAlertScript::adField);
     report(StatisticalType::click_Claim_in_DoubleIncome_PW);
 }
 

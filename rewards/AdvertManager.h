@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "engine/Event.h"
+#include "engine/Object.h"
 
 class MyAppStart;
 namespace eng {
@@ -56,6 +57,25 @@ class AdvertManager {
     // Starts an advert when one is ready; true when the service was asked to show one.
     bool ShowRewardedVideo();
     bool PlayAd() { return ShowRewardedVideo(); }
+    // Step 2 of the contract for one window: asks for an advert, then puts the window's completion, skip and
+    // failure handlers into the slots, each called only while the window still exists. True when the service
+    // was asked to show one.
+    template <class Window>
+    bool PlayAdFor(Window& window, void (Window::*complete)(), void (Window::*skip)(),
+                   void (Window::*failed)()) {
+        const bool asked = PlayAd();
+        eng::Ref<Window> self(&window);
+        OnAdComplete = [self, complete] {
+            if (Window* w = self.get()) (w->*complete)();
+        };
+        OnAdSkip = [self, skip] {
+            if (Window* w = self.get()) (w->*skip)();
+        };
+        OnAdLoadField = [self, failed] {
+            if (Window* w = self.get()) (w->*failed)();
+        };
+        return asked;
+    }
 
     void onAdCompletePlay();
     void onAdSkip();

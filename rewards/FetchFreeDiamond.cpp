@@ -85,17 +85,8 @@ eng::Routine FetchFreeDiamond::CountDown() {
 void FetchFreeDiamond::sureButtonEvent() {
     if (isClosing() || TotalTime <= kWaitSeconds) return;
     AdvertManager* adverts = AdvertManager::Instance();
-    const bool shown = adverts->PlayAd();
-    eng::Ref<FetchFreeDiamond> self(this);
-    adverts->OnAdComplete = [self] {
-        if (auto* w = self.get()) w->AdComplete();
-    };
-    adverts->OnAdSkip = [self] {
-        if (auto* w = self.get()) w->AdSkip();
-    };
-    adverts->OnAdLoadField = [self] {
-        if (auto* w = self.get()) w->adField();
-    };
+    const bool shown = adverts->PlayAdFor(*this, &FetchFreeDiamond::AdComplete, &FetchFreeDiamond::AdSkip,
+                                          &FetchFreeDiamond::adField);
     awaiting_ = shown;
     if (!shown)
         if (UIManager* ui = UIManager::Instance())

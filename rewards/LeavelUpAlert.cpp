@@ -160,17 +160,8 @@ void LeavelUpAlert::Close() {
 void LeavelUpAlert::SureButtonEvent() {
     if (!live_ || isClosing()) return;
     AdvertManager* adverts = AdvertManager::Instance();
-    adverts->PlayAd();
-    eng::Ref<LeavelUpAlert> self(this);
-    adverts->OnAdComplete = [self] {
-        if (auto* w = self.get()) w->AdComplete();
-    };
-    adverts->OnAdSkip = [self] {
-        if (auto* w = self.get()) w->AdSkip();
-    };
-    adverts->OnAdLoadField = [self] {
-        if (auto* w = self.get()) w->adLoadField();
-    };
+    adverts->PlayAdFor(*this, &LeavelUpAlert::AdComplete, &LeavelUpAlert::AdSkip,
+                       &LeavelUpAlert::adLoadField);
 }
 
 void LeavelUpAlert::AdComplete() {

@@ -45,17 +45,8 @@ void LuckyBagAlertScript::Close() {
 void LuckyBagAlertScript::RollingButtonEvent() {
     if (!live_ || isClosing()) return;
     AdvertManager* adverts = AdvertManager::Instance();
-    adverts->PlayAd();
-    eng::Ref<LuckyBagAlertScript> self(this);
-    adverts->OnAdComplete = [self] {
-        if (auto* w = self.get()) w->AdComplete();
-    };
-    adverts->OnAdSkip = [self] {
-        if (auto* w = self.get()) w->AdSkip();
-    };
-    adverts->OnAdLoadField = [self] {
-        if (auto* w = self.get()) w->adField();
-    };
+    adverts->PlayAdFor(*this, &LuckyBagAlertScript::AdComplete, &LuckyBagAlertScript::AdSkip,
+                       &LuckyBagAlertScript::adField);
     report(StatisticalType::click_Claim_in_LB_PW);
 }
 

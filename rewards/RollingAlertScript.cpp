@@ -126,17 +126,8 @@ void RollingAlertScript::RollingButtonEvent() {
     if (SpunToday()) {
         AdvertManager* adverts = AdvertManager::Instance();
         // Nothing comes back from a request the service turned down; the button stays usable then.
-        advertPending_ = adverts->PlayAd();
-        eng::Ref<RollingAlertScript> self(this);
-        adverts->OnAdComplete = [self] {
-            if (auto* w = self.get()) w->AdComplete();
-        };
-        adverts->OnAdSkip = [self] {
-            if (auto* w = self.get()) w->AdSkip();
-        };
-        adverts->OnAdLoadField = [self] {
-            if (auto* w = self.get()) w->AdField();
-        };
+        advertPending_ = adverts->PlayAdFor(*this, &RollingAlertScript::AdComplete,
+                                            &RollingAlertScript::AdSkip, &RollingAlertScript::AdField);
         report(StatisticalType::click_AD_in_TT);
         return;
     }

@@ -165,17 +165,8 @@ void SignInAlertScript::SureButtonEvent() {
     if (isClosing() || TodayQiaoDao()) return;
     AdvertManager* adverts = AdvertManager::Instance();
     // Nothing comes back from a request the service turned down; the buttons stay usable then.
-    advertPending_ = adverts->PlayAd();
-    eng::Ref<SignInAlertScript> self(this);
-    adverts->OnAdComplete = [self] {
-        if (auto* w = self.get()) w->AdComplete();
-    };
-    adverts->OnAdSkip = [self] {
-        if (auto* w = self.get()) w->AdSkip();
-    };
-    adverts->OnAdLoadField = [self] {
-        if (auto* w = self.get()) w->adLoadField();
-    };
+    advertPending_ = adverts->PlayAdFor(*this, &SignInAlertScript::AdComplete, &SignInAlertScript::AdSkip,
+                                        &SignInAlertScript::adLoadField);
     report(StatisticalType::click_ClaimX2_in_SignIn_PW);
 }
 
