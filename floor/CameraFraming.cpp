@@ -22,7 +22,7 @@ struct Band {
 Band bandOf(eng::Engine& e) {
     eng::UISystem& ui = e.ui();
     const eng::Vec2 lo = ui.CanvasToScreen({0, CameraFraming::kBandBottom});
-    const eng::Vec2 hi = ui.CanvasToScreen({0, CameraFraming::kBandTop});
+    const eng::Vec2 hi = ui.CanvasToScreen({0, ui.canvasSize().y - CameraFraming::kBandTopInset});
     const eng::Vec2 size = e.platform().renderer().outputSize();
     // The world fills the whole width, also beside the canvas.
     return {0, size.x, lo.y, hi.y};

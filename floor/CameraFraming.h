@@ -14,9 +14,10 @@ class SLMachineControll;
 
 class CameraFraming : public eng::Component {
   public:
-    // The band of the reference canvas the floor shows in: above the upgrade bar, below the top bar.
+    // The band of the reference canvas the floor shows in: above the upgrade bar (from the canvas's
+    // bottom), below the top bar (from the canvas's top, which on a tall window is taller than 1280).
     static constexpr float kBandBottom = 300.0f;
-    static constexpr float kBandTop = 1130.0f;
+    static constexpr float kBandTopInset = 150.0f;
     static constexpr float kMargin = 1.5f;        // world units around the bays
     static constexpr double kVisitSeconds = 2.0;  // there, a look, and back
 

@@ -139,6 +139,15 @@ def decorations():
     decals, boxes = [], []
     ASPHALT, LINE, YELLOW = "#3a3f47", "#f2f2ea", "#f5c531"
     # Outside ground, the station slab, the roads.
+    # Plain grass around the textured ground out to 300 units, so that a wide window zoomed out never sees
+    # past the ground's edge. A ring, not one sheet under it, so nothing is drawn twice; its colour is the
+    # textured grass as drawn (tint times texture); each strip reaches half a unit under the textured grass.
+    FAR, GX, GZ, LAP = 300.0, 45.0, 55.0, 0.5
+    for x, z, w, d in ((0, (GZ - LAP + FAR) / 2, 2 * FAR, FAR - GZ + LAP),
+                       (0, -(GZ - LAP + FAR) / 2, 2 * FAR, FAR - GZ + LAP),
+                       ((GX - LAP + FAR) / 2, 0, FAR - GX + LAP, 2 * GZ),
+                       (-(GX - LAP + FAR) / 2, 0, FAR - GX + LAP, 2 * GZ)):
+        decals.append(decal((x, z), (w, d), "#3f7a1f", order=-130))
     decals.append(decal((0, 0), (90, 110), "#7fae5a", order=-120, sprite="Images/floor/grass"))
     decals.append(decal((-0.5, 0.5), (21.0, 58.0), "#d9d6cf", order=-100, sprite="Images/floor/concrete"))
     decals.append(decal((0, ENTRY_Z), (2 * OFF_RIGHT + 4, 3.0), ASPHALT, order=-95))

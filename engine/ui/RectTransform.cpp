@@ -91,9 +91,9 @@ const RectTransform* parentRect(const GameObject& obj) {
     return nullptr;
 }
 
-// The size of the rectangle the children of rt are laid out in (the reference canvas for nullptr).
-Vec2 innerSize(const RectTransform* rt) {
-    if (!rt) return {kReferenceWidth, kReferenceHeight};
+// The size of the rectangle the children of rt are laid out in (obj's reference canvas for nullptr).
+Vec2 innerSize(const RectTransform* rt, const GameObject& obj) {
+    if (!rt) return obj.scene().engine().ui().canvasSize();
     Rect r = rt->rect();
     return {std::max(r.w, 0.0f), std::max(r.h, 0.0f)};
 }
@@ -101,7 +101,7 @@ Vec2 innerSize(const RectTransform* rt) {
 }  // namespace
 
 void RectTransform::SetSize(Vec2 size) {
-    Vec2 parent = innerSize(parentRect(gameObject()));
+    Vec2 parent = innerSize(parentRect(gameObject()), gameObject());
     sizeDelta = {size.x - (anchorMax.x - anchorMin.x) * parent.x,
                  size.y - (anchorMax.y - anchorMin.y) * parent.y};
 }
@@ -117,8 +117,11 @@ Rect RectTransform::LayoutIn(Vec2 parentSize) const {
 }
 
 Rect RectTransform::rect() const {
-    if (isRootCanvasObject(gameObject())) return {0, 0, kReferenceWidth, kReferenceHeight};
-    return LayoutIn(innerSize(parentRect(gameObject())));
+    if (isRootCanvasObject(gameObject())) {
+        Vec2 size = gameObject().scene().engine().ui().canvasSize();
+        return {0, 0, size.x, size.y};
+    }
+    return LayoutIn(innerSize(parentRect(gameObject()), gameObject()));
 }
 
 UIFrame RectTransform::ChildFrame(const UIFrame& parent, const RectTransform& child) {

@@ -2,10 +2,13 @@
 // Interface layout: canvases and rectangle transforms.
 //
 // Reference canvas. Every root canvas (a Canvas with no Canvas above it) lays its children out on a
-// 720 x 1280 reference canvas. The reference canvas is scaled uniformly to fit the output,
+// reference canvas 720 wide and 1280 tall, scaled uniformly to fit the output,
 // scale = min(width / 720, height / 1280), and centred; so the whole layout is always visible and keeps its
 // proportions (a portrait 540 x 960 window shows it at 0.75; a wider window gets empty bands left and
-// right, a taller one above and below). All interface sizes and positions are in reference pixels.
+// right). A window taller than 9:16 makes the canvas taller instead, to the window's height in reference
+// pixels (a 720 x 1600 phone: 720 x 1600), so what is anchored to the canvas's top or bottom sits at the
+// window's edge and what fills it fills the window. All interface sizes and positions are in reference
+// pixels.
 //
 // Rectangle layout (in the parent's rectangle, origin at its bottom-left corner, y up):
 //   anchor box   = [anchorMin, anchorMax] x parent size

@@ -93,14 +93,23 @@ float UISystem::canvasScale() const {
     return k > 0 ? k : 1.0f;
 }
 
+Vec2 UISystem::canvasSize() const {
+    Vec2 s = engine_.platform().renderer().outputSize();
+    float k = canvasScale();
+    // Whole reference pixels, so that a layout keeps its pixel grid.
+    float h = std::floor(s.y / k + 0.01f);
+    return {kReferenceWidth, std::max(kReferenceHeight, h)};
+}
+
 UIFrame UISystem::rootFrame() const {
     Vec2 s = engine_.platform().renderer().outputSize();
     float k = canvasScale();
+    Vec2 size = canvasSize();
     UIFrame f;
     f.a = f.d = k;
-    f.tx = (s.x - kReferenceWidth * k) / 2;
-    f.ty = (s.y - kReferenceHeight * k) / 2;
-    f.size = {kReferenceWidth, kReferenceHeight};
+    f.tx = (s.x - size.x * k) / 2;
+    f.ty = (s.y - size.y * k) / 2;
+    f.size = size;
     return f;
 }
 

@@ -77,8 +77,10 @@ class UISystem {
     bool TapObject(GameObject* obj);
     bool tapPending() const { return !injected_.empty(); }
 
-    // Reference canvas (720 x 1280, origin bottom-left, y up) <-> screen pixels.
+    // Reference canvas (origin bottom-left, y up) <-> screen pixels. The canvas is 720 wide and 1280 tall
+    // on a 9:16 window; a taller window makes it taller (see RectTransform.h).
     float canvasScale() const;
+    Vec2 canvasSize() const;
     Vec2 CanvasToScreen(Vec2 ref) const;
     Vec2 ScreenToCanvas(Vec2 screen) const;
     // The frame of the reference canvas on screen.

@@ -207,31 +207,55 @@ TEST(UiLayout, RotationTurnsAboutThePivotForHitsAndBounds) {
     EXPECT_EQ(f.ui().RaycastTop(f.at({480, 610})), nullptr);  // was inside before turning
 }
 
-TEST(UiLayout, ReferenceCanvasFitsTheOutputCentred) {
+TEST(UiLayout, ReferenceCanvasFitsTheOutputCentredAndGrowsTallerOnATallWindow) {
     struct Case {
         Vec2 output;
         float scale;
         Vec2 origin;
+        float height;  // of the canvas, reference pixels
     };
     const Case cases[] = {
-        {{540, 960}, 0.75f, {0, 0}},     // portrait phone window: the whole layout, exactly
-        {{1080, 1280}, 1.0f, {180, 0}},  // wider: bands left and right
-        {{720, 2560}, 1.0f, {0, 640}},   // taller: bands above and below
-        {{1440, 2560}, 2.0f, {0, 0}},
+        {{540, 960}, 0.75f, {0, 0}, 1280},     // portrait phone window: the whole layout, exactly
+        {{1080, 1280}, 1.0f, {180, 0}, 1280},  // wider: bands left and right
+        {{720, 2560}, 1.0f, {0, 0}, 2560},     // taller: the canvas grows to the window's height
+        {{1080, 2400}, 1.5f, {0, 0}, 1600},    // a 9:20 phone
+        {{1440, 2560}, 2.0f, {0, 0}, 1280},
     };
     for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(int(k.output.x)) + "x" + std::to_string(int(k.output.y)));
         Ui f(k.output);
         EXPECT_FLOAT_EQ(f.ui().canvasScale(), k.scale);
+        EXPECT_EQ(f.ui().canvasSize(), (Vec2{720, k.height}));
         EXPECT_EQ(f.ui().CanvasToScreen({0, 0}), k.origin);
-        Vec2 top = f.ui().CanvasToScreen({720, 1280});
+        Vec2 top = f.ui().CanvasToScreen({720, k.height});
         EXPECT_FLOAT_EQ(top.x, k.origin.x + 720 * k.scale);
-        EXPECT_FLOAT_EQ(top.y, k.origin.y + 1280 * k.scale);
+        EXPECT_FLOAT_EQ(top.y, k.origin.y + k.height * k.scale);
         Vec2 back = f.ui().ScreenToCanvas(f.ui().CanvasToScreen({123, 456}));
         EXPECT_NEAR(back.x, 123, 1e-3);
         EXPECT_NEAR(back.y, 456, 1e-3);
         GameObject* c = f.canvas("Canvas");
         Rect r = c->GetComponent<RectTransform>()->screenRect();
-        EXPECT_TRUE(near(r, {k.origin.x, k.origin.y, 720 * k.scale, 1280 * k.scale}));
+        EXPECT_TRUE(near(r, {k.origin.x, k.origin.y, 720 * k.scale, k.height * k.scale}));
+
+        // A bar anchored to the top and one to the bottom sit at the window's edges, and both show and
+        // take taps there; one anchored to the middle stays in the middle.
+        GameObject* high = f.image(c, "high", {0, 0, 720, 100});
+        auto& hr = *high->GetComponent<RectTransform>();
+        hr.anchorMin = hr.anchorMax = hr.pivot = {0.5f, 1};
+        hr.anchoredPosition = {0, 0};
+        GameObject* low = f.image(c, "low", {0, 0, 720, 100});
+        auto& lr = *low->GetComponent<RectTransform>();
+        lr.anchorMin = lr.anchorMax = lr.pivot = {0.5f, 0};
+        lr.anchoredPosition = {0, 0};
+        GameObject* mid = f.image(c, "mid", {0, 0, 100, 100});
+        auto& mr = *mid->GetComponent<RectTransform>();
+        mr.anchorMin = mr.anchorMax = mr.pivot = {0.5f, 0.5f};
+        mr.anchoredPosition = {0, 0};
+        EXPECT_NEAR(hr.screenRect().y + hr.screenRect().h, k.output.y, 1e-2);
+        EXPECT_NEAR(lr.screenRect().y, 0, 1e-2);
+        EXPECT_NEAR(mr.screenRect().center().y, k.output.y / 2, 1e-2);
+        EXPECT_EQ(f.ui().RaycastTop({k.output.x / 2, k.output.y - 2}), high);
+        EXPECT_EQ(f.ui().RaycastTop({k.output.x / 2, 2}), low);
     }
 }
 

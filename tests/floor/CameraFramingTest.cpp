@@ -21,8 +21,8 @@ struct Framed : test::EngineFixture {
 };
 
 TEST(CameraFraming, TheWholeStationShowsBetweenTheBarsOnEveryWindowShape) {
-    for (eng::Vec2 output :
-         {eng::Vec2{540, 960}, eng::Vec2{1280, 720}, eng::Vec2{540, 1200}, eng::Vec2{1080, 1440}}) {
+    for (eng::Vec2 output : {eng::Vec2{540, 960}, eng::Vec2{1280, 720}, eng::Vec2{540, 1200},
+                             eng::Vec2{1080, 1440}, eng::Vec2{720, 1600}, eng::Vec2{1080, 2400}}) {
         SCOPED_TRACE(std::to_string(int(output.x)) + "x" + std::to_string(int(output.y)));
         Framed f(output);
         ASSERT_NE(f.framing, nullptr);
@@ -36,8 +36,9 @@ TEST(CameraFraming, TheWholeStationShowsBetweenTheBarsOnEveryWindowShape) {
         eng::Camera* cam = eng::Camera::main();
         const float top = cam->WorldToScreenPoint({0, 0, hi.z}).y,
                     bottom = cam->WorldToScreenPoint({0, 0, lo.z}).y;
-        const float band = f.engine.ui().CanvasToScreen({0, CameraFraming::kBandTop}).y -
-                           f.engine.ui().CanvasToScreen({0, CameraFraming::kBandBottom}).y;
+        eng::UISystem& ui = f.engine.ui();
+        const float band = ui.CanvasToScreen({0, ui.canvasSize().y - CameraFraming::kBandTopInset}).y -
+                           ui.CanvasToScreen({0, CameraFraming::kBandBottom}).y;
         EXPECT_GT(std::abs(top - bottom), 0.6f * band);
     }
 }

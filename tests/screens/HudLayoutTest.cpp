@@ -1,0 +1,51 @@
+// The main screen on windows of every shape: the top bar hugs the window's top edge and the upgrade bar its
+// bottom edge (a tall phone shows floor between them, not above and below them), and their buttons take taps
+// where they are drawn.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/ui/RectTransform.h"
+#include "tests/screens/HudTestSupport.h"
+
+namespace {
+
+TEST(HudLayout, TheBarsSitAtTheWindowsTopAndBottomEdgesOnEveryShape) {
+    for (eng::Vec2 output : {eng::Vec2{540, 960}, eng::Vec2{720, 1280}, eng::Vec2{720, 1600},
+                             eng::Vec2{1080, 2400}, eng::Vec2{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(int(output.x)) + "x" + std::to_string(int(output.y)));
+        hudtest::Hud f;
+        f.platform.nullRenderer().output = output;
+        f.ready();
+        const float k = f.engine.ui().canvasScale();
+        const eng::Rect top = f.object(hudnames::kTopBar)->GetComponent<eng::RectTransform>()->screenRect();
+        const eng::Rect bar =
+            f.object(hudnames::kUpgradeBar)->GetComponent<eng::RectTransform>()->screenRect();
+        // Both reach a little past their edge (40 reference pixels), no more.
+        EXPECT_NEAR(top.y + top.h, output.y + 40 * k, 1);
+        EXPECT_NEAR(bar.y, -40 * k, 1);
+        // The controls at the top and the bottom answer a tap where they are drawn.
+        for (const char* name : {"levelBtn", "diamondBtn", hudnames::kGearButton, hudnames::kLuckyWheelButton,
+                                 "numberOfGoodsButton", hudnames::kManagerButton}) {
+            eng::GameObject* o = f.object(name);
+            ASSERT_NE(o, nullptr);
+            const eng::Vec2 c = o->GetComponent<eng::RectTransform>()->screenRect().center();
+            EXPECT_GT(c.y, 0);
+            EXPECT_LT(c.y, output.y);
+            eng::GameObject* hit = f.engine.ui().RaycastTop(c);
+            bool onIt = false;
+            for (eng::GameObject* g = hit; g && !onIt; g = g->parent()) onIt = g == o;
+            EXPECT_TRUE(onIt) << name << " under " << (hit ? hit->name() : "nothing");
+        }
+        // The buttons beside the bars stay next to them: the gear just under the top bar, the facility
+        // button just over the upgrade bar.
+        const eng::Rect gear =
+            f.object(hudnames::kGearButton)->GetComponent<eng::RectTransform>()->screenRect();
+        EXPECT_NEAR(top.y - (gear.y + gear.h), 12 * k, 1);
+        const eng::Rect man =
+            f.object(hudnames::kManagerButton)->GetComponent<eng::RectTransform>()->screenRect();
+        EXPECT_NEAR(man.y - (bar.y + bar.h), 22 * k, 1);
+    }
+}
+
+}  // namespace
