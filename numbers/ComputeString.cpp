@@ -4,13 +4,21 @@
 #include <cstring>
 #include <stdexcept>
 #include <utility>
-#include <vector>
+
+// GCC 12 at -O3 sees small_vector copy its inline buffer with a length it cannot bound and reports a
+// false -Wstringop-overread; the copies never read past the limbs in use.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
+#include <boost/container/small_vector.hpp>
 
 namespace {
 
-// Magnitudes: little-endian limbs of nine decimal digits, no zero limb on top; zero is empty.
+// Magnitudes: little-endian limbs of nine decimal digits, no zero limb on top; zero is empty. Decimal limbs
+// keep text in and out linear. The first limbs live inside the value, so amounts of up to 144 digits never
+// touch the heap on their way through an operation.
 using Limb = std::uint32_t;
-using Mag = std::vector<Limb>;
+using Mag = boost::container::small_vector<Limb, 16>;
 constexpr Limb kBase = 1'000'000'000;
 constexpr std::size_t kLimbDigits = 9;
 constexpr std::uint32_t kPow10[kLimbDigits + 1] = {1,      10,      100,      1000,      10000,
@@ -22,6 +30,81 @@ constexpr const char* kDivideByZero = "除零错误！";
 
 void trimTop(Mag& m) {
     while (!m.empty() && m.back() == 0) m.pop_back();
+}
+
+// ---- Digits in and out, eight at a time ----
+
+std::uint64_t load8(const char* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    return x;
+}
+
+// The value of eight ASCII digits, the first one the most significant (byte order as on every target we
+// build for: little-endian).
+std::uint32_t parse8(const char* p) {
+    std::uint64_t x = load8(p) - 0x3030303030303030ULL;
+    x = (x * 10 + (x >> 8)) & 0x00FF00FF00FF00FFULL;
+    x = (x * 100 + (x >> 16)) & 0x0000FFFF0000FFFFULL;
+    x = (x * 10000 + (x >> 32)) & 0xFFFFFFFFULL;
+    return static_cast<std::uint32_t>(x);
+}
+
+Limb parseShort(const char* p, std::size_t n) {  // n < 9
+    Limb v = 0;
+    for (std::size_t i = 0; i < n; ++i) v = v * 10 + static_cast<Limb>(p[i] - '0');
+    return v;
+}
+
+Limb parseNine(const char* p) {
+    return static_cast<Limb>(p[0] - '0') * 100'000'000 + parse8(p + 1);
+}
+
+// Top bit of each byte set where the byte is not one of 0-9: not ASCII, above '9' or below '0' (for ASCII
+// bytes neither sum carries into the next byte).
+std::uint64_t nonDigits8(std::uint64_t x) {
+    return (x | (x + 0x4646464646464646ULL) | ~(x + 0x5050505050505050ULL)) & 0x8080808080808080ULL;
+}
+
+// True when every character is one of 0-9. No early exit, eight characters a step.
+bool allDigits(std::string_view s) {
+    const char* p = s.data();
+    const std::size_t n = s.size();
+    if (n < 8) {
+        unsigned bad = 0;
+        for (std::size_t i = 0; i < n; ++i) bad |= static_cast<unsigned char>(p[i] - '0') > 9;
+        return bad == 0;
+    }
+    std::uint64_t bad = nonDigits8(load8(p + n - 8));  // the last eight, overlapping the blocks below
+    for (std::size_t i = 0; i + 8 <= n; i += 8) bad |= nonDigits8(load8(p + i));
+    return bad == 0;
+}
+
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+void writePair(char* out, std::uint32_t v) {  // v < 100
+    std::memcpy(out, kPairs + 2 * v, 2);
+}
+
+// Exactly nine digits of `v` at `out`.
+void writeNine(char* out, Limb v) {
+    const std::uint32_t hi = v / 100000;  // four digits
+    const std::uint32_t lo = v % 100000;  // five digits
+    writePair(out, hi / 100);
+    writePair(out + 2, hi % 100);
+    out[4] = static_cast<char>('0' + lo / 10000);
+    const std::uint32_t rest = lo % 10000;
+    writePair(out + 5, rest / 100);
+    writePair(out + 7, rest % 100);
+}
+
+std::size_t digitCount(Limb v) {
+    std::size_t n = 1;
+    while (n < kLimbDigits && v >= kPow10[n]) ++n;
+    return n;
 }
 
 // `digits` holds decimal digits only (leading zeros allowed); `zeros` more zero digits follow on the right.
@@ -40,42 +123,24 @@ Mag magFromDigits(std::string_view digits, std::size_t zeros = 0) {
         }
         m[limb++] = static_cast<Limb>(acc);
     }
-    for (; end >= kLimbDigits; end -= kLimbDigits) {
-        const char* p = digits.data() + end - kLimbDigits;
-        Limb v = 0;
-        for (std::size_t i = 0; i < kLimbDigits; ++i) v = v * 10 + static_cast<Limb>(p[i] - '0');
-        m[limb++] = v;
-    }
-    if (end > 0) {
-        Limb v = 0;
-        for (std::size_t i = 0; i < end; ++i) v = v * 10 + static_cast<Limb>(digits[i] - '0');
-        m[limb] = v;
-    }
+    const char* base = digits.data();
+    for (; end >= kLimbDigits; end -= kLimbDigits) m[limb++] = parseNine(base + end - kLimbDigits);
+    if (end > 0) m[limb] = parseShort(base, end);
     trimTop(m);
     return m;
 }
 
-// Exactly nine digits of `v` at `out`.
-void writeNine(char* out, Limb v) {
-    for (std::size_t i = kLimbDigits; i-- > 0;) {
-        out[i] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    }
-}
-
 // `prefix` (a sign or nothing) and the decimal digits of a non-zero magnitude, without leading zeros.
 std::string magDigits(const Mag& m, std::string_view prefix = {}) {
-    char top[kLimbDigits];
-    writeNine(top, m.back());
-    std::size_t skip = 0;
-    while (skip < kLimbDigits - 1 && top[skip] == '0') ++skip;
-    std::string out;
-    out.resize(prefix.size() + kLimbDigits - skip + (m.size() - 1) * kLimbDigits);
+    const std::size_t topDigits = digitCount(m.back());
+    std::string out(prefix.size() + topDigits + (m.size() - 1) * kLimbDigits, '0');
     char* p = out.data();
     if (!prefix.empty()) std::memcpy(p, prefix.data(), prefix.size());
     p += prefix.size();
-    std::memcpy(p, top + skip, kLimbDigits - skip);
-    p += kLimbDigits - skip;
+    char top[kLimbDigits];
+    writeNine(top, m.back());
+    std::memcpy(p, top + kLimbDigits - topDigits, topDigits);
+    p += topDigits;
     for (std::size_t i = m.size() - 1; i-- > 0;) {
         writeNine(p, m[i]);
         p += kLimbDigits;
@@ -146,7 +211,7 @@ Mag mulSchool(const Limb* a, std::size_t na, const Limb* b, std::size_t nb) {
         std::swap(a, b);
         std::swap(na, nb);
     }
-    std::vector<std::uint64_t> acc(na + nb, 0);
+    boost::container::small_vector<std::uint64_t, 32> acc(na + nb, 0);
     constexpr std::size_t kRowsPerReduce = 18;
     std::size_t pending = 0;
     std::size_t reducedUpTo = 0;  // columns below this are already < base
@@ -234,6 +299,138 @@ Limb divSmallInPlace(Mag& a, Limb d) {
     return static_cast<Limb>(rem);
 }
 
+#if defined(__SIZEOF_INT128__)
+
+// Long division by divisors of three limbs and more runs on limbs of eighteen digits: a quarter of the
+// inner steps of nine-digit limbs, each step one 64 x 64 -> 128-bit product split without a division.
+using Wide = unsigned __int128;
+using Limb18 = std::uint64_t;
+using Mag18 = boost::container::small_vector<Limb18, 16>;
+constexpr Limb18 kBase18 = 1'000'000'000'000'000'000ULL;
+// floor(2^123 / 10^18), which fits in 64 bits: p * kInv18 / 2^123 is floor(p / 10^18) or one less for
+// every p below 2^120 (10^36 is).
+constexpr Limb18 kInv18 = static_cast<Limb18>((Wide{1} << 123) / kBase18);
+
+struct Split18 {
+    Limb18 high, low;
+};
+
+// p = high * 10^18 + low, for p below 10^36.
+Split18 split18(Wide p) {
+    const auto ph = static_cast<std::uint64_t>(p >> 64);
+    const auto pl = static_cast<std::uint64_t>(p);
+    const Wide t = static_cast<Wide>(ph) * kInv18 + ((static_cast<Wide>(pl) * kInv18) >> 64);
+    auto q = static_cast<Limb18>(t >> 59);
+    Limb18 r = pl - q * kBase18;  // below 2 * 10^18, so exact modulo 2^64
+    if (r >= kBase18) {
+        r -= kBase18;
+        ++q;
+    }
+    return {q, r};
+}
+
+Mag18 pack18(const Mag& m) {
+    Mag18 r((m.size() + 1) / 2);
+    for (std::size_t k = 0; k < r.size(); ++k) {
+        const Limb18 high = 2 * k + 1 < m.size() ? m[2 * k + 1] : 0;
+        r[k] = high * kBase + m[2 * k];
+    }
+    return r;
+}
+
+Mag unpack18(const Mag18& m) {
+    Mag r(m.size() * 2);
+    for (std::size_t k = 0; k < m.size(); ++k) {
+        r[2 * k] = static_cast<Limb>(m[k] % kBase);
+        r[2 * k + 1] = static_cast<Limb>(m[k] / kBase);
+    }
+    trimTop(r);
+    return r;
+}
+
+// a * d for d below 10^18; one limb longer than a.
+Mag18 mulSmall18(const Mag18& a, Limb18 d) {
+    Mag18 r(a.size() + 1, 0);
+    Limb18 carry = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const Split18 p = split18(static_cast<Wide>(a[i]) * d + carry);
+        r[i] = p.low;
+        carry = p.high;
+    }
+    r[a.size()] = carry;
+    return r;
+}
+
+// Knuth's algorithm D for a >= b, b of two eighteen-digit limbs or more.
+void divModKnuth18(const Mag& a, const Mag& b, Mag* quotient, Mag* remainder) {
+    const Mag18 a18 = pack18(a), b18 = pack18(b);
+    const std::size_t n = b18.size();
+    const std::size_t m = a18.size() - n;
+    // Scale both so that the divisor's top limb is at least base / 2; the quotient is unchanged.
+    const Limb18 d = kBase18 / (b18.back() + 1);
+    Mag18 u = mulSmall18(a18, d);
+    Mag18 v = mulSmall18(b18, d);
+    v.pop_back();  // b * d < base^n
+    const Limb18 vTop = v[n - 1];
+    const Limb18 vNext = v[n - 2];
+    Mag18 q(m + 1, 0);
+    for (std::size_t j = m + 1; j-- > 0;) {
+        // u[j + n] <= vTop, so the estimate is below 2 * base.
+        const Wide num = static_cast<Wide>(u[j + n]) * kBase18 + u[j + n - 1];
+        auto qhat = static_cast<Limb18>(num / vTop);
+        auto rhat = static_cast<Limb18>(num - static_cast<Wide>(qhat) * vTop);
+        while (qhat >= kBase18 ||
+               static_cast<Wide>(qhat) * vNext > static_cast<Wide>(rhat) * kBase18 + u[j + n - 2]) {
+            --qhat;
+            rhat += vTop;
+            if (rhat >= kBase18) break;
+        }
+        // u[j .. j+n] -= qhat * v, with the products split independently of one another; only the borrow
+        // (0, 1 or 2) runs from limb to limb.
+        Limb18 prevHigh = 0;
+        std::int64_t borrow = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Split18 p = split18(static_cast<Wide>(qhat) * v[i]);
+            std::int64_t t = static_cast<std::int64_t>(u[i + j]) - static_cast<std::int64_t>(p.low) -
+                             static_cast<std::int64_t>(prevHigh) - borrow;
+            borrow = static_cast<std::int64_t>(t < 0) +
+                     static_cast<std::int64_t>(t < -static_cast<std::int64_t>(kBase18));
+            t += borrow * static_cast<std::int64_t>(kBase18);
+            u[i + j] = static_cast<Limb18>(t);
+            prevHigh = p.high;
+        }
+        const std::int64_t top =
+            static_cast<std::int64_t>(u[j + n]) - static_cast<std::int64_t>(prevHigh) - borrow;
+        if (top < 0) {
+            // qhat was one too large: add the divisor back; the carry out cancels the negative top.
+            --qhat;
+            Limb18 c = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const Limb18 s = u[i + j] + v[i] + c;
+                c = s >= kBase18;
+                u[i + j] = c ? s - kBase18 : s;
+            }
+            u[j + n] = 0;
+        } else {
+            u[j + n] = static_cast<Limb18>(top);
+        }
+        q[j] = qhat;
+    }
+    if (quotient) *quotient = unpack18(q);
+    if (remainder) {
+        u.resize(n);
+        Limb18 rem = 0;
+        for (std::size_t i = n; i-- > 0;) {
+            const Wide cur = static_cast<Wide>(rem) * kBase18 + u[i];
+            u[i] = static_cast<Limb18>(cur / d);
+            rem = static_cast<Limb18>(cur % d);
+        }
+        *remainder = unpack18(u);
+    }
+}
+
+#endif
+
 // Quotient and remainder of magnitudes, b non-zero: Knuth's algorithm D on limbs.
 void divModMag(const Mag& a, const Mag& b, Mag* quotient, Mag* remainder) {
     if (cmpMag(a, b) < 0) {
@@ -248,6 +445,12 @@ void divModMag(const Mag& a, const Mag& b, Mag* quotient, Mag* remainder) {
         if (remainder) *remainder = r ? Mag{r} : Mag{};
         return;
     }
+#if defined(__SIZEOF_INT128__)
+    if (b.size() >= 3) {
+        divModKnuth18(a, b, quotient, remainder);
+        return;
+    }
+#endif
     const std::size_t n = b.size();
     const std::size_t m = a.size() - n;
     // Scale both so that the divisor's top limb is at least base / 2; the quotient is unchanged.
@@ -314,10 +517,6 @@ void divModMag(const Mag& a, const Mag& b, Mag* quotient, Mag* remainder) {
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-bool allDigits(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string shown(std::string_view text) {
@@ -512,6 +711,102 @@ std::size_t divisionDigits() {
     return static_cast<std::size_t>(std::max(0, ComputeStringFloat::DividResaultPrecision));
 }
 
+#if defined(__SIZEOF_INT128__)
+
+// ---- Short operands in one 128-bit integer ----
+// Amounts of up to 35 digits (all the game's money, and more) compute without limbs: their sums and
+// differences stay below 2 * 10^35, products of up to 36 digits below 10^36, so every value here is
+// below 2^120 and split18 can cut it into eighteen-digit halves for printing.
+constexpr std::size_t kWideDigits = 35;
+
+struct WideNum {
+    bool negative = false;
+    Wide mag = 0;
+};
+
+// Up to nineteen digits.
+std::uint64_t u64FromDigits(const char* p, std::size_t n) {
+    std::uint64_t v = 0;
+    const std::size_t lead = n % 8;
+    for (std::size_t i = 0; i < lead; ++i) v = v * 10 + static_cast<std::uint64_t>(p[i] - '0');
+    for (std::size_t i = lead; i < n; i += 8) v = v * 100'000'000 + parse8(p + i);
+    return v;
+}
+
+WideNum toWide(const IntView& v) {
+    const char* p = v.digits.data();
+    const std::size_t n = v.digits.size();
+    if (n <= 18) return {v.negative, u64FromDigits(p, n)};
+    const std::size_t head = n - 18;
+    return {v.negative, static_cast<Wide>(u64FromDigits(p, head)) * kBase18 + u64FromDigits(p + head, 18)};
+}
+
+// Writes the digits of v (v > 0) so that they end at `end`; returns where they begin.
+char* writeU64(char* end, std::uint64_t v) {
+    while (v >= kBase) {
+        end -= kLimbDigits;
+        writeNine(end, static_cast<Limb>(v % kBase));
+        v /= kBase;
+    }
+    const std::size_t top = digitCount(static_cast<Limb>(v));
+    char nine[kLimbDigits];
+    writeNine(nine, static_cast<Limb>(v));
+    end -= top;
+    std::memcpy(end, nine + kLimbDigits - top, top);
+    return end;
+}
+
+std::string wideText(const WideNum& n) {
+    if (n.mag == 0) return "0";
+    char buf[48];
+    char* const end = buf + sizeof buf;
+    char* begin;
+    if (n.mag >> 64) {
+        const Split18 s = split18(n.mag);
+        writeNine(end - kLimbDigits, static_cast<Limb>(s.low % kBase));
+        writeNine(end - 2 * kLimbDigits, static_cast<Limb>(s.low / kBase));
+        begin = writeU64(end - 2 * kLimbDigits, s.high);
+    } else {
+        begin = writeU64(end, static_cast<std::uint64_t>(n.mag));
+    }
+    if (n.negative) *--begin = '-';
+    return std::string(begin, end);
+}
+
+WideNum addWide(const WideNum& a, const WideNum& b) {
+    if (a.negative == b.negative) return {a.negative, a.mag + b.mag};
+    if (a.mag >= b.mag) return {a.negative && a.mag != b.mag, a.mag - b.mag};
+    return {b.negative, b.mag - a.mag};
+}
+
+bool fitsWide(const IntView& a, const IntView& b) {
+    return a.digits.size() <= kWideDigits && b.digits.size() <= kWideDigits;
+}
+
+// Truncating division of short operands (b non-zero); the remainder has the dividend's sign.
+WideNum divWide(const WideNum& a, const WideNum& b, bool wantRemainder) {
+    Wide q, r;
+    if ((a.mag >> 64) == 0) {
+        // Both fit in 64 bits (b <= a or the quotient is 0 anyway): the short division instruction.
+        const auto x = static_cast<std::uint64_t>(a.mag);
+        if (b.mag >> 64) {
+            q = 0;
+            r = x;
+        } else {
+            const auto y = static_cast<std::uint64_t>(b.mag);
+            q = x / y;
+            r = x % y;
+        }
+    } else {
+        q = a.mag / b.mag;
+        r = a.mag - q * b.mag;
+    }
+    if (wantRemainder) return {a.negative && r != 0, r};
+    return {a.negative != b.negative && q != 0, q};
+}
+
+#endif
+
 }  // namespace
 
 struct ComputeStringAccess {
@@ -578,29 +873,55 @@ ComputeStringFloat ComputeStringInt::ToComputeStringFloat() const {
     return ComputeStringFloat(std::string_view(Body));
 }
 
+#if defined(__SIZEOF_INT128__)
+#define WW_SHORT_PATH(cond, expr) \
+    if (cond) return Access::makeInt(wideText(expr))
+#else
+#define WW_SHORT_PATH(cond, expr)
+#endif
+
 ComputeStringInt operator+(const ComputeStringInt& a, const ComputeStringInt& b) {
-    return intResult(addNum(toNum(viewInt(a.Body)), toNum(viewInt(b.Body))));
+    const IntView x = viewInt(a.Body), y = viewInt(b.Body);
+    WW_SHORT_PATH(fitsWide(x, y), addWide(toWide(x), toWide(y)));
+    return intResult(addNum(toNum(x), toNum(y)));
 }
 
 ComputeStringInt operator-(const ComputeStringInt& a, const ComputeStringInt& b) {
-    return intResult(addNum(toNum(viewInt(a.Body)), negated(toNum(viewInt(b.Body)))));
+    const IntView x = viewInt(a.Body);
+    IntView y = viewInt(b.Body);
+    y.negative = !y.negative && !y.digits.empty();
+    WW_SHORT_PATH(fitsWide(x, y), addWide(toWide(x), toWide(y)));
+    return intResult(addNum(toNum(x), toNum(y)));
 }
 
 ComputeStringInt operator*(const ComputeStringInt& a, const ComputeStringInt& b) {
-    return intResult(mulNum(toNum(viewInt(a.Body)), toNum(viewInt(b.Body))));
+    const IntView x = viewInt(a.Body), y = viewInt(b.Body);
+    // Either operand zero: the shared zero.
+    if (x.digits.empty() || y.digits.empty()) return ComputeStringInt::Zero();
+    WW_SHORT_PATH(x.digits.size() + y.digits.size() <= kWideDigits + 1,
+                  (WideNum{x.negative != y.negative, toWide(x).mag * toWide(y).mag}));
+    return intResult(mulNum(toNum(x), toNum(y)));
 }
 
 ComputeStringInt operator/(const ComputeStringInt& a, const ComputeStringInt& b) {
+    const IntView x = viewInt(a.Body), y = viewInt(b.Body);
+    if (y.digits.empty()) throw std::domain_error(kDivideByZero);
+    WW_SHORT_PATH(fitsWide(x, y), divWide(toWide(x), toWide(y), false));
     Num q;
-    divNum(toNum(viewInt(a.Body)), toNum(viewInt(b.Body)), &q, nullptr);
+    divNum(toNum(x), toNum(y), &q, nullptr);
     return intResult(q);
 }
 
 ComputeStringInt operator%(const ComputeStringInt& a, const ComputeStringInt& b) {
+    const IntView x = viewInt(a.Body), y = viewInt(b.Body);
+    if (y.digits.empty()) throw std::domain_error(kDivideByZero);
+    WW_SHORT_PATH(fitsWide(x, y), divWide(toWide(x), toWide(y), true));
     Num r;
-    divNum(toNum(viewInt(a.Body)), toNum(viewInt(b.Body)), nullptr, &r);
+    divNum(toNum(x), toNum(y), nullptr, &r);
     return intResult(r);
 }
+
+#undef WW_SHORT_PATH
 
 bool operator>(const ComputeStringInt& a, const ComputeStringInt& b) {
     return cmpInt(viewInt(a.Body), viewInt(b.Body)) > 0;

@@ -1,0 +1,162 @@
+// The decimal-string integers where their arithmetic changes gear: nine- and eighteen-digit limb edges,
+// the largest operands that still take the 128-bit short path, long division whose first quotient guess
+// overshoots, and text checked eight characters at a time. BigInt is the reference.
+#include "numbers/BigInt.h"
+#include "numbers/ComputeString.h"
+
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using CSI = ComputeStringInt;
+using CSF = ComputeStringFloat;
+
+BigInt big(const std::string& text) {
+    auto v = BigInt::parse(text);
+    if (!v) throw std::runtime_error("test helper: not an integer " + text);
+    return *v;
+}
+
+std::string nines(std::size_t n) {
+    return std::string(n, '9');
+}
+
+std::string pow10(std::size_t n) {
+    return "1" + std::string(n, '0');
+}
+
+// Every operation on a and b against BigInt, plus the identities that tie them together.
+void checkPair(const std::string& ta, const std::string& tb) {
+    SCOPED_TRACE(ta + " and " + tb);
+    const CSI a(ta), b(tb);
+    const BigInt x = big(a.Body), y = big(b.Body);
+    ASSERT_EQ((a + b).Body, (x + y).toString());
+    ASSERT_EQ((a - b).Body, (x - y).toString());
+    ASSERT_EQ((a * b).Body, (x * y).toString());
+    ASSERT_EQ(a < b, x < y);
+    ASSERT_EQ(a == b, x == y);
+    ASSERT_EQ((a - b + b).Body, a.Body);
+    if (y.isZero()) {
+        EXPECT_THROW((void)(a / b), std::domain_error);
+        EXPECT_THROW((void)(a % b), std::domain_error);
+        return;
+    }
+    const CSI q = a / b, r = a % b;
+    ASSERT_EQ(q.Body, (x / y).toString());
+    ASSERT_EQ(r.Body, (x % y).toString());
+    ASSERT_EQ((q * b + r).Body, a.Body);
+    ASSERT_EQ((a * b / b).Body, a.Body);
+    ASSERT_EQ((a * b % b).Body, "0");
+}
+
+TEST(ComputeStringLimbs, BoundaryOperandsAgreeWithBigInt) {
+    const std::vector<std::string> magnitudes = {
+        "0",
+        "1",
+        "2",
+        nines(9),
+        pow10(9),
+        pow10(9).replace(9, 1, "1"),  // 10^9 + 1
+        nines(18),
+        pow10(18),
+        "18446744073709551615",  // 2^64 - 1
+        "18446744073709551616",  // 2^64
+        nines(19),
+        nines(27),
+        pow10(27),
+        nines(35),  // the longest operand of the short path
+        pow10(35),
+        nines(36),
+        pow10(36),
+        nines(38),
+        pow10(38),
+        "1329227995784915872903807060280344576",  // 2^120
+        nines(45),
+        pow10(54),
+        "5" + std::string(35, '0') + nines(18),  // a normalised eighteen-digit divisor top with a full tail
+        "7" + std::string(80, '3'),
+    };
+    std::vector<std::string> operands;
+    for (const std::string& m : magnitudes) {
+        operands.push_back(m);
+        if (m != "0") operands.push_back("-" + m);
+    }
+    for (const std::string& a : operands) {
+        for (const std::string& b : operands) checkPair(a, b);
+    }
+}
+
+TEST(ComputeStringLimbs, OperandsWithLeadingZerosAndSignsComputeAsTheirValue) {
+    checkPair("000000000000000000000000000000000000000007", "-0003");
+    checkPair("+00" + nines(40), "  -000" + pow10(20) + "\t");
+    checkPair("-0000", "00000000000000000000000000000000000000000000000001");
+    EXPECT_EQ((CSI("-000") * CSI("-5")).Body, "0");
+    EXPECT_EQ((CSI("-5") % CSI("5")).Body, "0");
+    EXPECT_EQ((CSI("-" + nines(40)) / CSI(pow10(41))).Body, "0");
+}
+
+// A divisor whose top two limbs (after scaling) are X and whose lower limbs are all nines, divided into
+// k * X followed by zeros: the two-limb test accepts the guess k, the full divisor shows it one too
+// large, and the division must add the divisor back.
+TEST(ComputeStringLimbs, DivisionWhoseQuotientGuessOvershootsAddsTheDivisorBack) {
+    for (const std::string& x : {"5" + std::string(35, '0'), "9" + nines(35),
+                                 "6" + std::string(34, '1') + "7", "5" + std::string(8, '0') + nines(9)}) {
+        for (std::size_t tail : {9u, 18u, 36u, 54u, 99u}) {
+            for (int k : {1, 2, 7, 9}) {
+                const std::string divisor = x + nines(tail);
+                const std::string dividend = (CSI(x) * CSI(k)).Body + std::string(tail, '0');
+                checkPair(dividend, divisor);
+                checkPair(dividend + std::string(40, '0'), divisor);  // more quotient limbs after it
+                checkPair("-" + dividend + "123456789", divisor);
+            }
+        }
+    }
+}
+
+TEST(ComputeStringLimbs, LongDividendsOverDivisorsOfEveryShortLength) {
+    std::mt19937 rng(5150);
+    auto digits = [&](std::size_t n) {
+        std::string s(n, '0');
+        for (auto& c : s) c = static_cast<char>('0' + rng() % 10);
+        s[0] = static_cast<char>('1' + rng() % 9);
+        return s;
+    };
+    for (std::size_t divisorDigits = 1; divisorDigits <= 60; ++divisorDigits) {
+        for (std::size_t dividendDigits :
+             {divisorDigits, divisorDigits + 1, std::size_t{36}, std::size_t{400}}) {
+            if (dividendDigits < divisorDigits) continue;
+            const std::string sign = rng() % 2 ? "-" : "";
+            checkPair(sign + digits(dividendDigits), digits(divisorDigits));
+        }
+    }
+}
+
+// The digit check reads eight characters at a time: a stray character must be caught at every position
+// of every block, including bytes just outside '0'..'9' and bytes with the top bit set.
+TEST(ComputeStringLimbs, AStrayCharacterIsFoundWhereverItStands) {
+    const std::string strays = std::string("/:.a+-") + '\0' + "\x80\xb0\xb9\xff";
+    for (std::size_t len = 1; len <= 25; ++len) {
+        for (std::size_t pos = 0; pos < len; ++pos) {
+            for (char c : strays) {
+                std::string text(len, '5');
+                text[pos] = c;
+                if ((c == '+' || c == '-') && pos == 0) continue;  // a sign in front is fine
+                SCOPED_TRACE("length " + std::to_string(len) + ", byte " + std::to_string(int(c)) + " at " +
+                             std::to_string(pos));
+                EXPECT_THROW(CSI{text}, std::invalid_argument);
+                if (c != '.') {
+                    EXPECT_THROW(CSF{text}, std::invalid_argument);
+                    EXPECT_THROW(CSF{text + ".25"}, std::invalid_argument);
+                }
+            }
+        }
+        EXPECT_EQ(CSI(std::string(len, '7')).Body, std::string(len, '7'));
+    }
+}
+
+}  // namespace
