@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analytics/MyAppStart.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "services/RewardedVideo.h"
@@ -55,11 +56,21 @@ void AdvertManager::ConnectStartUp(MyAppStart& start) {
     start.startAdverts = [] { Instance()->Init(); };
 }
 
+namespace {
+
+// Gives the manager of the moment its game time.
+struct AdvertClock : eng::Component {
+    void Update() override { AdvertManager::Instance()->Tick(engine().time().deltaTime); }
+};
+
+}  // namespace
+
 void AdvertManager::SetUp(eng::GameObject& host, svc::AdMode mode) {
     svc::RewardedVideo& s = Instance()->service();
     s.SetMode(mode);
     auto* driver = host.AddComponent<svc::RewardedVideoDriver>();
     driver->service = &s;
+    host.AddComponent<AdvertClock>();
 }
 
 AdvertManager::AdvertManager(svc::RewardedVideo& service) : service_(&service) {}
@@ -85,31 +96,45 @@ void AdvertManager::unregister() {
 void AdvertManager::Init() {
     unregister();
     svc::RewardedVideo& s = *service_;
-    requested_ = playing_ = false;
+    requested_ = playing_ = ended_ = awaitingReward_ = false;
     tokens_[0] = s.onAdOpened.add([this] {
         playing_ = true;
+        ended_ = false;
         eng::log::info("rewarded ad opened");
     });
     tokens_[1] = s.onAdClosed.add([this] {
-        requested_ = playing_ = false;
-        if (isRewarded)
+        const bool ranToItsEnd = ended_;
+        requested_ = playing_ = ended_ = false;
+        if (isRewarded) {
             onAdCompletePlay();
-        else
+        } else if (ranToItsEnd) {
+            awaitingReward_ = true;
+            graceLeft_ = kLateRewardGraceSeconds;
+            eng::log::info("rewarded ad closed at its end without a reward yet; waiting for it");
+        } else {
             onAdSkip();
+        }
         eng::log::info("rewarded ad closed");
     });
     tokens_[2] = s.onAvailabilityChanged.add([this](bool available) {
         OnAdLoaded();
         eng::log::infof("rewarded ad availability changed: {}", available);
         // A service may use up its ready advert the moment it starts showing it: that drop is no failure
-        // of the advert the window is waiting for, whose outcome comes with its close.
-        if (!available && !requested_ && !playing_) onAdFilure();
+        // of the advert the window is waiting for, whose outcome comes with its close (or its late reward).
+        if (!available && !requested_ && !playing_ && !awaitingReward_) onAdDropped();
     });
     tokens_[3] = s.onAdStarted.add([] { eng::log::info("rewarded ad started"); });
-    tokens_[4] = s.onAdEnded.add([] { eng::log::info("rewarded ad ended"); });
+    tokens_[4] = s.onAdEnded.add([this] {
+        if (playing_) ended_ = true;
+        eng::log::info("rewarded ad ended");
+    });
     tokens_[5] = s.onAdRewarded.add([this](const svc::AdPlacement& p) {
         isRewarded = true;
         eng::log::infof("rewarded ad rewarded: amount {}, name {}", p.rewardAmount, p.rewardName);
+        if (awaitingReward_) {
+            awaitingReward_ = false;
+            onAdCompletePlay();
+        }
     });
     tokens_[6] = s.onAdShowFailed.add([this](const svc::AdError& e) {
         requested_ = false;
@@ -126,6 +151,8 @@ bool AdvertManager::isAdAvailable() {
 }
 
 bool AdvertManager::ShowRewardedVideo() {
+    // A new request ends the wait for the last advert's reward: that one was skipped.
+    if (awaitingReward_) settleAsSkip();
     isRewarded = false;
     eng::log::info("rewarded video requested");
     if (!service_->isRewardedVideoAvailable()) return false;
@@ -148,4 +175,21 @@ void AdvertManager::onAdSkip() {
 void AdvertManager::onAdFilure() {
     eng::log::error("rewarded ad loadField");
     callSlot(OnAdLoadField);
+}
+
+void AdvertManager::onAdDropped() {
+    eng::log::warn("rewarded ad loadField");
+    callSlot(OnAdLoadField);
+}
+
+void AdvertManager::settleAsSkip() {
+    awaitingReward_ = false;
+    eng::log::info("rewarded ad: no reward came after the close");
+    onAdSkip();
+}
+
+void AdvertManager::Tick(double deltaSeconds) {
+    if (!awaitingReward_) return;
+    graceLeft_ -= deltaSeconds;
+    if (graceLeft_ <= 0) settleAsSkip();
 }

@@ -4,7 +4,12 @@
 // It answers whether an advert is ready, asks for one to be shown, and turns the service's events into
 // exactly one outcome for the window that asked: completed (a reward event came between the show request
 // and the close), skipped (closed without one) or failed (the show failed, or availability dropped while
-// no advert was asked for or playing).
+// no advert was asked for, playing or waiting for its reward).
+//
+// Networks sometimes send the reward a moment after the close. An advert that played to its end (the
+// service said it ended) and closed without a reward so far waits kLateRewardGraceSeconds of game time for
+// it: a reward within that time completes it, else it is skipped. An advert closed before its end (the
+// player's close) is skipped at once, and a reward after that changes nothing.
 //
 // The contract of every ad-gated window:
 //   1. every frame while open, enable the watch button only when isAdAvailable();
@@ -15,6 +20,7 @@
 //
 // The service raises its events from the frame loop (RewardedVideoDriver), so every handler runs on the
 // main thread.
+#include <cstdint>
 #include <functional>
 
 #include "engine/Event.h"
@@ -43,6 +49,8 @@ class AdvertManager {
     // Hands the start-up component the service and this manager's Init (both reached through Instance()).
     static void ConnectStartUp(MyAppStart& start);
 
+    static constexpr double kLateRewardGraceSeconds = 1.0;
+
     bool isRewarded = false;
     // Told of every availability change; listeners are added, never replaced.
     eng::Event<> OnAdLoaded;
@@ -58,18 +66,21 @@ class AdvertManager {
     bool ShowRewardedVideo();
     bool PlayAd() { return ShowRewardedVideo(); }
     // Step 2 of the contract for one window: asks for an advert, then puts the window's completion, skip and
-    // failure handlers into the slots, each called only while the window still exists. True when the service
-    // was asked to show one.
+    // failure handlers into the slots, each called only while the window still exists. The completion and
+    // the skip reach only the opening of the window that asked: a window closed and opened again meanwhile
+    // (a late reward's grace is long enough for that) hears neither. True when the service was asked to
+    // show one.
     template <class Window>
     bool PlayAdFor(Window& window, void (Window::*complete)(), void (Window::*skip)(),
                    void (Window::*failed)()) {
         const bool asked = PlayAd();
         eng::Ref<Window> self(&window);
-        OnAdComplete = [self, complete] {
-            if (Window* w = self.get()) (w->*complete)();
+        const uint32_t opening = window.openings();
+        OnAdComplete = [self, complete, opening] {
+            if (Window* w = self.get(); w && w->openings() == opening) (w->*complete)();
         };
-        OnAdSkip = [self, skip] {
-            if (Window* w = self.get()) (w->*skip)();
+        OnAdSkip = [self, skip, opening] {
+            if (Window* w = self.get(); w && w->openings() == opening) (w->*skip)();
         };
         OnAdLoadField = [self, failed] {
             if (Window* w = self.get()) (w->*failed)();
@@ -79,7 +90,14 @@ class AdvertManager {
 
     void onAdCompletePlay();
     void onAdSkip();
+    // A failure: the show failed (logged as an error) ...
     void onAdFilure();
+    // ... or the ready advert went away, which happens in normal play (a warning).
+    void onAdDropped();
+
+    // Counts a late reward's grace down on game time; SetUp's host calls it every frame.
+    void Tick(double deltaSeconds);
+    bool awaitingLateReward() const { return awaitingReward_; }
 
     svc::RewardedVideo& service() const { return *service_; }
 
@@ -93,7 +111,11 @@ class AdvertManager {
 
     svc::RewardedVideo* service_;
     bool registered_ = false;
-    bool requested_ = false;  // a show was asked for and has neither opened nor failed yet
-    bool playing_ = false;    // an advert is on screen: its close decides the outcome
+    bool requested_ = false;       // a show was asked for and has neither opened nor failed yet
+    bool playing_ = false;         // an advert is on screen: its close decides the outcome
+    bool ended_ = false;           // the advert on screen played to its end
+    bool awaitingReward_ = false;  // it closed after its end without a reward, which may still come
+    double graceLeft_ = 0;
+    void settleAsSkip();
     uint64_t tokens_[8] = {};
 };

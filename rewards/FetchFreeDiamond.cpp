@@ -40,6 +40,7 @@ int32_t FetchFreeDiamond::SecondsSinceClaim() {
 
 void FetchFreeDiamond::OnOpen(UIType _type, std::any userData) {
     SlidingWindow::OnOpen(_type, std::move(userData));
+    awaiting_ = false;  // an advert asked for in an earlier opening no longer answers here
     TotalTime = SecondsSinceClaim();
     span = TotalTime;
     StopCoroutine("CountDown");

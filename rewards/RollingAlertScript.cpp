@@ -83,6 +83,7 @@ void RollingAlertScript::computeMoney() {
 
 void RollingAlertScript::OnOpen(UIType _type, std::any userData) {
     SlidingWindow::OnOpen(_type, std::move(userData));
+    advertPending_ = false;  // an advert asked for in an earlier opening no longer answers here
     computeMoney();
     mRotatePointer = RollingImg ? RollingImg->gameObject().GetComponent<RotatePointer>() : nullptr;
     if (auto* img = RollingImg.get()) img->transform().setLocalEulerAngles({0, 0, kStartAngle});

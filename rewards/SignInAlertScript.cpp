@@ -86,6 +86,7 @@ int SignInAlertScript::DiamondsForCount(int count) {
 
 void SignInAlertScript::OnOpen(UIType _type, std::any userData) {
     SlidingWindow::OnOpen(_type, std::move(userData));
+    advertPending_ = false;  // an advert asked for in an earlier opening no longer answers here
     shownState_ = -1;
     showMarkers();
 }

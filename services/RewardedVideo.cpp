@@ -227,7 +227,8 @@ void RewardedVideo::finishShow(bool completed) {
     destroyOverlay();
     showing_ = false;
     closeRequested_ = false;
-    onAdEnded();
+    // "Ended" means the advert played to its end; one closed early only closes.
+    if (completed) onAdEnded();
     if (completed && !lateReward_) onAdRewarded(placement());
     onAdClosed();
     if (completed && lateReward_) lateRewardDue_ = true;

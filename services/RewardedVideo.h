@@ -16,7 +16,8 @@
 //           seeded once from the engine's.
 //
 // A shown advert is an interface overlay above every window (a canvas with kOverlaySortingOrder) with its
-// countdown and a close button; closing before the countdown ends skips the reward.
+// countdown and a close button; closing before the countdown ends skips the reward. An advert that runs
+// to its end raises "ended" before its reward and its close; one closed early raises only the close.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -8,6 +8,7 @@
 
 void UIBase::OnOpen(UIType _type, std::any) {
     mType = _type;
+    ++openings_;
     EndClosing();
     if (isAddOnClick) return;
     // Only the buttons active now get the sound; ones shown later or added later stay silent.

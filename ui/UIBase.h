@@ -9,6 +9,7 @@
 // under way) marks itself closing: from then until it is closed or opened again it takes no pointer input
 // (taps on it are swallowed, not passed to what lies below) and Escape passes over it to the next window.
 #include <any>
+#include <cstdint>
 
 #include "engine/Object.h"
 #include "ui/UIType.h"
@@ -39,11 +40,14 @@ class UIBase : public eng::Component {
     // Back to taking input (the base OnOpen and the window manager's close call it).
     void EndClosing();
     bool isClosing() const { return closing_; }
+    // How many times the window has opened: tells one opening from the next.
+    uint32_t openings() const { return openings_; }
 
     // Plays the button click sound.
     void buttonOnClickToPlayMusic(eng::Button* b);
 
   private:
     bool closing_ = false;
+    uint32_t openings_ = 0;
     eng::Ref<eng::CanvasGroup> inputGate_;
 };

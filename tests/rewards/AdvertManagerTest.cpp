@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -91,29 +92,92 @@ TEST(AdvertManager, TheOverlayCoversEveryWindowAndItsCloseButtonSkips) {
     EXPECT_EQ(f.scene().Find(RewardedVideo::kOverlayName), nullptr);
 }
 
-TEST(AdvertManager, TheOutcomeIsDecidedAtTheCloseAndALateRewardChangesNothing) {
-    Adverts f;
-    svc::AdPlacement p{"DefaultRewardedVideo", "Coins", 1};
-    uitest::LogCapture log;
+// What the service reports after a show request, and what the window hears. "tick" is a third of the late
+// reward's grace going by.
+TEST(AdvertManager, AnAdvertThatRanToItsEndWaitsABriefGraceForALateReward) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> events;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"reward, then close", {"open", "end", "reward", "close"}, {"a:complete"}},
+        {"the reward just after the close", {"open", "end", "close", "tick", "reward"}, {"a:complete"}},
+        {"no reward within the grace",
+         {"open", "end", "close", "tick", "tick", "tick", "reward"},
+         {"a:skip"}},
+        {"closed before its end (the player)",
+         {"open", "close", "reward", "tick", "tick", "tick"},
+         {"a:skip"}},
+        {"a drop while waiting is no failure", {"open", "end", "close", "drop", "reward"}, {"a:complete"}},
+        {"a drop after the wait fails", {"open", "end", "close", "reward", "drop"}, {"a:complete", "a:fail"}},
+        {"the next request ends the wait",
+         {"open", "end", "close", "ask-b", "reward", "close"},
+         {"a:skip", "b:complete"}},
+    };
+    const svc::AdPlacement p{"DefaultRewardedVideo", "Coins", 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Adverts f(AdMode::never);  // nothing of its own: every event comes from the case
+        f.outcomes.clear();
+        f.assign("a");
+        f.manager->ShowRewardedVideo();
+        for (const std::string& e : c.events) {
+            if (e == "open") f.service.onAdOpened();
+            if (e == "end") f.service.onAdEnded();
+            if (e == "reward") f.service.onAdRewarded(p);
+            if (e == "close") f.service.onAdClosed();
+            if (e == "drop") f.service.onAvailabilityChanged(false);
+            if (e == "tick") f.manager->Tick(AdvertManager::kLateRewardGraceSeconds / 3 + 1e-3);
+            if (e == "ask-b") {
+                f.manager->ShowRewardedVideo();
+                f.assign("b");
+                f.service.onAdOpened();
+                f.service.onAdEnded();
+            }
+        }
+        EXPECT_EQ(f.outcomes, c.heard);
+        EXPECT_FALSE(f.manager->awaitingLateReward());
+    }
+}
 
-    // Reward, then close: one completion.
+// The same through the frame loop and the stand-in's flaky mode, which now and then sends the reward a
+// frame after the close: every advert that played to its end completes, each exactly once.
+TEST(AdvertManager, WithAFlakyServiceEveryAdvertWatchedToItsEndCompletes) {
+    testlog::ExpectError("rewarded ad loadField");  // some shows fail to play
+    Adverts f(AdMode::flaky);
+    f.service.Seed(7);
+    int ended = 0, late = 0;
+    bool closed = false;
+    f.service.onAdEnded.add([&] { ++ended; });
+    f.service.onAdClosed.add([&] { closed = true; });
+    f.service.onAdRewarded.add([&](const svc::AdPlacement&) { late += closed ? 1 : 0; });
+    f.assign("w");
+    for (int i = 0; i < 60 * 600; ++i) {
+        if (f.manager->isAdAvailable() && !f.service.isShowing() && !f.manager->awaitingLateReward()) {
+            closed = false;
+            f.manager->PlayAd();
+        }
+        f.engine.Frame();
+    }
+    f.frames(120);
+    ASSERT_GT(late, 0);  // the case this is about came up
+    EXPECT_EQ(std::count(f.outcomes.begin(), f.outcomes.end(), "w:complete"), ended);
+    EXPECT_EQ(std::count(f.outcomes.begin(), f.outcomes.end(), "w:skip"), 0);
+}
+
+// A normal drop of the ready advert is a warning, a show that failed an error; both keep their text.
+TEST(AdvertManager, ADropLogsAWarningAndAShowFailureAnError) {
+    Adverts f(AdMode::never);
+    uitest::LogCapture log;
     f.assign("a");
-    f.manager->ShowRewardedVideo();
-    f.service.onAdRewarded(p);
-    f.service.onAdClosed();
-    // Close without a reward: one skip.
-    f.manager->ShowRewardedVideo();
-    f.service.onAdClosed();
-    // A reward after the close: the close already skipped; the late reward only sets the flag ...
-    f.service.onAdRewarded(p);
-    EXPECT_TRUE(f.manager->isRewarded);
-    // ... which the next request clears, even with nothing ready.
-    f.service.SetMode(AdMode::never);
-    EXPECT_FALSE(f.manager->ShowRewardedVideo());
-    EXPECT_FALSE(f.manager->isRewarded);
-    EXPECT_EQ(f.outcomes, (std::vector<std::string>{"a:complete", "a:skip"}));
-    EXPECT_EQ(log.count("rewarded ad complete"), 1);
-    EXPECT_EQ(log.count("rewarded ad skip"), 1);
+    f.service.onAvailabilityChanged(false);
+    EXPECT_EQ(log.count("rewarded ad loadField"), 1);
+    EXPECT_EQ(log.countAt("warning", "rewarded ad loadField"), 1);
+    testlog::ExpectError("rewarded ad loadField");
+    f.service.onAdShowFailed(svc::AdError{svc::RewardedVideo::kErrorNoFill, "no fill"});
+    EXPECT_EQ(log.countAt("error", "rewarded ad loadField"), 1);
+    EXPECT_EQ(f.outcomes, (std::vector<std::string>{"a:fail", "a:fail"}));
 }
 
 TEST(AdvertManager, TheSecondWindowsHandlersReplaceTheFirstsEvenForTheFirstAdvert) {

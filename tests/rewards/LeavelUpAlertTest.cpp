@@ -162,6 +162,38 @@ TEST(LeavelUpAlert, EveryOccasionWithEveryEnding) {
     }
 }
 
+// A network that sends the reward a moment after the close (the player watched it all): the video still
+// pays triple, once. Closed by the player while that reward is on its way, the alert pays the plain amount
+// and an alert opened after it gets nothing from the old video.
+TEST(LeavelUpAlert, AVideoWhoseRewardComesJustAfterItsClosePaysTripleAndOnlyToItsOwnOpening) {
+    for (bool closeWhileWaiting : {false, true}) {
+        SCOPED_TRACE(closeWhileWaiting ? "closed and opened again while waiting" : "waits");
+        Alert f;
+        ASSERT_TRUE(f.tablesIn());
+        f.game->currentMoney = BigInt(5);
+        f.open(T::LeavelUpAlertType_guild, 1000);
+        ASSERT_TRUE(f.until([&] { return AdvertManager::Instance()->isAdAvailable(); }));
+        f.tap(f.button("sureButton"));
+        ASSERT_TRUE(f.until([&] { return f.adverts.isShowing(); }, 10));
+        // The network's own events, by hand: played to its end, closed, and no reward yet.
+        f.adverts.Abandon();
+        f.adverts.onAdEnded();
+        f.adverts.onAdClosed();
+        f.frames(20);
+        EXPECT_TRUE(f.alertOpen());
+        EXPECT_EQ(f.game->currentMoney.toString(), "5");
+        if (closeWhileWaiting) {
+            f.tap(f.button("closeButton"));
+            ASSERT_TRUE(f.closedAfterSlide());
+            f.open(T::LeavelUpAlertType_guild, 1000);
+        }
+        f.adverts.onAdRewarded(f.adverts.placement());
+        f.frames(90);
+        EXPECT_EQ(f.game->currentMoney.toString(), closeWhileWaiting ? "1005" : "3005");
+        EXPECT_EQ(f.alertOpen(), closeWhileWaiting);
+    }
+}
+
 TEST(LeavelUpAlert, ShowsTheAmountWithItsSuffixAndTheTitleOfTheOccasion) {
     Alert f;
     const std::pair<T, const char*> titles[] = {{T::LeavelUpAlertType_levelUp, "Level Up"},

@@ -26,10 +26,13 @@ namespace uitest {
 // Error lines logged while it lives.
 class LogCapture {
   public:
-    LogCapture() : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(256)) {
+    LogCapture()
+        : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(256)),
+          levelled_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(256)) {
         previous_ = spdlog::default_logger();
-        auto logger = std::make_shared<spdlog::logger>("capture", sink_);
-        logger->set_pattern("%v");
+        auto logger = std::make_shared<spdlog::logger>("capture", spdlog::sinks_init_list{sink_, levelled_});
+        sink_->set_pattern("%v");
+        levelled_->set_pattern("%l %v");
         spdlog::set_default_logger(logger);
     }
     ~LogCapture() { spdlog::set_default_logger(previous_); }
@@ -39,9 +42,17 @@ class LogCapture {
         return int(std::count_if(l.begin(), l.end(),
                                  [&](const std::string& s) { return s.find(text) != std::string::npos; }));
     }
+    // Lines of one level ("info", "warning", "error") holding the text.
+    int countAt(const std::string& level, const std::string& text) const {
+        auto l = levelled_->last_formatted();
+        return int(std::count_if(l.begin(), l.end(), [&](const std::string& s) {
+            return s.rfind(level + " ", 0) == 0 && s.find(text) != std::string::npos;
+        }));
+    }
 
   private:
     std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
+    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> levelled_;  // the same lines with their level
     std::shared_ptr<spdlog::logger> previous_;
 };
 
