@@ -57,7 +57,8 @@ RectTransform* findControl(eng::Scene& scene, const char* name) {
 
 // The notice panel: the manager speaking, the caption beside him.
 void buildNotice(GameObject& root, GuildUI& guide) {
-    GameObject* notice = child(root, "NoticeViewRect", {0, 150}, {660, 260});
+    // Resting under the side buttons, over the gift of the first step.
+    GameObject* notice = child(root, "NoticeViewRect", {0, 100}, {660, 260});
     slicedImage(*notice, kNoticeSprite, 40).raycastTarget = false;
     guide.NoticeViewRect = &RectTransform::Of(*notice);
     picture(*child(*notice, "Speaker", {-235, 0}, {150, 150}), kSpeakerSprite);

@@ -20,8 +20,10 @@ namespace {
 using Step = GuildUI::GuildStep;
 
 // Where the notice panel stands in the steps that place it (reference pixels above the screen's middle),
-// clear of the control each step points at and of the information panel below it.
-constexpr float kNoticeHigh = 300.0f;     // steps 2 and 3
+// clear of the control each step points at and of the information panel below it. No higher than about
+// 120 for its 260 px: above that it cuts the side buttons (their captions end 253 above the middle of a
+// 9:16 screen) in two.
+constexpr float kNoticeHigh = 100.0f;     // steps 2 and 3, as where it rests
 constexpr float kNoticeBuff = -150.0f;    // step 4: under the buff icon and its finger
 constexpr float kNoticeCustomer = 60.0f;  // step 5: above the finger on the facility button
 constexpr float kNoticePanel = 120.0f;    // steps 6 and 7: above the information panel

@@ -57,11 +57,17 @@ nlohmann::json DescribeWindows(eng::Scene& scene) {
                      [](UIBase* a, UIBase* b) { return int(a->mType) < int(b->mType); });
     UIManager* manager = UIManager::Instance();
     for (UIBase* w : windows) {
-        nlohmann::json p = describe(w->gameObject());
         // A window of the window manager has a kind; anything else on the window base (the first-run guide)
-        // is an overlay of its own.
+        // is an overlay of its own, on screen only while some part of it shows.
         const UICache* cache = manager ? manager->GetUI(w->mType) : nullptr;
-        if (!manager || (cache && cache->UI() == w)) {
+        const bool window = !manager || (cache && cache->UI() == w);
+        if (!window) {
+            bool shows = false;
+            for (const auto& c : w->gameObject().children()) shows = shows || c->activeSelf();
+            if (!shows) continue;
+        }
+        nlohmann::json p = describe(w->gameObject());
+        if (window) {
             p["panel"] = "window";
             p["kind"] = UITypeName(w->mType);
         } else {

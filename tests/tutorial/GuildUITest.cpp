@@ -2,6 +2,7 @@
 // a saved step, and the finger's tapping motion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,53 @@ TEST(GuildUI, ANewPlayerWalksFromTheGiftToTheEnd) {
     for (const auto& c : r.root->children()) EXPECT_FALSE(c->activeSelf()) << c->name();
     EXPECT_EQ(r.game->currentMoney, BigInt(50));
     EXPECT_EQ(hitAt(r, "priceButton")->name(), "priceButton");
+}
+
+// The notice panel stands over the dimmed screen in every step; the side buttons stay whole under it: each
+// is either clear of the panel or hidden by it, never cut in two (a caption-less icon, or an icon's top
+// peeking out above the panel).
+TEST(GuildUI, TheNoticeNeverCutsASideButtonInTwo) {
+    for (eng::Vec2 output : {eng::Vec2{540, 960}, eng::Vec2{720, 1600}}) {
+        SCOPED_TRACE(std::to_string(int(output.x)) + "x" + std::to_string(int(output.y)));
+        Rig r;
+        r.platform.nullRenderer().output = output;
+        r.ready();
+        auto check = [&](const char* when) {
+            SCOPED_TRACE(when);
+            ASSERT_TRUE(r.shown("NoticeViewRect"));
+            const eng::Rect n = eng::RectTransform::Of(*r.object("NoticeViewRect")).screenRect();
+            for (const char* name :
+                 {hudnames::kGearButton, hudnames::kSignInButton, hudnames::kLuckyWheelButton}) {
+                eng::GameObject* b = r.hud->FindDeep(name);
+                eng::Rect a = eng::RectTransform::Of(*b).screenRect();
+                const eng::Rect cap = eng::RectTransform::Of(*b->FindDeep("Caption")).screenRect();
+                const float lo = std::min(a.y, cap.y), hi = std::max(a.y + a.h, cap.y + cap.h);
+                const bool across = a.x < n.x + n.w && a.x + a.w > n.x;
+                const bool clear = !across || hi <= n.y || lo >= n.y + n.h;
+                const bool hidden = across && lo >= n.y && hi <= n.y + n.h;
+                EXPECT_TRUE(clear || hidden)
+                    << name << ": " << lo << ".." << hi << " against the notice " << n.y << ".." << n.y + n.h;
+            }
+        };
+        check("the gift");
+        r.tap("NextButton");
+        check("the equipment");
+        r.tap("mBtn");
+        check("the tap on the floor");
+        r.tap("mBtn");
+        r.fillExperience();
+        r.frame();
+        r.frame();
+        check("the level");
+        r.tap("mBtn");
+        r.tap("mBtn");
+        while (r.step() == 4 && r.now() < 60) r.frame();
+        check("the car kinds");
+        r.tap("mBtn");
+        check("sign-in");
+        r.tap("NextButton");
+        check("the close");
+    }
 }
 
 TEST(GuildUI, TheSavedStepIsResumedOnceExceptStepThree) {

@@ -6,6 +6,7 @@
 #include "ui/MessageMgr.h"
 #include "ui/MessageTemplates.h"
 #include "ui/MessageUI.h"
+#include "ui/UIBase.h"
 #include "ui/WindowSnapshot.h"
 
 namespace {
@@ -55,6 +56,22 @@ TEST(WindowSnapshot, ListsOpenWindowsAndBarsWithTextsAndButtons) {
 
     f.manager->CloseUI(UIType::MessageUI);
     EXPECT_EQ(DescribeWindows(f.scene()).size(), 1u);
+}
+
+// Something on the window base that is not one of the manager's windows (the first-run guide) is listed
+// while a part of it shows, and not once all its parts are hidden (the guide over, or waiting).
+TEST(WindowSnapshot, AnOverlayIsListedOnlyWhileAPartOfItShows) {
+    uitest::Scene f;
+    eng::GameObject* guide = f.scene().CreateObject("GuildUI", f.canvas);
+    guide->AddComponent<UIBase>();
+    eng::GameObject* notice = f.scene().CreateObject("notice", guide);
+    notice->AddComponent<eng::Text>()->text = "Tap here";
+    auto panels = DescribeWindows(f.scene());
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_EQ(panels[0]["panel"], "overlay");
+    EXPECT_EQ(panels[0]["texts"], (nlohmann::json{{"notice", "Tap here"}}));
+    notice->SetActive(false);
+    EXPECT_TRUE(DescribeWindows(f.scene()).empty());
 }
 
 }  // namespace
