@@ -2,15 +2,15 @@
 // buffs, the drive out, and the reports in order.
 #include <gtest/gtest.h>
 
-#include "tests/floor/JourneyTestRig.h"
+#include "tests/floor/FloorTestRig.h"
 
 namespace {
 
-using journey::CountOf;
-using journey::FirstFrameOf;
-using journey::Folded;
-using journey::Report;
-using journey::Rig;
+using floortest::CountOf;
+using floortest::FirstFrameOf;
+using floortest::Folded;
+using floortest::Report;
+using floortest::Rig;
 using T = SLCarAnimationType;
 
 void raiseBuff(GameManager& gm, bool running, DoubleIncomeType kind) {
@@ -20,7 +20,7 @@ void raiseBuff(GameManager& gm, bool running, DoubleIncomeType kind) {
 }
 
 TEST(CarJourney, LoneCarDrivesUpTheQueueLeavesOnItsOwnAndReportsEveryStateInOrder) {
-    Rig rig({1, 0, 0});
+    Rig rig(floortest::JourneyFloor({1, 0, 0}));
     std::vector<Report> log;
     SLCarAnimation* car = rig.spawn(0, &log);
     eng::Ref<SLCarAnimation> ref(car);
@@ -40,8 +40,8 @@ TEST(CarJourney, LoneCarDrivesUpTheQueueLeavesOnItsOwnAndReportsEveryStateInOrde
     EXPECT_FLOAT_EQ(car->gameObject().child(0)->transform().localEulerAngles().y, 180.0f);
 
     ASSERT_TRUE(rig.runUntil([&] { return car->type() == T::Fixing; }));
-    EXPECT_FALSE(journey::Contains(m.waitingArr, car));
-    EXPECT_TRUE(journey::Contains(m.CurrentFixingArr, car));
+    EXPECT_FALSE(floortest::Contains(m.waitingArr, car));
+    EXPECT_TRUE(floortest::Contains(m.CurrentFixingArr, car));
     EXPECT_TRUE(leverUpOnLeaving);
     EXPECT_EQ(car->transform().localPosition(), rig.routes[0]->FixLocation);
     EXPECT_FLOAT_EQ(car->realTime, 3.01f);  // leaving on its own sets the speed row's duration
@@ -60,7 +60,7 @@ TEST(CarJourney, LoneCarDrivesUpTheQueueLeavesOnItsOwnAndReportsEveryStateInOrde
 }
 
 TEST(CarJourney, QueuedCarsTakeTheirSlotsMoveUpAndLeaveOnTheGoSignal) {
-    Rig rig({1, 0, 0});
+    Rig rig(floortest::JourneyFloor({1, 0, 0}));
     std::vector<Report> a, b, c;
     SLCarAnimation* carA = rig.spawn(0, &a);
     SLCarAnimation* carB = rig.spawn(1, &b);
@@ -86,8 +86,8 @@ TEST(CarJourney, QueuedCarsTakeTheirSlotsMoveUpAndLeaveOnTheGoSignal) {
     // A's fixing ends: in that frame B gets the go signal and enters the fixing list.
     ASSERT_TRUE(rig.runUntil([&] { return carB->type() == T::GoToFixing; }));
     EXPECT_EQ(FirstFrameOf(b, T::waitingEnded), FirstFrameOf(a, T::FixingEnded));
-    EXPECT_TRUE(journey::Contains(rig.lines[0]->CurrentFixingArr, carB));
-    EXPECT_FALSE(journey::Contains(rig.lines[0]->CurrentFixingArr, carA));
+    EXPECT_TRUE(floortest::Contains(rig.lines[0]->CurrentFixingArr, carB));
+    EXPECT_FALSE(floortest::Contains(rig.lines[0]->CurrentFixingArr, carA));
     // B left on the signal and keeps its set-up duration: 3.01 s is 181 frames (180.6 rounded up).
     EXPECT_FLOAT_EQ(carB->realTime, 3.01f);
     ASSERT_TRUE(rig.runUntil([&] { return carB->type() == T::GoToJumping; }));
@@ -101,7 +101,7 @@ TEST(CarJourney, QueuedCarsTakeTheirSlotsMoveUpAndLeaveOnTheGoSignal) {
 }
 
 TEST(CarJourney, GoSignalDoesNothingUnlessTheCarIsWaiting) {
-    Rig rig({1, 0, 0});
+    Rig rig(floortest::JourneyFloor({1, 0, 0}));
     std::vector<Report> log;
     SLCarAnimation* car = rig.spawn(0, &log);
     rig.engine.Frame();
@@ -127,7 +127,7 @@ TEST(CarJourney, FullMachineVisitsEveryStopInOrderAndEveryStageTakesTheSpeedRows
         int64_t frames;
     };
     for (const Case& c : {Case{5.0f, 300}, Case{3.01f, 181}, Case{1.0f, 60}}) {
-        Rig rig({1, 1, 1}, c.speedTime);
+        Rig rig(floortest::JourneyFloor({1, 1, 1}, c.speedTime));
         std::vector<Report> log;
         SLCarAnimation* car = rig.spawn(0, &log);
         eng::Ref<SLCarAnimation> ref(car);
@@ -140,14 +140,14 @@ TEST(CarJourney, FullMachineVisitsEveryStopInOrderAndEveryStageTakesTheSpeedRows
                 << c.speedTime << " s, " << SLCarAnimationTypeName(start) << ": " << frames;
         }
     }
-    Rig rig({1, 1, 1});
+    Rig rig(floortest::JourneyFloor({1, 1, 1}));
     std::vector<Report> log;
     SLCarAnimation* car = rig.spawn(0, &log);
     eng::Ref<SLCarAnimation> ref(car);
     const SLPathCompoent& route = *rig.routes[0];
     ASSERT_TRUE(rig.runUntil([&] { return car->type() == T::Painting; }));
     EXPECT_EQ(car->transform().localPosition(), route.SprayPaintingLoacation);
-    EXPECT_TRUE(journey::Contains(rig.lines[0]->CurrentPaintingArr, car));
+    EXPECT_TRUE(floortest::Contains(rig.lines[0]->CurrentPaintingArr, car));
     ASSERT_TRUE(rig.runUntil([&] { return car->type() == T::AddingParts; }));
     EXPECT_EQ(car->transform().localPosition(), route.AccessoryLocation);
     ASSERT_TRUE(rig.runUntil([&] { return !ref; }));
@@ -164,7 +164,7 @@ TEST(CarJourney, FullMachineVisitsEveryStopInOrderAndEveryStageTakesTheSpeedRows
 
 TEST(CarJourney, SkippedStagesAreDrivenThroughAsOrdinaryPoints) {
     // Painting not built, adding parts built: fixing hands straight over to the adding-parts approach.
-    Rig rig({1, 0, 1});
+    Rig rig(floortest::JourneyFloor({1, 0, 1}));
     std::vector<Report> log;
     SLCarAnimation* car = rig.spawn(0, &log);
     eng::Ref<SLCarAnimation> ref(car);
@@ -182,7 +182,7 @@ TEST(CarJourney, DefaultCarsStartOnTheirStopWithTheTableDuration) {
     };
     for (const Case& c : {Case{T::Fixing, "fix", false}, Case{T::Painting, "paint", true},
                           Case{T::AddingParts, "add", true}}) {
-        Rig rig({1, 1, 1});
+        Rig rig(floortest::JourneyFloor({1, 1, 1}));
         std::vector<Report> log;
         SLCarAnimation* car = rig.placeInto(0, c.stage, &log);
         rig.engine.Frame();  // set-up
@@ -213,7 +213,7 @@ TEST(CarJourney, DefaultCarsStartOnTheirStopWithTheTableDuration) {
 }
 
 TEST(CarJourney, TapsShortenTheRunningStageAndSpeedTheCarUp) {
-    Rig rig({1, 0, 0});
+    Rig rig(floortest::JourneyFloor({1, 0, 0}));
     std::vector<Report> log;
     SLCarAnimation* car = rig.placeInto(0, T::Fixing, &log);
     rig.engine.Frame();  // set-up
@@ -239,7 +239,7 @@ TEST(CarJourney, TapsShortenTheRunningStageAndSpeedTheCarUp) {
 }
 
 TEST(CarJourney, EnoughTapsEndTheStageOnItsNextFrame) {
-    Rig rig({1, 0, 0});
+    Rig rig(floortest::JourneyFloor({1, 0, 0}));
     std::vector<Report> log;
     SLCarAnimation* car = rig.placeInto(0, T::Fixing, &log);
     rig.frames(3);
@@ -251,7 +251,7 @@ TEST(CarJourney, EnoughTapsEndTheStageOnItsNextFrame) {
 }
 
 TEST(CarJourney, TapsChangeNothingDuringASpeedBuff) {
-    Rig rig({1, 0, 0});
+    Rig rig(floortest::JourneyFloor({1, 0, 0}));
     SLCarAnimation* car = rig.placeInto(0, T::Fixing);
     rig.frames(2);
     raiseBuff(*rig.gm, true, DoubleIncomeType::speed);
@@ -266,7 +266,7 @@ TEST(CarJourney, TapsChangeNothingDuringASpeedBuff) {
 TEST(CarJourney, BuffChangesSetDurationAndSpeed) {
     // A speed buff cuts a stage that has already run longer than half the row's time at its next frame.
     {
-        Rig rig({1, 0, 0});
+        Rig rig(floortest::JourneyFloor({1, 0, 0}));
         std::vector<Report> log;
         SLCarAnimation* car = rig.placeInto(0, T::Fixing, &log);
         rig.frames(160);  // 2.65 s into the 3.01 s stage
@@ -280,7 +280,7 @@ TEST(CarJourney, BuffChangesSetDurationAndSpeed) {
     }
     // A car that comes while a speed buff runs drives fast and takes half the row's time at every stage.
     {
-        Rig rig({1, 1, 1});
+        Rig rig(floortest::JourneyFloor({1, 1, 1}));
         raiseBuff(*rig.gm, true, DoubleIncomeType::speed);
         std::vector<Report> log;
         SLCarAnimation* car = rig.spawn(0, &log);
@@ -297,7 +297,7 @@ TEST(CarJourney, BuffChangesSetDurationAndSpeed) {
     }
     // Any other buff change slows a car to 1 unit a frame and gives it the row's time from its stage's start.
     for (auto kind : {DoubleIncomeType::coin, DoubleIncomeType::exp, DoubleIncomeType::none}) {
-        Rig rig({1, 0, 0});
+        Rig rig(floortest::JourneyFloor({1, 0, 0}));
         std::vector<Report> log;
         SLCarAnimation* car = rig.placeInto(0, T::Fixing, &log);
         rig.engine.Frame();  // set-up
@@ -312,7 +312,7 @@ TEST(CarJourney, BuffChangesSetDurationAndSpeed) {
     }
     // A car already at speed 1 is left alone.
     {
-        Rig rig({1, 0, 0});
+        Rig rig(floortest::JourneyFloor({1, 0, 0}));
         SLCarAnimation* car = rig.placeInto(0, T::Fixing);
         rig.engine.Frame();
         car->moveingToWaitSpeed = 1.005f;
@@ -323,7 +323,7 @@ TEST(CarJourney, BuffChangesSetDurationAndSpeed) {
 }
 
 TEST(CarJourney, DrivingStepIsPerFrameAndTakesThePointsRotation) {
-    Rig rig({1, 0, 0});
+    Rig rig(floortest::JourneyFloor({1, 0, 0}));
     SLCarAnimation* car = rig.placeInto(0, T::Fixing);
     rig.engine.Frame();
     car->StopAllCoroutines();
@@ -338,7 +338,7 @@ TEST(CarJourney, DrivingStepIsPerFrameAndTakesThePointsRotation) {
 }
 
 TEST(CarJourney, RemovedCarLeavesTheTapAndBuffLists) {
-    Rig rig({1, 0, 0});
+    Rig rig(floortest::JourneyFloor({1, 0, 0}));
     SLCarAnimation* car = rig.spawn(0);
     rig.engine.Frame();
     EXPECT_EQ(rig.gm->TouchScreenEvent.size(), 1u);
@@ -353,7 +353,7 @@ TEST(CarJourney, RemovedCarLeavesTheTapAndBuffLists) {
 TEST(CarJourney, HeadWithoutFreeStopWaitsForTheSignalEvenWhenTheStopFreesLater) {
     // Another car holds the fixing list when ours arrives; ours must not leave on its own once the list
     // empties without a go signal.
-    Rig rig({1, 0, 0});
+    Rig rig(floortest::JourneyFloor({1, 0, 0}));
     SLCarAnimation* holder = rig.placeInto(0, T::Fixing);
     std::vector<Report> log;
     SLCarAnimation* car = rig.spawn(0, &log);
@@ -374,7 +374,7 @@ TEST(CarJourney, HeadWithoutFreeStopWaitsForTheSignalEvenWhenTheStopFreesLater) 
 TEST(CarJourney, ACarJoiningAsTheHeadLeavesTakesTheFreedSlotAndDrivesThrough) {
     // The head car leaves in the frame a new car joins: the newcomer's slot is already out of date before
     // its set-up. It must still drive the queue once, not twice, and come out at the end.
-    Rig rig({1, 0, 0});
+    Rig rig(floortest::JourneyFloor({1, 0, 0}));
     SLCarAnimation* holder = rig.placeInto(0, T::Fixing);
     SLCarAnimation* head = rig.spawn(0);
     ASSERT_TRUE(rig.runUntil([&] {
@@ -399,7 +399,7 @@ TEST(CarJourney, ACarJoiningAsTheHeadLeavesTakesTheFreedSlotAndDrivesThrough) {
 }
 
 TEST(CarJourney, StartingAPhaseByNameReplacesTheCopyThatRuns) {
-    Rig rig({1, 0, 0});
+    Rig rig(floortest::JourneyFloor({1, 0, 0}));
     SLCarAnimation* car = rig.spawn(0);
     rig.engine.Frame();
     const size_t running = rig.scene().routineCount();
@@ -411,7 +411,7 @@ TEST(CarJourney, StartingAPhaseByNameReplacesTheCopyThatRuns) {
 TEST(CarJourney, ACarWaitsOnThePointBeforeAStopAnotherCarHolds) {
     // Painting is held by a long stage. The car that finishes fixing stays on the fixing stop, and the next
     // car, let go from the queue head, stays on the head: nobody drives into a stop that is taken.
-    Rig rig({1, 1, 0}, 1.0f);
+    Rig rig(floortest::JourneyFloor({1, 1, 0}, 1.0f));
     const SLPathCompoent& route = *rig.routes[0];
     SLCarAnimation* painter = rig.placeInto(0, T::Painting);
     rig.engine.Frame();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/floor/MachineTestRig.h"
+#include "tests/floor/FloorTestRig.h"
 
 namespace {
 
@@ -9,7 +9,7 @@ bool shown(const eng::Ref<eng::GameObject>& o) {
 }
 
 // Which level objects show the stage machine of `stage`: one flag per level object.
-std::vector<bool> visibleVersions(rig::Floor& f, int machine, int stage) {
+std::vector<bool> visibleVersions(floortest::Rig& f, int machine, int stage) {
     std::vector<bool> out;
     for (int lv = 0; lv < 3; ++lv) {
         SLMachineLevel1& l = f.level(machine, lv);
@@ -19,7 +19,7 @@ std::vector<bool> visibleVersions(rig::Floor& f, int machine, int stage) {
 }
 
 TEST(Machines, ANewGameShowsTheFirstFixingMachineAndAnEmptyLotNextToIt) {
-    rig::Floor f(2);
+    floortest::Rig f(floortest::MachineFloor(2));
     f.frames(1);
     SLMachineScript& m0 = f.machine(0);
     SLMachineScript& m1 = f.machine(1);
@@ -40,7 +40,7 @@ TEST(Machines, ANewGameShowsTheFirstFixingMachineAndAnEmptyLotNextToIt) {
 }
 
 TEST(Machines, SavedLevelsGoToTheirMachinesAndStagesAndRaisingSwapsTheVisibleVersion) {
-    rig::Floor f(2);
+    floortest::Rig f(floortest::MachineFloor(2));
     f.setLevels({2, 0, 3, 0, 1, 0});
     f.frames(1);
     EXPECT_EQ(f.machine(0).FixingLevel(), 2);
@@ -57,7 +57,7 @@ TEST(Machines, SavedLevelsGoToTheirMachinesAndStagesAndRaisingSwapsTheVisibleVer
 }
 
 TEST(Machines, AnEquipmentPurchaseBuildsTheStageItsRowNames) {
-    rig::Floor f(2);
+    floortest::Rig f(floortest::MachineFloor(2));
     f.frames(1);
     f.setEquipLocation(5);  // slot 4: machine 1, painting
     f.gm->setEquipLevel(2);
@@ -82,7 +82,7 @@ TEST(Machines, AnEquipmentPurchaseBuildsTheStageItsRowNames) {
 }
 
 TEST(Machines, TheFloorGoingAwayUnwiresThePurchase) {
-    auto f = std::make_unique<rig::Floor>(1);
+    auto f = std::make_unique<floortest::Rig>(floortest::MachineFloor(1));
     f->frames(1);
     EXPECT_TRUE(bool(f->gm->raiseMachineStage));
     eng::Destroy(&f->machines->gameObject());
@@ -92,7 +92,7 @@ TEST(Machines, TheFloorGoingAwayUnwiresThePurchase) {
 }
 
 TEST(Machines, OnlyTheVisibleVersionWorksAndTheLightsFollow) {
-    rig::Floor f(1);
+    floortest::Rig f(floortest::MachineFloor(1));
     f.setLevels({2, 0, 0});
     f.frames(1);
     SLMachineScript& m = f.machine(0);
@@ -135,7 +135,7 @@ TEST(Machines, OnlyTheVisibleVersionWorksAndTheLightsFollow) {
 }
 
 TEST(Machines, StageOperationsOfAnUnbuiltStageActOnTheFirstLevelObject) {
-    rig::Floor f(1);
+    floortest::Rig f(floortest::MachineFloor(1));
     f.frames(1);
     SLMachineScript& m = f.machine(0);
     m.SetLightGreen(2, true);  // adding parts, level 0
@@ -147,7 +147,7 @@ TEST(Machines, StageOperationsOfAnUnbuiltStageActOnTheFirstLevelObject) {
 }
 
 TEST(Machines, TheLeverLiftsOncePerStartAndComesBackToRest) {
-    rig::Floor f(1);
+    floortest::Rig f(floortest::MachineFloor(1));
     f.frames(1);
     SLMachineScript& m = f.machine(0);
     eng::Animator& lever = *m.LiftingLever;
@@ -172,7 +172,7 @@ TEST(Machines, TheLeverLiftsOncePerStartAndComesBackToRest) {
 }
 
 TEST(Machines, CompareToOrdersBuiltMachinesByQueueLength) {
-    rig::Floor f(2);
+    floortest::Rig f(floortest::MachineFloor(2));
     f.setLevels({1, 0, 0, 1, 0, 0});
     f.frames(1);
     SLMachineScript& a = f.machine(0);
@@ -205,7 +205,7 @@ TEST(Machines, RoomForANewCarMeansABuiltMachineWithFewerWaitingThanTheQueueRowAn
         size_t full;
     };
     for (const Case& c : {Case{0, 4}, Case{3, 3}, Case{5, 4}}) {
-        rig::Floor f(2);
+        floortest::Rig f(floortest::MachineFloor(2));
         auto row = std::make_shared<AddtionLevelInfoModel>();
         row->car_queue_capacity = c.capacity;
         f.tables->queueLevelModel = row;

@@ -7,7 +7,7 @@
 #include "floor/SLMachineScript.h"
 #include "floor/SLPathCompoent.h"
 #include "floor/SLPathControl.h"
-#include "tests/floor/MachineTestRig.h"
+#include "tests/floor/FloorTestRig.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ std::shared_ptr<SLPathCompoent> routeOf(std::vector<Vec3> points) {
 
 std::shared_ptr<SLPathCompoent> straight() {
     auto r = std::make_shared<SLPathCompoent>();
-    rig::FillStraightRoute(*r, 5.0f);
+    floortest::FillStraightRoute(*r, 5.0f);
     return r;
 }
 
@@ -59,7 +59,7 @@ TEST(QueueSlots, AreTheRoutePointsUpToTheQueueHeadInReverse) {
 }
 
 TEST(QueueSlots, AreReadFromTheMachinesRouteOnEveryRead) {
-    rig::Floor f(1);
+    floortest::Rig f(floortest::MachineFloor(1));
     f.frames(1);
     SLMachineScript& m = f.machine(0);
     ASSERT_EQ(m.CurrentPath.get(), f.routes[0]);
@@ -124,7 +124,7 @@ TEST(RouteInvariants, AMarkerIsFoundOnlyFromTheGivenPointOn) {
 
 TEST(RouteControl, LinesOutsideTheListHaveNoRoute) {
     EXPECT_EQ(SLPathControl::PathOfLine(0), nullptr);  // no controller
-    rig::Floor f(2);
+    floortest::Rig f(floortest::MachineFloor(2));
     EXPECT_EQ(SLPathControl::PathOfLine(1), f.routes[1]);
     EXPECT_EQ(SLPathControl::PathOfLine(2), nullptr);
     EXPECT_EQ(SLPathControl::PathOfLine(-1), nullptr);

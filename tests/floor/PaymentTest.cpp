@@ -4,11 +4,11 @@
 #include <set>
 
 #include "floor/Payment.h"
-#include "tests/floor/JourneyTestRig.h"
+#include "tests/floor/FloorTestRig.h"
 
 namespace {
 
-using journey::Rig;
+using floortest::Rig;
 using T = SLCarAnimationType;
 
 BigInt Big(const char* text) {
@@ -69,7 +69,7 @@ TEST(StagePay, CarKindBonusAndExperiencePerKindAtGradeOne) {
 }
 
 TEST(StagePay, EachStageIsPaidWithItsOwnLevelIntoTheGameState) {
-    Rig rig({1, 2, 3});
+    Rig rig(floortest::JourneyFloor({1, 2, 3}));
     rig.setPrice(BigInt(10), 5, 2);
     rig.gm->currentMoney = BigInt(1000);
     rig.gm->currentExp = BigInt(7);
@@ -91,7 +91,7 @@ TEST(StagePay, EachStageIsPaidWithItsOwnLevelIntoTheGameState) {
 }
 
 TEST(StagePay, UpgradesCountFromTheNextStageEndAndBuffsDoubleTheirShare) {
-    Rig rig({2, 0, 0});
+    Rig rig(floortest::JourneyFloor({2, 0, 0}));
     SLCarAnimation* car = rig.placeInto(0, T::Fixing, nullptr, 3);  // kind 3: bonus 10, 11 experience
     rig.engine.Frame();
     rig.setPrice(BigInt(50), 0, 1);  // read at the stage end, not at its start
@@ -112,7 +112,7 @@ TEST(StagePay, UpgradesCountFromTheNextStageEndAndBuffsDoubleTheirShare) {
 }
 
 TEST(IncomeLabel, ShowsAboveTheCarAndGoesAfterOneSecond) {
-    Rig rig({1, 0, 0});
+    Rig rig(floortest::JourneyFloor({1, 0, 0}));
     rig.setPrice(Big("1234"), 0, 0);
     SLCarAnimation* car = rig.placeInto(0, T::Fixing);
     rig.engine.Frame();
@@ -170,7 +170,7 @@ TEST(IncomeLabel, ShowsAboveTheCarAndGoesAfterOneSecond) {
 TEST(IncomeLabel, LabelsOfOneMomentNeverOverlap) {
     // Three stage ends in one frame on one spot (three pays of one car) and one a little way off: each
     // label starts clear of the ones already up, and they stay clear as they rise.
-    Rig rig({1, 0, 0, 1, 0, 0});
+    Rig rig(floortest::JourneyFloor({1, 0, 0, 1, 0, 0}));
     rig.setPrice(Big("702"), 0, 0);
     SLCarAnimation* a = rig.placeInto(0, T::Fixing);
     SLCarAnimation* b = rig.placeInto(1, T::Fixing);
@@ -198,7 +198,7 @@ TEST(IncomeLabel, LabelsOfOneMomentNeverOverlap) {
 }
 
 TEST(IncomeLabel, LabelOfADestroyedCarStillGoesOnTime) {
-    Rig rig({1, 0, 0});
+    Rig rig(floortest::JourneyFloor({1, 0, 0}));
     SLCarAnimation* car = rig.placeInto(0, T::Fixing);
     rig.engine.Frame();
     car->ShowIncomingText("+ 5");
@@ -211,7 +211,7 @@ TEST(IncomeLabel, LabelOfADestroyedCarStillGoesOnTime) {
 }
 
 TEST(CarLook, RepairShowsTheGoodBodyInItsPlainPaint) {
-    Rig rig({1, 0, 0});
+    Rig rig(floortest::JourneyFloor({1, 0, 0}));
     SLCarAnimation* car = rig.placeInto(0, T::Fixing);
     rig.engine.Frame();
     EXPECT_TRUE(car->badCar->activeSelf());
@@ -224,7 +224,7 @@ TEST(CarLook, RepairShowsTheGoodBodyInItsPlainPaint) {
 }
 
 TEST(CarLook, PaintingShowsOneColourAndNeverThePlainLook) {
-    Rig rig({1, 0, 0});
+    Rig rig(floortest::JourneyFloor({1, 0, 0}));
     SLCarAnimation* car = rig.placeInto(0, T::Fixing);
     rig.engine.Frame();
     std::set<size_t> seen;
@@ -241,7 +241,7 @@ TEST(CarLook, PaintingShowsOneColourAndNeverThePlainLook) {
 }
 
 TEST(CarLook, PartsAreARandomNonEmptySet) {
-    Rig rig({1, 0, 0});
+    Rig rig(floortest::JourneyFloor({1, 0, 0}));
     SLCarAnimation* car = rig.placeInto(0, T::Fixing);
     rig.engine.Frame();
     std::set<int> subsets;
@@ -265,7 +265,7 @@ TEST(CarLook, PartsAreARandomNonEmptySet) {
 
 TEST(CarLook, CarsWithTooFewLookObjectsDoNotBreak) {
     // A car with only the plain paint and no parts: painting keeps the plain look, adding parts shows none.
-    Rig rig({1, 0, 0});
+    Rig rig(floortest::JourneyFloor({1, 0, 0}));
     SLCarAnimation* car = rig.placeInto(0, T::Fixing);
     rig.engine.Frame();
     car->Painting.resize(1);

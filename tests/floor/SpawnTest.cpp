@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "tests/floor/MachineTestRig.h"
+#include "tests/floor/FloorTestRig.h"
 
 namespace {
 
@@ -20,14 +20,14 @@ bool inAnyList(SLMachineScript& m, const SLCarAnimation* car) {
 }
 
 // A new idle car handed to the controller as the path manager would hand it.
-SLCarAnimation* joinQueue(rig::Floor& f, int kind = 1) {
+SLCarAnimation* joinQueue(floortest::Rig& f, int kind = 1) {
     SLCarAnimation* car = f.idleCar();
     f.cars->LoadCarsCallBack(&car->gameObject(), kind);
     return car;
 }
 
 TEST(Spawning, OneChancePerIntervalAndNoDrawWhileEveryWorkingQueueHoldsFour) {
-    rig::Floor f(2);
+    floortest::Rig f(floortest::MachineFloor(2));
     f.registerIdleCars();
     f.setFrequency(2.0f);
     std::vector<float> chances;
@@ -59,7 +59,7 @@ TEST(Spawning, OneChancePerIntervalAndNoDrawWhileEveryWorkingQueueHoldsFour) {
 }
 
 TEST(Spawning, AboutOneChanceInSevenAndAHalfBringsACar) {
-    rig::Floor f(1);
+    floortest::Rig f(floortest::MachineFloor(1));
     f.registerIdleCars();
     f.setFrequency(0.5f);
     int arrived = 0;
@@ -77,7 +77,7 @@ TEST(Spawning, AboutOneChanceInSevenAndAHalfBringsACar) {
 }
 
 TEST(Spawning, NoChanceBeforeTheTablesAreIn) {
-    rig::Floor f(1);
+    floortest::Rig f(floortest::MachineFloor(1));
     f.registerIdleCars();
     f.setFrequency(0.0f);  // what the tables hold before they are loaded
     f.frames(300);
@@ -101,7 +101,7 @@ TEST(LineChoice, FewestWaitingWinsAndTiesGoToTheEarlierLine) {
         {"first unbuilt: the last unbuilt line", {0, 0, 0, 1, 0, 0, 0, 0, 0}, {0, 0, 0}, 2},
     };
     for (const auto& c : cases) {
-        rig::Floor f(3);
+        floortest::Rig f(floortest::MachineFloor(3));
         f.setLevels(c.levels);
         f.frames(1);
         for (int m = 0; m < 3; ++m)
@@ -111,7 +111,7 @@ TEST(LineChoice, FewestWaitingWinsAndTiesGoToTheEarlierLine) {
 }
 
 TEST(LineChoice, NewCarsFillTheLinesInTurnAndTakeTheirLinesRoute) {
-    rig::Floor f(3);
+    floortest::Rig f(floortest::MachineFloor(3));
     f.setLevels({1, 0, 0, 1, 0, 0, 1, 0, 0});
     f.frames(1);
     const int expected[] = {0, 1, 2, 0, 1, 2, 0};
@@ -130,7 +130,7 @@ TEST(LineChoice, NewCarsFillTheLinesInTurnAndTakeTheirLinesRoute) {
 }
 
 TEST(LineChoice, EveryQueuedCarGetsItsSlotAnewWhenACarJoins) {
-    rig::Floor f(1);
+    floortest::Rig f(floortest::MachineFloor(1));
     f.frames(1);
     SLMachineScript& m = f.machine(0);
     const std::vector<eng::Vec3> slots = m.WaithPathArr();
@@ -151,7 +151,7 @@ TEST(LineChoice, EveryQueuedCarGetsItsSlotAnewWhenACarJoins) {
 }
 
 TEST(DefaultCars, ComeOncePerWorkingStageWhenTheEquipmentReachesTwo) {
-    rig::Floor f(2);
+    floortest::Rig f(floortest::MachineFloor(2));
     f.registerIdleCars();
     f.setLevels({1, 1, 0, 1, 0, 0});
     f.frames(10);
@@ -192,7 +192,7 @@ TEST(DefaultCars, ComeOncePerWorkingStageWhenTheEquipmentReachesTwo) {
 }
 
 TEST(DefaultCars, AResumedGameAsksInItsFirstFrame) {
-    rig::Floor f(1);
+    floortest::Rig f(floortest::MachineFloor(1));
     f.registerIdleCars();
     f.setLevels({2, 0, 0});
     f.gm->setEquipLevel(2);  // before the floor's set-up, as a loaded save would be
@@ -204,7 +204,7 @@ TEST(DefaultCars, AResumedGameAsksInItsFirstFrame) {
 }
 
 TEST(UnplacedCopies, AreDestroyedAtOnce) {
-    rig::Floor f(1);
+    floortest::Rig f(floortest::MachineFloor(1));
     f.registerIdleCars();
     f.frames(1);
     // A kind beyond the car kinds, from the path manager.
@@ -234,7 +234,7 @@ TEST(UnplacedCopies, AreDestroyedAtOnce) {
 }
 
 TEST(JourneyReports, MoveTheCarThroughItsMachinesListsAndLetTheNextCarGo) {
-    rig::Floor f(2);
+    floortest::Rig f(floortest::MachineFloor(2));
     f.setLevels({1, 1, 0, 1, 0, 0});
     f.frames(1);
     SLMachineScript& m = f.machine(0);
@@ -289,7 +289,7 @@ TEST(JourneyReports, MoveTheCarThroughItsMachinesListsAndLetTheNextCarGo) {
 }
 
 TEST(JourneyReports, ACarLeavingTheQueueGoesToTheFirstBuiltStage) {
-    rig::Floor f(1);
+    floortest::Rig f(floortest::MachineFloor(1));
     f.setLevels({0, 0, 2});
     f.frames(1);
     SLMachineScript& m = f.machine(0);
@@ -305,7 +305,7 @@ TEST(JourneyReports, ACarLeavingTheQueueGoesToTheFirstBuiltStage) {
 }
 
 TEST(JourneyReports, TheFixingStopOfAMachineWithoutFixingListsNoCarTwice) {
-    rig::Floor f(1);
+    floortest::Rig f(floortest::MachineFloor(1));
     f.setLevels({0, 1, 1});
     f.frames(1);
     SLMachineScript& m = f.machine(0);
