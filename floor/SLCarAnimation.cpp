@@ -520,53 +520,65 @@ float SLCarAnimation::now() const {
     return static_cast<float>(engine().time().time);
 }
 
-eng::Routine SLCarAnimation::Fixing() {
-    if (!stageStep(SLCarAnimationType::Fixing)) {
-        co_await eng::NextFrame{};
-        StartRoutine("Fixing");
-        co_return;
-    }
-    setType(SLCarAnimationType::FixingEnded);
-    OilingEndedCalculate(0);
-    FixEndedToShowGoodCar();
-    realTime = stageSeconds();
-    SLMachineScript* m = machine();
-    if (m && m->PaintingLevel() >= 1)
-        StartRoutine("GotoPainting");
-    else if (m && m->AddingLevel() >= 1)
-        StartRoutine("GotoAddingParts");
-    else
-        StartRoutine("GotoJumping");
-}
+namespace {
 
-eng::Routine SLCarAnimation::PaintingAnimation() {
-    if (!stageStep(SLCarAnimationType::Painting)) {
-        co_await eng::NextFrame{};
-        StartRoutine("PaintingAnimation");
-        co_return;
-    }
-    setType(SLCarAnimationType::PaintingEnded);
-    moveing = true;
-    OilingEndedCalculate(1);
-    PaintingEndedToShowColor();
-    SLMachineScript* m = machine();
-    if (m && m->AddingLevel() >= 1)
-        StartRoutine("GotoAddingParts");
-    else
-        StartRoutine("GotoJumping");
-}
+// The three timed stages, in the order a car meets them (the machine's stage number is the row's place):
+// the state reported while the clock runs and once it is over, the routine that runs the clock, the look
+// the car takes at the end, and how the end goes: painting and adding parts let the car drive on at once,
+// adding parts reports its end only after the pay and the new look, and fixing sets the clock of the
+// stages after it.
+struct TimedStage {
+    SLCarAnimationType during;
+    SLCarAnimationType ended;
+    const char* routine;
+    void (SLCarAnimation::*showLook)();
+    bool reportBeforePay;
+    bool driveOn;
+    bool setNextClock;
+};
+const TimedStage kTimedStages[] = {
+    {SLCarAnimationType::Fixing, SLCarAnimationType::FixingEnded, "Fixing",
+     &SLCarAnimation::FixEndedToShowGoodCar, true, false, true},
+    {SLCarAnimationType::Painting, SLCarAnimationType::PaintingEnded, "PaintingAnimation",
+     &SLCarAnimation::PaintingEndedToShowColor, true, true, false},
+    {SLCarAnimationType::AddingParts, SLCarAnimationType::AddingPartsEnded, "AddingPartsAniamtions",
+     &SLCarAnimation::AddingPartsEndedToShowParts, false, true, false},
+};
 
-eng::Routine SLCarAnimation::AddingPartsAniamtions() {
-    if (!stageStep(SLCarAnimationType::AddingParts)) {
+}  // namespace
+
+// A stage's clock: one step a frame until the stage is over, then the end of the stage and the drive to
+// the next stage the machine has built, or to the exit.
+eng::Routine SLCarAnimation::stageTimer(int stage) {
+    const TimedStage& row = kTimedStages[static_cast<size_t>(stage)];
+    if (!stageStep(row.during)) {
         co_await eng::NextFrame{};
-        StartRoutine("AddingPartsAniamtions");
+        StartRoutine(row.routine);
         co_return;
     }
-    moveing = true;
-    OilingEndedCalculate(2);
-    AddingPartsEndedToShowParts();
-    setType(SLCarAnimationType::AddingPartsEnded);
+    if (row.reportBeforePay) setType(row.ended);
+    if (row.driveOn) moveing = true;
+    OilingEndedCalculate(stage);
+    (this->*row.showLook)();
+    if (!row.reportBeforePay) setType(row.ended);
+    if (row.setNextClock) realTime = stageSeconds();
+    SLMachineScript* m = machine();
+    for (int next = stage + 1; next < 3; ++next)
+        if (m && m->LevelOf(next) >= 1) {
+            StartRoutine(kApproachStops[static_cast<size_t>(next)].next);
+            co_return;
+        }
     StartRoutine("GotoJumping");
+}
+
+eng::Routine SLCarAnimation::Fixing() {
+    return stageTimer(0);
+}
+eng::Routine SLCarAnimation::PaintingAnimation() {
+    return stageTimer(1);
+}
+eng::Routine SLCarAnimation::AddingPartsAniamtions() {
+    return stageTimer(2);
 }
 
 eng::Routine SLCarAnimation::JumpingAniamtionToEnd() {

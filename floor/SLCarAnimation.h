@@ -146,6 +146,9 @@ class SLCarAnimation : public eng::Component {
     // The four approach routines share one pattern: drive point by point to the stop, halt on its marker
     // and pass through the marker's second point into the next phase.
     eng::Routine approach(Approach which);
+    // The three stage timers share one pattern (a row each in the stage table): 0 fixing, 1 painting,
+    // 2 adding parts.
+    eng::Routine stageTimer(int stage);
     // One frame of a stage timer; true when the stage is over.
     bool stageStep(SLCarAnimationType stage);
     float now() const;  // game time, single precision like the stage clock
