@@ -92,12 +92,7 @@ void AdditionAlertScript::OnClose() {
 
 void AdditionAlertScript::Update() {
     const bool ready = AdvertManager::Instance()->isAdAvailable() && live_ && !isClosing();
-    if (auto* b = sureButton.get()) {
-        b->setEnabled(ready);
-        b->interactable = ready;
-        if (auto* image = b->gameObject().GetComponent<eng::Image>())
-            image->color = ready ? eng::Color{1, 1, 1, 0} : kOfferButtonGrey;
-    }
+    ShowWatchButtonReady(sureButton.get(), ready);
 }
 
 void AdditionAlertScript::Close() {

@@ -35,8 +35,10 @@ using uikit::button;
 using uikit::child;
 using uikit::label;
 using uikit::onClick;
-using uikit::place;
+using uikit::picture;
+using uikit::shade;
 using uikit::slicedImage;
+using uikit::slicedPicture;
 
 // Sprites (assets/Images/images/MANIFEST.md).
 constexpr const char* kNavyPanel = "Images/images/520";
@@ -56,21 +58,7 @@ const Color kBrown = Color::rgb(0x6b3e12);
 const Color kTan = Color::rgb(0x8a6a48);
 const Color kInkOutline{0.1f, 0.13f, 0.22f, 0.9f};
 
-eng::Image& picture(GameObject& obj, const char* sprite) {
-    auto* img = obj.AddComponent<eng::Image>();
-    img->sprite = sprite;
-    img->preserveAspect = true;
-    img->raycastTarget = false;
-    return *img;
-}
-
-GameObject* shade(GameObject& root) {
-    GameObject* s = root.scene().CreateObject("Shade", &root);
-    RectTransform::Of(*s).FillParent();
-    s->AddComponent<eng::Image>()->color = {0.05f, 0.07f, 0.12f, 0.6f};
-    return s;
-}
-
+// The navy windows' close button: the round red cross without a caption.
 eng::Button* closeButtonAt(GameObject& panel, Vec2 pos) {
     GameObject* close = child(panel, "closeButton", pos, {84, 84});
     return &button(*close, uikit::image(*close, kCloseSprite));
@@ -134,8 +122,7 @@ void buildRollingAlert(GameObject& root) {
     // had), the caption on top.
     const Vec2 spinAt{0, -322};
     GameObject* art = child(*panel, "SpinArt", spinAt, {400, 124});
-    auto& artImage = slicedImage(*art, SignInAlertScript::kReadySprite, 27);
-    artImage.raycastTarget = false;
+    auto& artImage = slicedPicture(*art, SignInAlertScript::kReadySprite, 27);
     GameObject* sure = child(*panel, "sureButton", spinAt, {400, 124});
     auto& veil = slicedImage(*sure, SignInAlertScript::kGreySprite, 27);
     veil.color = {1, 1, 1, 0};

@@ -11,6 +11,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "rewards/AdvertManager.h"
+#include "ui/TemplateKit.h"
 #include "ui/UIManager.h"
 
 int32_t FreeDiamondsFor(int r) {
@@ -20,17 +21,6 @@ int32_t FreeDiamondsFor(int r) {
     if (r <= 99) return 80;
     return 100;
 }
-
-namespace {
-
-// The first text among the object's descendants.
-eng::Text* firstChildText(const eng::GameObject& obj) {
-    for (const auto& child : obj.children())
-        if (auto* t = child->GetComponentInChildren<eng::Text>(true)) return t;
-    return nullptr;
-}
-
-}  // namespace
 
 int32_t FetchFreeDiamond::SecondsSinceClaim() {
     const int64_t last = GameManager::_instance ? GameManager::_instance->LastFetchFreeDiamondTime : 0;
@@ -56,7 +46,7 @@ void FetchFreeDiamond::showWaiting() {
     eng::Button* b = sureButton.get();
     if (!b) return;
     if (auto* image = b->gameObject().GetComponent<eng::Image>()) image->color = eng::Color::rgb(0xffffff);
-    if (auto* t = firstChildText(b->gameObject()))
+    if (auto* t = uikit::firstChildText(b->gameObject()))
         t->text = GameManager::TransformTimeToString(
             int32_t(std::min<int64_t>(int64_t(kWaitSeconds) - int64_t(TotalTime), INT32_MAX)));
     b->setEnabled(false);
@@ -68,7 +58,7 @@ void FetchFreeDiamond::showReady() {
     eng::Button* b = sureButton.get();
     if (!b) return;
     if (auto* image = b->gameObject().GetComponent<eng::Image>()) image->color = eng::Color{1, 1, 1, 0};
-    if (auto* t = firstChildText(b->gameObject())) t->text.clear();
+    if (auto* t = uikit::firstChildText(b->gameObject())) t->text.clear();
     b->setEnabled(true);
     b->interactable = true;
     if (auto* caption = readyCaption.get()) caption->SetActive(true);

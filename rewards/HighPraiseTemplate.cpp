@@ -20,9 +20,10 @@ using eng::RectTransform;
 using eng::Vec2;
 using uikit::button;
 using uikit::child;
+using uikit::filling;
+using uikit::inset;
 using uikit::label;
 using uikit::onClick;
-using uikit::place;
 using uikit::slicedImage;
 
 constexpr const char* kPanelSprite = "Images/images/901";
@@ -50,27 +51,17 @@ eng::Button* textButton(GameObject& parent, const char* name, Vec2 anchor, Vec2 
 }
 
 void buildHighPraiseAlert(GameObject& root) {
-    eng::Scene& s = root.scene();
     RectTransform::Of(root).FillParent();
     auto* window = root.AddComponent<HighPraiseAlert>();
+    uikit::shade(root);
 
-    GameObject* shade = s.CreateObject("Shade", &root);
-    RectTransform::Of(*shade).FillParent();
-    shade->AddComponent<eng::Image>()->color = {0.05f, 0.07f, 0.12f, 0.6f};
-
-    GameObject* panel = s.CreateObject("Panel", &root);
-    RectTransform::Of(*panel).FillParent();
+    GameObject* panel = filling(root, "Panel");
     window->panel = &RectTransform::Of(*panel);
 
     // The background: stretched across the window, its top and bottom edges animated.
-    GameObject* bg = s.CreateObject("alertBg", panel);
-    auto& bgRect = RectTransform::Of(*bg);
-    bgRect.anchorMin = {0, 0};
-    bgRect.anchorMax = {1, 1};
-    bgRect.setOffsetMin({kSideMargin, kHiddenEdge});
-    bgRect.setOffsetMax({-kSideMargin, -kHiddenEdge});
+    GameObject* bg = inset(*panel, "alertBg", {kSideMargin, kHiddenEdge}, {-kSideMargin, -kHiddenEdge});
     slicedImage(*bg, kPanelSprite, 32);
-    window->alertBg = &bgRect;
+    window->alertBg = &RectTransform::Of(*bg);
 
     auto& title =
         label(*child(*bg, "Title", {0.5f, 1}, {-12, -72}, {440, 70}), "Enjoying the station?", 46, kBrown);
@@ -98,9 +89,7 @@ void buildHighPraiseAlert(GameObject& root) {
 
     // The feedback field, in the middle: shown while fewer than five stars are chosen.
     GameObject* detail = child(*bg, "detailView", {0.5f, 0.5f}, {0, -28}, {500, 270});
-    auto& detailImage = slicedImage(*detail, kCardSprite, 30);
-    detailImage.raycastTarget = false;
-    window->detailView = &detailImage;
+    window->detailView = &uikit::slicedPicture(*detail, kCardSprite, 30);
     GameObject* top = child(*detail, "detailTopView", {0.5f, 1}, {0, -34}, {460, 48});
     auto* topImage = top->AddComponent<eng::Image>();
     topImage->color = {1, 1, 1, 0};
@@ -115,19 +104,12 @@ void buildHighPraiseAlert(GameObject& root) {
     auto* input = field->AddComponent<eng::InputField>();
     input->targetGraphic = &fieldImage;
     input->characterLimit = HighPraiseAlert::kFeedbackLimit;
-    GameObject* typed = s.CreateObject("infoFieldText", field);
-    auto& typedRect = RectTransform::Of(*typed);
-    typedRect.anchorMin = {0, 0};
-    typedRect.anchorMax = {1, 1};
-    typedRect.setOffsetMin({18, 12});
-    typedRect.setOffsetMax({-18, -12});
-    auto& typedText = label(*typed, "", 26, Color::rgb(0x24304d));
+    auto& typedText =
+        label(*inset(*field, "infoFieldText", {18, 12}, {-18, -12}), "", 26, Color::rgb(0x24304d));
     typedText.alignment = eng::TextAnchor::UpperLeft;
     typedText.bestFit = false;
     input->textComponent = &typedText;
-    GameObject* hint = s.CreateObject("Placeholder", field);
-    RectTransform::Of(*hint).FillParent();
-    auto& hintText = label(*hint, "Tap here to type", 26, Color::rgb(0xa0a6b0));
+    auto& hintText = label(*filling(*field, "Placeholder"), "Tap here to type", 26, Color::rgb(0xa0a6b0));
     input->placeholder = &hintText;
     window->infoField = input;
     detail->SetActive(false);

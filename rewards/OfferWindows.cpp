@@ -21,13 +21,15 @@ using eng::GameObject;
 using eng::RectTransform;
 using eng::Vec2;
 using uikit::child;
+using uikit::closeButton;
 using uikit::label;
 using uikit::onClick;
-using uikit::place;
+using uikit::picture;
+using uikit::shade;
 using uikit::slicedImage;
+using uikit::slicedPicture;
 
 constexpr const char* kPanelSprite = "Images/images/901";
-constexpr const char* kCloseSprite = "Images/images/903";
 constexpr const char* kReadySprite = "Images/images/67";
 constexpr const char* kWaitingSprite = "Images/images/69";
 constexpr const char* kVideoSprite = "Images/images/931";
@@ -37,32 +39,10 @@ constexpr const char* kLuckyBagPicture = "Images/images/703";
 const Color kTitleInk = Color::rgb(0x6b3e12);
 const Color kHintInk = Color::rgb(0x8a6a48);
 
-void shade(GameObject& root) {
-    GameObject* s = root.scene().CreateObject("Shade", &root);
-    RectTransform::Of(*s).FillParent();
-    s->AddComponent<eng::Image>()->color = {0.05f, 0.07f, 0.12f, 0.6f};
-}
-
 eng::Text& title(GameObject& panel, float y) {
     eng::Text& t = label(*child(panel, "Title", {0, y}, {460, 80}), "", 52, kTitleInk);
     t.outline = Color::rgb(0xffffff, 0.6f);
     return t;
-}
-
-eng::Image& picture(GameObject& panel, const char* name, const char* sprite, Vec2 pos, Vec2 size) {
-    auto* image = child(panel, name, pos, size)->AddComponent<eng::Image>();
-    image->sprite = sprite;
-    image->preserveAspect = true;
-    image->raycastTarget = false;
-    return *image;
-}
-
-eng::Button* closeButton(GameObject& panel, Vec2 pos) {
-    GameObject* close = child(panel, "closeButton", pos, {88, 88});
-    auto& image = slicedImage(*close, kCloseSprite, 32);
-    auto* button = &uikit::button(*close, image);
-    label(*child(*close, "Text", {0, 2}, {88, 88}), "X", 44, {1, 1, 1, 1});
-    return button;
 }
 
 // The watch button over its orange ready pill; `caption` (with the video icon) is drawn on the button.
@@ -71,7 +51,7 @@ struct WatchButton {
     GameObject* caption;
 };
 WatchButton watchButton(GameObject& panel, Vec2 pos, const std::string& caption, bool countDownText) {
-    slicedImage(*child(panel, "sureButtonBg", pos, {400, 112}), kReadySprite, 27).raycastTarget = false;
+    slicedPicture(*child(panel, "sureButtonBg", pos, {400, 112}), kReadySprite, 27);
     GameObject* sure = child(panel, "sureButton", pos, {400, 112});
     auto& image = slicedImage(*sure, kWaitingSprite, 27);
     auto* button = &uikit::button(*sure, image);
@@ -82,10 +62,7 @@ WatchButton watchButton(GameObject& panel, Vec2 pos, const std::string& caption,
         t.shadow = Color{0, 0, 0, 0.3f};
     }
     GameObject* group = child(*sure, "Caption", {0, 0}, {400, 112});
-    auto* video = child(*group, "VideoIcon", {-130, 4}, {72, 72})->AddComponent<eng::Image>();
-    video->sprite = kVideoSprite;
-    video->preserveAspect = true;
-    video->raycastTarget = false;
+    picture(*child(*group, "VideoIcon", {-130, 4}, {72, 72}), kVideoSprite);
     eng::Text& t = label(*child(*group, "Label", {40, 4}, {280, 90}), caption, 44, {1, 1, 1, 1});
     t.shadow = Color{0, 0, 0, 0.3f};
     return {button, group};
@@ -99,7 +76,7 @@ void buildAdditionAlert(GameObject& root) {
     window->panel = &RectTransform::Of(*panel);
     slicedImage(*panel, kPanelSprite, 32);
     window->Title = &title(*panel, 280);
-    window->centerImage = &picture(*panel, "centerImage", "Images/images/26", {0, 80}, {280, 280});
+    window->centerImage = &picture(*child(*panel, "centerImage", {0, 80}, {280, 280}), "Images/images/26");
     eng::Text& detail = label(*child(*panel, "Detail", {0, -112}, {520, 90}), "", 30, kHintInk);
     window->Detail = &detail;
     WatchButton sure = watchButton(*panel, {0, -230}, "Watch", false);
@@ -117,7 +94,7 @@ void buildLuckyBagAlert(GameObject& root) {
     window->panel = &RectTransform::Of(*panel);
     slicedImage(*panel, kPanelSprite, 32);
     title(*panel, 280).text = "Lucky Bag";
-    picture(*panel, "centerImage", kLuckyBagPicture, {0, 80}, {280, 280});
+    picture(*child(*panel, "centerImage", {0, 80}, {280, 280}), kLuckyBagPicture);
     label(*child(*panel, "Detail", {0, -112}, {520, 90}), "Watch a short video to open the lucky bag", 30,
           kHintInk);
     WatchButton sure = watchButton(*panel, {0, -230}, "Open", false);
@@ -133,16 +110,15 @@ void buildFreeDiaAlert(GameObject& root) {
     shade(root);
     // A sheet that rises from the bottom edge: it rests at 0 and waits its own height below.
     constexpr float kHeight = 760;
-    GameObject* panel = root.scene().CreateObject("DetailView", &root);
-    RectTransform& rect = place(*panel, {0.5f, 0}, {0, 0}, {680, kHeight});
-    rect.pivot = {0.5f, 0};
+    GameObject* panel = child(root, "DetailView", {0.5f, 0}, {0, 0}, {680, kHeight}, {0.5f, 0});
+    RectTransform& rect = RectTransform::Of(*panel);
     window->panel = &rect;
     window->DetailView = &rect;
     window->offscreenDrop = kHeight;
     slicedImage(*panel, kPanelSprite, 32);
     GameObject* body = child(*panel, "Body", {0, 0}, {680, kHeight});
     title(*body, 300).text = "Free Diamonds";
-    picture(*body, "centerImage", kDiamondsPicture, {0, 110}, {300, 250});
+    picture(*child(*body, "centerImage", {0, 110}, {300, 250}), kDiamondsPicture);
     label(*child(*body, "Detail", {0, -70}, {560, 90}),
           "Watch a short video for 20 to 100 diamonds, once every 8 hours", 30, kHintInk);
     WatchButton sure = watchButton(*body, {0, -200}, "Claim", true);
@@ -158,6 +134,14 @@ void registerOne(eng::Resources& resources, UIType kind, void (*build)(GameObjec
 }
 
 }  // namespace
+
+void ShowWatchButtonReady(eng::Button* button, bool ready) {
+    if (!button) return;
+    button->setEnabled(ready);
+    button->interactable = ready;
+    if (auto* image = button->gameObject().GetComponent<eng::Image>())
+        image->color = ready ? eng::Color{1, 1, 1, 0} : kOfferButtonGrey;
+}
 
 void RegisterOfferWindowTemplates(eng::Resources& resources) {
     registerOne(resources, UIType::AdditionAlert, buildAdditionAlert);

@@ -8,9 +8,14 @@
 #include "engine/Math.h"
 
 namespace eng {
+class Button;
 class Resources;
-}
+}  // namespace eng
 
 inline const eng::Color kOfferButtonGrey{0.78f, 0.78f, 0.8f, 1};
+
+// The double-buff and lucky-bag watch buttons: ready, the grey pill is see-through and the button takes
+// presses; waiting, the pill greys the button and it takes none. Nothing without a button.
+void ShowWatchButtonReady(eng::Button* button, bool ready);
 
 void RegisterOfferWindowTemplates(eng::Resources& resources);

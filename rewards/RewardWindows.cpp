@@ -17,27 +17,21 @@ namespace {
 
 using eng::GameObject;
 using eng::RectTransform;
-using eng::Vec2;
 using uikit::button;
 using uikit::child;
 using uikit::label;
-using uikit::place;
+using uikit::onClick;
+using uikit::picture;
 using uikit::slicedImage;
 
 constexpr const char* kPanelSprite = "Images/images/901";
-constexpr const char* kCloseSprite = "Images/images/903";
 constexpr const char* kCoinSprite = "Images/images/301";
 constexpr const char* kVideoSprite = "Images/images/931";
 
 void buildLeavelUpAlert(GameObject& root) {
-    eng::Scene& s = root.scene();
     RectTransform::Of(root).FillParent();
     auto* window = root.AddComponent<LeavelUpAlert>();
-
-    // The shade keeps the pointer off the floor and the bars while the offer is up.
-    GameObject* shade = s.CreateObject("Shade", &root);
-    RectTransform::Of(*shade).FillParent();
-    shade->AddComponent<eng::Image>()->color = {0.05f, 0.07f, 0.12f, 0.6f};
+    uikit::shade(root);
 
     GameObject* panel = child(root, "Panel", {0, 40}, {600, 660});
     window->panel = &RectTransform::Of(*panel);
@@ -46,10 +40,7 @@ void buildLeavelUpAlert(GameObject& root) {
     window->Title = &label(*child(*panel, "Title", {0, 250}, {460, 80}), "", 56, eng::Color::rgb(0x6b3e12));
     window->Title->outline = eng::Color::rgb(0xffffff, 0.6f);
 
-    auto* coin = child(*panel, "CoinIcon", {0, 120}, {132, 132})->AddComponent<eng::Image>();
-    coin->sprite = kCoinSprite;
-    coin->preserveAspect = true;
-    coin->raycastTarget = false;
+    picture(*child(*panel, "CoinIcon", {0, 120}, {132, 132}), kCoinSprite);
 
     auto& detail = label(*child(*panel, "Detail", {0, -5}, {540, 100}), "", 76, eng::Color::rgb(0xf6b22c));
     detail.outline = eng::Color::rgb(0x6b3e12);
@@ -62,10 +53,7 @@ void buildLeavelUpAlert(GameObject& root) {
     auto* sureButton = &button(*sure, sureImage);
     window->sureButton = sureButton;
     window->sureButtonBg = sure;
-    auto* video = child(*sure, "VideoIcon", {-140, 4}, {72, 72})->AddComponent<eng::Image>();
-    video->sprite = kVideoSprite;
-    video->preserveAspect = true;
-    video->raycastTarget = false;
+    picture(*child(*sure, "VideoIcon", {-140, 4}, {72, 72}), kVideoSprite);
     auto& notice = label(*child(*sure, "noticeText", {40, 4}, {280, 90}), "Collect x3", 44, {1, 1, 1, 1});
     notice.shadow = eng::Color{0, 0, 0, 0.3f};
     window->noticeText = &notice;
@@ -73,19 +61,11 @@ void buildLeavelUpAlert(GameObject& root) {
     window->Hint = &label(*child(*panel, "Hint", {0, -250}, {540, 50}), "", 26, eng::Color::rgb(0x8a6a48));
     window->Hint->wrap = false;  // one line, smaller type when a hint is long
 
-    GameObject* close = child(*panel, "closeButton", {262, 292}, {88, 88});
-    auto& closeImage = slicedImage(*close, kCloseSprite, 32);
-    auto* closeButton = &button(*close, closeImage);
+    eng::Button* closeButton = uikit::closeButton(*panel, {262, 292});
     window->closeButton = closeButton;
-    label(*child(*close, "Text", {0, 2}, {88, 88}), "X", 44, {1, 1, 1, 1});
 
-    eng::Ref<LeavelUpAlert> w(window);
-    sureButton->AddListener([w] {
-        if (w) w->SureButtonEvent();
-    });
-    closeButton->AddListener([w] {
-        if (w) w->Close();
-    });
+    onClick(sureButton, window, &LeavelUpAlert::SureButtonEvent);
+    onClick(closeButton, window, &LeavelUpAlert::Close);
 }
 
 }  // namespace

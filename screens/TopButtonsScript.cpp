@@ -16,6 +16,7 @@
 #include "screens/HudServices.h"
 #include "tables/SLLevelManager.h"
 #include "ui/Feedback.h"
+#include "ui/TemplateKit.h"
 #include "ui/UIManager.h"
 
 double ExperienceProgress(const BigInt& currentExp, const BigInt& exp) {
@@ -26,17 +27,6 @@ double ExperienceProgress(const BigInt& currentExp, const BigInt& exp) {
 std::string TopBarLevelText(int32_t level) {
     return "Level " + std::to_string(level);
 }
-
-namespace {
-
-// The first text among the object's descendants (the object's own components not counted).
-eng::Text* firstChildText(const eng::GameObject& obj) {
-    for (const auto& child : obj.children())
-        if (auto* t = child->GetComponentInChildren<eng::Text>(true)) return t;
-    return nullptr;
-}
-
-}  // namespace
 
 std::string DiamondCountText(int32_t diamonds) {
     // In full while it fits the counter; longer counts shrink to unreadable text, so they take the money's
@@ -113,7 +103,7 @@ void TopButtonsScript::Update() {
     if (eng::Button* b = levelBtn.get()) {
         b->setEnabled(value >= 1.0f);
         if (!texts_.valid || texts_.level != level) texts_.levelText = TopBarLevelText(level);
-        if (eng::Text* t = firstChildText(b->gameObject()); t && t->text != texts_.levelText)
+        if (eng::Text* t = uikit::firstChildText(b->gameObject()); t && t->text != texts_.levelText)
             t->text = texts_.levelText;
     }
     if (!texts_.valid || texts_.diamonds != game->currentDiamond)

@@ -18,6 +18,7 @@ using eng::RectTransform;
 using eng::Vec2;
 using uikit::child;
 using uikit::label;
+using uikit::picture;
 using uikit::place;
 using uikit::slicedImage;
 
@@ -37,14 +38,6 @@ const Color kInk = Color::rgb(0x24304d);
 const Color kGold = Color::rgb(0xf6b22c);
 const Color kBrown = Color::rgb(0x6b3e12);
 const Color kWhite{1, 1, 1, 1};
-
-eng::Image* picture(GameObject& obj, const char* sprite) {
-    auto* img = obj.AddComponent<eng::Image>();
-    img->sprite = sprite;
-    img->preserveAspect = true;
-    img->raycastTarget = false;
-    return img;
-}
 
 RectTransform* findControl(eng::Scene& scene, const char* name) {
     GameObject* o = scene.FindDeep(name);
@@ -125,7 +118,7 @@ GameObject* BuildGuide(eng::Scene& scene) {
     GameObject* buff = scene.CreateObject("AddtionRect", root);
     place(*buff, {1, 1}, {-90, -470}, {132, 132});
     auto* icon = buff->AddComponent<AddtionsScript>();
-    icon->IconImage = picture(*buff, kSpeedBuffSprite);
+    icon->IconImage = &picture(*buff, kSpeedBuffSprite);
     guide->AddtionRect = &RectTransform::Of(*buff);
 
     GameObject* frame = scene.CreateObject("rect", root);
