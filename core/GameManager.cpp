@@ -322,17 +322,18 @@ void GameManager::Awake() {
     LocalFileTool::instance()->RemoveStaleTemporaries(dir, kSaveFileName);
     load(dir);
     once = true;
+    if (!saveBlocked_) startWriter();
 }
 
-bool GameManager::save(bool flushToDisk) {
-    isFirstLoad = 1;
-    sinceLastSave_ = 0;
-    if (saveBlocked_) {
-        if (!saveBlockedLogged_) eng::log::warn("save skipped: saving is off for this run");
-        saveBlockedLogged_ = true;
-        return false;
-    }
-    SaveData data = toSaveData(LocalEpochSeconds());
+void GameManager::startWriter() {
+    // The writer's thread only touches the file tool and what it is handed, never this component.
+    writer_ = std::make_unique<eng::BackgroundWriter>([dir = dataDir()](const std::string& info, bool flush) {
+        return LocalFileTool::instance()->CoverWriteCache(dir, kSaveFileName, info, flush);
+    });
+}
+
+SaveData GameManager::recordToSave(int32_t quitStamp) {
+    SaveData data = toSaveData(quitStamp);
     // A state out of the file's ranges (an edited save, a value grown past its limit) is written repaired,
     // by the same table loading uses: saving never stops over one field.
     const std::vector<std::string> repairs = RepairSaveRanges(data);
@@ -340,43 +341,90 @@ bool GameManager::save(bool flushToDisk) {
         for (auto& line : repairs) eng::log::warnf("saving a repaired {}", line);
         repairLogged_ = true;
     }
-    const std::string text = SerializeSave(data);
-    const bool ok = LocalFileTool::instance()->CoverWriteCache(dataDir(), kSaveFileName, text, flushToDisk);
+    return data;
+}
+
+std::optional<uint64_t> GameManager::submitSave(bool flushToDisk, SaveData* written) {
+    isFirstLoad = 1;
+    sinceLastSave_ = 0;
+    if (saveBlocked_) {
+        if (!saveBlockedLogged_) eng::log::warn("save skipped: saving is off for this run");
+        saveBlockedLogged_ = true;
+        return std::nullopt;
+    }
+    SaveData data = recordToSave(LocalEpochSeconds());
+    std::string text = SerializeSave(data);
+    if (written) *written = std::move(data);
+    if (!writer_) startWriter();
+    return writer_->Submit(std::move(text), flushToDisk);
+}
+
+void GameManager::saveFinished(bool ok) {
     if (!ok && !saveFailureTold_) {
         tellPlayer("Could not save the game; retrying");
         saveFailureTold_ = true;
     }
     if (ok) saveFailureTold_ = false;  // a later failure is news again
     if (ok && !stampRuleMarked_) {
+        // Only once a save with the new stamps is on disk, so the mark never runs ahead of the file.
         engine().prefs().SetInt(kStampRuleKey, 1);
         stampRuleMarked_ = true;
     }
+}
+
+void GameManager::settleSaves(bool wait) {
+    if (!writer_) return;
+    if (wait) writer_->WaitIdle();
+    for (const auto& outcome : writer_->TakeOutcomes()) saveFinished(outcome.ok);
+}
+
+bool GameManager::queueSave(bool flushToDisk) {
+    return submitSave(flushToDisk).has_value();
+}
+
+bool GameManager::saveInfo() {
+    auto ticket = submitSave(true);
+    if (!ticket) return false;
+    const bool ok = writer_->Wait(*ticket);
+    settleSaves(false);
     return ok;
 }
 
 void GameManager::Update() {
+    // Headless runs are tests and tools: they take up every save's outcome on a fixed frame.
+    settleSaves(engine().platform().headless());
     if (!pendingNotices_.empty() && showNotice) {
         for (auto& text : pendingNotices_) showNotice(text);
         pendingNotices_.clear();
     }
     sinceLastSave_ += engine().time().deltaTime;
-    if (sinceLastSave_ >= kAutosaveSeconds) save(!engine().platform().headless());
+    if (sinceLastSave_ >= kAutosaveSeconds) queueSave(!engine().platform().headless());
 }
 
 void GameManager::OnApplicationFocus(bool) {
-    saveInfo();
+    queueSave();
 }
 
-// Leaving the screen saves at once: a phone may end the process in the background without a quit.
+// Leaving the screen saves at once and waits for the disk: a phone may end the process in the background
+// without a quit.
 void GameManager::OnApplicationPause(bool paused) {
     if (paused) saveInfo();
 }
 
 void GameManager::OnApplicationQuit() {
-    saveInfo();
+    quitRecord_.reset();
+    SaveData written;
+    auto ticket = submitSave(true, &written);
+    if (ticket && writer_->Wait(*ticket)) quitRecord_ = std::move(written);
+    settleSaves(false);
 }
 
 void GameManager::OnDestroy() {
-    saveInfo();
+    // The scene ending right after a quit: the quit's save already holds everything, unless something
+    // changed since (the stamp aside).
+    const bool upToDate = quitRecord_ && recordToSave(quitRecord_->lastQuitTime) == *quitRecord_;
+    if (!upToDate) saveInfo();
+    settleSaves(true);
+    writer_.reset();
     if (_instance == this) _instance = nullptr;
 }

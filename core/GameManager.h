@@ -14,19 +14,25 @@
 // fields without side effects stay public fields.
 //
 // Saving: the whole state is written to the file "info" in the data directory when the application gains or
-// loses focus, quits, when this component is destroyed, and after every 30 seconds of play. Loading happens
-// once, in the creation hook. A file that is not a save at all is set aside and the backup (or a new game)
+// loses focus, quits, when this component is destroyed, and after every 30 seconds of play. The frame only
+// builds the text; a writer thread puts it on disk (the newest waiting save wins). Leaving the screen,
+// quitting and the end of the scene wait until the save is on disk; quitting saves once (the destruction
+// that follows a quit writes again only when something changed since). Loading happens once, in the
+// creation hook. A file that is not a save at all is set aside and the backup (or a new game)
 // is used; a save with fields out of range is repaired field by field (table in core/SaveFile.h) and a copy
 // of it as it was is kept once; a file that cannot be read (after a few tries) is left alone and the run
 // goes on with saving off. The player is told with a notice when saving is off or a save fails.
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/Enums.h"
 #include "core/SaveFile.h"
+#include "engine/AtomicFile.h"
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "numbers/BigInt.h"
@@ -126,8 +132,14 @@ class GameManager : public eng::Component {
     // A car type for the next car, uniformly among the unlocked ones.
     int32_t randomCarTypeNumber();
 
-    // Writes the whole state to the save file; false when nothing was written.
-    bool saveInfo() { return save(true); }
+    // Writes the whole state to the save file and waits until it is on disk; false when nothing was written.
+    bool saveInfo();
+    // Builds the save's text now and hands it to the writer thread, without waiting; false when saving is
+    // off. What became of it is taken up by the next frame (a notice when it failed).
+    bool queueSave(bool flushToDisk = true);
+    // Takes up the saves the writer has finished; wait: first let every save handed over finish (headless
+    // runs do, so that a failure is told on the same frame in every run).
+    void settleSaves(bool wait);
     // What the file would hold if saved now, with lastQuitTime taken as given.
     SaveData toSaveData(int32_t quitStamp) const;
     // Applies a sound record in the loading order, levels through their setters.
@@ -183,7 +195,12 @@ class GameManager : public eng::Component {
     void OnApplicationQuit() override;
 
   private:
-    bool save(bool flushToDisk);
+    void startWriter();
+    // The record a save writes now, brought into the file's ranges.
+    SaveData recordToSave(int32_t quitStamp);
+    // Builds the text and hands it over; the writer's ticket, nothing when saving is off.
+    std::optional<uint64_t> submitSave(bool flushToDisk, SaveData* written = nullptr);
+    void saveFinished(bool ok);
     void notify(LevelTypeChangeNotification type);
     void load(const std::string& dir);
     void tellPlayer(const std::string& text);
@@ -208,4 +225,6 @@ class GameManager : public eng::Component {
     bool stampRuleMarked_ = false;
     std::vector<std::string> pendingNotices_;
     double sinceLastSave_ = 0;
+    std::unique_ptr<eng::BackgroundWriter> writer_;
+    std::optional<SaveData> quitRecord_;  // what the quit save put on disk
 };

@@ -12,6 +12,10 @@
 // removed by RemoveStaleTemporaries and are never read.
 //
 // All low-level calls go through FileOps, so tests can make any one of them fail.
+//
+// The game state calls CoverWriteCache on its writer thread while the main thread may read or set files
+// aside: the tool keeps no state of its own but the FileOps, which is only swapped while no save is under
+// way.
 #include <sys/types.h>
 
 #include <cstddef>

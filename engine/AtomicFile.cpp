@@ -1,12 +1,16 @@
 #include "engine/AtomicFile.h"
 
 #include <fcntl.h>
+#ifdef __linux__
+#include <pthread.h>
+#endif
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 
 #include "engine/Log.h"
@@ -134,6 +138,85 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, con
     if (ReplaceFileAtomically(path, contents, ops, AtomicWriteOptions{}, &failure)) return true;
     if (error) *error = failure.text();
     return false;
+}
+
+BackgroundWriter::BackgroundWriter(WriteFn write) : write_(std::move(write)) {
+    thread_ = std::thread([this] { run(); });
+}
+
+BackgroundWriter::~BackgroundWriter() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+uint64_t BackgroundWriter::Submit(std::string text, bool flushToDisk) {
+    uint64_t ticket;
+    {
+        std::lock_guard lock(mutex_);
+        // A write that was still waiting is replaced whole; its flush is not given up with it.
+        pendingFlush_ = (pending_ && pendingFlush_) || flushToDisk;
+        pending_ = std::move(text);
+        ticket = ++submitted_;
+    }
+    wake_.notify_one();
+    return ticket;
+}
+
+bool BackgroundWriter::Wait(uint64_t ticket) {
+    std::unique_lock lock(mutex_);
+    if (ticket > submitted_) return false;  // never handed over
+    finished_.wait(lock, [&] { return done_ >= ticket; });
+    for (const Outcome& o : outcomes_)
+        if (o.ticket >= ticket) return o.ok;
+    return lastOk_;  // taken already; nothing newer has finished since (the caller asked just now)
+}
+
+void BackgroundWriter::WaitIdle() {
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [&] { return done_ >= submitted_; });
+}
+
+std::vector<BackgroundWriter::Outcome> BackgroundWriter::TakeOutcomes() {
+    std::lock_guard lock(mutex_);
+    std::vector<Outcome> out;
+    out.swap(outcomes_);
+    return out;
+}
+
+bool BackgroundWriter::busy() const {
+    std::lock_guard lock(mutex_);
+    return done_ < submitted_;
+}
+
+void BackgroundWriter::run() {
+#ifdef __linux__
+    pthread_setname_np(pthread_self(), "ww-writer");
+#endif
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stop_ || pending_.has_value(); });
+        if (!pending_) return;  // stopping, and everything handed over is written
+        std::string text = std::move(*pending_);
+        pending_.reset();
+        const bool flush = pendingFlush_;
+        const uint64_t ticket = submitted_;
+        lock.unlock();
+        bool ok = false;
+        try {
+            ok = write_(text, flush);
+        } catch (const std::exception& e) {
+            log::errorf("background write failed: {}", e.what());
+        }
+        lock.lock();
+        done_ = ticket;
+        lastOk_ = ok;
+        outcomes_.push_back({ticket, ok});
+        finished_.notify_all();
+    }
 }
 
 }  // namespace eng

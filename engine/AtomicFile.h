@@ -9,10 +9,15 @@
 // and ".tmp-"; nobody reads them.
 #include <sys/types.h>
 
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace eng {
 
@@ -72,5 +77,55 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view contents, c
 // The same with the default options; the reason of a failure as text in *error.
 bool WriteFileAtomically(const std::string& path, std::string_view contents,
                          const FileOps& ops = FileOps::posix(), std::string* error = nullptr);
+
+// Whole-file writes on a thread of their own, so the thread that asks never waits on the disk.
+//
+// Writes run one at a time in the order they were asked for. Each one replaces the whole of what the one
+// before it wrote, so a write still waiting when a newer one is asked for is dropped and the newer one
+// goes in its place (the newest waiting write wins; a flush either of them asked for is kept). The
+// outcome of that write stands for both. Destroying the writer finishes what is waiting first.
+class BackgroundWriter {
+  public:
+    // Runs on the writer's thread: puts text where it belongs; true when it is there.
+    using WriteFn = std::function<bool(const std::string& text, bool flushToDisk)>;
+
+    explicit BackgroundWriter(WriteFn write);
+    ~BackgroundWriter();
+    BackgroundWriter(const BackgroundWriter&) = delete;
+    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+
+    // Hands a write over and returns at once; the write's ticket, counting from 1.
+    uint64_t Submit(std::string text, bool flushToDisk);
+    // Waits until the write of ticket, or the newer one that took its place, has finished; whether it
+    // reached its file.
+    bool Wait(uint64_t ticket);
+    // Waits until every write handed over so far has finished.
+    void WaitIdle();
+
+    struct Outcome {
+        uint64_t ticket = 0;  // the newest ticket the finished write stood for
+        bool ok = false;
+    };
+    // The writes finished since the last call, oldest first. Never waits on the disk.
+    std::vector<Outcome> TakeOutcomes();
+    // Something handed over has not finished yet.
+    bool busy() const;
+
+  private:
+    void run();
+
+    WriteFn write_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable finished_;
+    std::optional<std::string> pending_;  // the newest write not yet started
+    bool pendingFlush_ = false;
+    uint64_t submitted_ = 0;  // ticket of the newest write handed over
+    uint64_t done_ = 0;       // newest ticket whose write has finished
+    bool lastOk_ = true;
+    std::vector<Outcome> outcomes_;  // finished and not yet taken
+    bool stop_ = false;
+    std::thread thread_;
+};
 
 }  // namespace eng

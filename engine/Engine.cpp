@@ -183,6 +183,8 @@ void Engine::SetBackground(bool background) {
     if (background) {
         log::info("in the background: sound held, frames stopped");
         scene_->BroadcastPause(true);
+        // A phone may end a hidden program without a word: what is set so far goes to the disk now.
+        prefs_->Flush();
         audio_->PauseAll(true);
     } else {
         log::info("back from the background");

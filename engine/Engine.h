@@ -80,8 +80,9 @@ class Engine {
     void Shutdown();
 
     // Leaving the screen (hidden, minimised, a phone's home screen): the scene hears
-    // OnApplicationPause(true) at once (the game saves), sound holds, and until the return frames neither
-    // advance game time nor draw, and the loop sleeps on the platform's events instead of pacing.
+    // OnApplicationPause(true) at once (the game saves), the preferences are flushed to the disk, sound
+    // holds, and until the return frames neither advance game time nor draw, and the loop sleeps on the
+    // platform's events instead of pacing.
     // Coming back lets sound go on and tells the scene OnApplicationPause(false). Either way
     // backgroundChanged follows. Repeats are ignored. The platform's event filter may call this from
     // another thread: it waits for the frame in progress to end.

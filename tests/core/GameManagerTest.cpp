@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "core/LocalFileTool.h"
 #include "engine/Scene.h"
@@ -307,6 +310,95 @@ TEST(GameManager, QuitAndDestructionSave) {
         g.f->frames(1);
         EXPECT_EQ(g.infoJson()["currentDiamond"], 8);
     }
+}
+
+// Quitting writes one save; the scene's end right after it writes again only when something changed since,
+// or when the quit's save did not make it.
+TEST(GameManager, QuittingSavesOnce) {
+    struct Case {
+        const char* name;
+        bool changeAfterQuit;
+        bool quitSaveFails;
+        int saves;
+    };
+    for (const Case& c : {Case{"nothing changed", false, false, 1}, Case{"changed after", true, false, 2},
+                          Case{"quit save failed", false, true, 2}}) {
+        SCOPED_TRACE(c.name);
+        if (c.quitSaveFails) testlog::ExpectError("save: cannot write /tmp/ww-state-");
+        Game g;
+        g.start().currentDiamond = 7;
+        savetest::FaultyOps ops;
+        if (c.quitSaveFails) ops.failAt = 1;  // the quit save's first write
+        savetest::OpsScope scope(ops);
+        g.f->engine.scene().BroadcastQuit();
+        if (c.changeAfterQuit) g.gm->currentDiamond = 8;
+        g.stop();
+        int saves = 0;
+        const std::string temporary = g.dir.str() + "//info.tmp-";
+        for (auto& call : ops.calls) saves += call.op == "open" && call.path.rfind(temporary, 0) == 0;
+        EXPECT_EQ(saves, c.saves);
+        EXPECT_EQ(g.infoJson()["currentDiamond"], c.changeAfterQuit ? 8 : 7);
+    }
+}
+
+// File calls that hold every flush until they are let go.
+struct HeldDisk : savetest::FaultyOps {
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = true;
+    int flushing = 0;
+    int fsync(int fd) override {
+        std::unique_lock lock(m);
+        ++flushing;
+        cv.wait(lock, [&] { return !held; });
+        return FaultyOps::fsync(fd);
+    }
+    void release() {
+        std::lock_guard lock(m);
+        held = false;
+        cv.notify_all();
+    }
+    int flushes() {
+        std::lock_guard lock(m);
+        return flushing;
+    }
+};
+
+// A frame hands the save over and goes on while the disk is still busy with it; the outcome comes later.
+TEST(GameManager, AFrameNeverWaitsForItsSave) {
+    Game g(500);
+    g.start().currentDiamond = 5;
+    g.f->platform.isHeadless = false;
+    HeldDisk disk;
+    savetest::OpsScope scope(disk);
+    struct Release {
+        HeldDisk& d;
+        ~Release() { d.release(); }
+    } release{disk};
+    g.f->platform.next.focusChanged = false;
+    g.f->frames(3);  // would hang here if a frame waited for the disk
+    EXPECT_FALSE(g.info().has_value());
+    while (disk.flushes() == 0) std::this_thread::yield();  // the writer is at the flush
+    disk.release();
+    g.gm->settleSaves(true);
+    EXPECT_EQ(g.infoJson()["currentDiamond"], 5);
+}
+
+// In a headless run a save handed over in a frame has its outcome told in that frame, whatever the disk's
+// speed.
+TEST(GameManager, AHeadlessRunTellsAFailedSaveOnAFixedFrame) {
+    testlog::ExpectError("save: cannot write /tmp/ww-state-");
+    Game g;
+    GameManager& gm = g.start();
+    std::vector<std::string> shown;
+    gm.showNotice = [&](const std::string& t) { shown.push_back(t); };
+    g.f->frames(1);
+    savetest::FaultyOps full;
+    full.failOp = "write";
+    savetest::OpsScope scope(full);
+    g.f->platform.next.focusChanged = false;
+    g.f->frames(1);
+    EXPECT_EQ(shown, std::vector<std::string>{"Could not save the game; retrying"});
 }
 
 TEST(GameManager, SavesAfterEveryThirtySecondsOfPlay) {

@@ -5,11 +5,13 @@
 
 A data directory with a sound save and backup is made first. A traced dry run (strace -f -y) lists every
 call of openat, read, write, fsync, rename, link, unlink and close that the main thread makes on a file of
-the data directory: the load at start and the saves on the way out. Then, for each such call and each
+the data directory (the load at start) and that any other thread makes on the save's files (the saves,
+which the save writer's thread puts on disk). Then, for each such call and each
 error that call can meet (EIO everywhere; ENOSPC for write and fsync; EMFILE and EACCES for openat; EXDEV
 and EPERM for link), the game runs twice from a fresh copy of the directory: once with exactly that
 invocation failing (-e inject=SYSCALL:error=E:when=N, a transient fault) and once with it and every later
-call of that syscall failing (when=N+, a lasting fault). strace counts per syscall and per thread.
+call of that syscall failing (when=N+, a lasting fault). strace counts per syscall and per thread, so
+the N-th call of every thread fails: the main thread's and the writer's faults are each met.
 
 After each run: "info" or "info.bak" must be a sound save, no file may be set aside as damaged (every file
 there was sound), and the run must end by itself. The report counts the runs, those in which the game went
@@ -50,28 +52,27 @@ def main():
         print("fault sweep: could not make a sound save to start from")
         return 1
 
-    # The dry run: which invocations (per syscall, main thread) touch the data directory.
+    # The dry run: which invocations (per syscall and thread) touch the data directory (main thread) or the
+    # save's files (any thread).
     dry = os.path.join(work, "dry")
     shutil.copytree(seed_dir, dry)
     trace = os.path.join(work, "trace.txt")
     subprocess.run(["strace", "-f", "-qq", "-y", "-e", "trace=" + ",".join(SYSCALLS), "-o", trace, a.binary,
                     "--headless", "--frames", str(a.frames), "--seed", "1", "--data-dir", dry], env=game_env(),
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    counts, targets, main_pid = {}, [], None
     line_re = re.compile(r"^(\d+)\s+(\w+)\((.*)$")
     with open(trace) as f:
-        for line in f:
-            m = line_re.match(line)
-            if not m:
-                continue
-            pid, call, rest = m.groups()
-            if main_pid is None:
-                main_pid = pid
-            if pid != main_pid or call not in SYSCALLS:
-                continue
-            counts[call] = counts.get(call, 0) + 1
-            if dry in rest:
-                targets.append((call, counts[call]))
+        calls = [m.groups() for m in map(line_re.match, f) if m]
+    main_pid = calls[0][0] if calls else None
+    save_file = os.path.join(dry, "") + "/info"  # the game names its files directory + "//" + name
+    writers = {pid for pid, call, rest in calls if pid != main_pid and save_file in rest}
+    counts, targets = {}, []
+    for pid, call, rest in calls:
+        if call not in SYSCALLS or (pid != main_pid and pid not in writers):
+            continue
+        counts[(pid, call)] = counts.get((pid, call), 0) + 1
+        if dry in rest and (call, counts[(pid, call)]) not in targets:
+            targets.append((call, counts[(pid, call)]))
     runs = failures = saving_off = save_failed = 0
     jobs = [(call, n, err, when) for call, n in targets for err in ERRORS.get(call, ["EIO"])
             for when in (str(n), f"{n}+")]
@@ -107,7 +108,7 @@ def main():
                 failures += 1
                 print(f"{call} #{when} {err}: " + "; ".join(problems))
             shutil.rmtree(d, ignore_errors=True)
-    print(f"fault sweep: {len(targets)} save-related calls of the main thread "
+    print(f"fault sweep: {len(targets)} save-related calls "
           f"({', '.join(f'{c} {sum(1 for t in targets if t[0] == c)}' for c in SYSCALLS)}), {runs} injected runs, "
           f"{failures} broke a rule; saving went off in {saving_off}, a save failed in {save_failed}")
     shutil.rmtree(work, ignore_errors=True)
