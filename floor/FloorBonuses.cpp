@@ -13,26 +13,17 @@
 #include "floor/AddtionsScript.h"
 #include "floor/DoubleIncomeScript.h"
 #include "floor/FlyingDringksScript.h"
+#include "ui/TemplateKit.h"
 
 namespace {
 
 using eng::Color;
 using eng::GameObject;
 using eng::RectTransform;
-using eng::Vec2;
+using uikit::child;
 
 constexpr const char* kBottleSprite = "Images/images/701";
 constexpr const char* kPillSprite = "Images/images/304";
-
-GameObject* node(GameObject& parent, const char* name, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
-    GameObject* o = parent.scene().CreateObject(name, &parent);
-    auto& rt = RectTransform::Of(*o);
-    rt.anchorMin = rt.anchorMax = anchor;
-    rt.pivot = pivot;
-    rt.anchoredPosition = pos;
-    rt.sizeDelta = size;
-    return o;
-}
 
 // The offer icon breathes while it shows, so it is seen between purchases.
 struct Breathe : eng::Component {
@@ -109,7 +100,7 @@ DoubleIncomeScript* BuildFloorBonuses(GameObject& parent, const FloorFlightData&
     auto* timer = canvasObj->AddComponent<DoubleIncomeScript>();
 
     // The bottle: a button drawn where the camera sees its point of the path.
-    GameObject* bottle = node(*canvasObj, bonusnames::kBottle, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {136, 68});
+    GameObject* bottle = child(*canvasObj, bonusnames::kBottle, {0.5f, 0.5f}, {0, 0}, {136, 68});
     auto* bottleImage = bottle->AddComponent<eng::Image>();
     bottleImage->sprite = kBottleSprite;
     bottleImage->preserveAspect = true;
@@ -127,7 +118,7 @@ DoubleIncomeScript* BuildFloorBonuses(GameObject& parent, const FloorFlightData&
     timer->Flying = bottle;
 
     // The offer icon, on the left under the settings drawer.
-    GameObject* icon = node(*canvasObj, bonusnames::kIcon, {0, 1}, {0.5f, 0.5f}, {84, -450}, {120, 120});
+    GameObject* icon = child(*canvasObj, bonusnames::kIcon, {0, 1}, {84, -450}, {120, 120});
     auto* iconImage = icon->AddComponent<eng::Image>();
     iconImage->sprite = std::string(AddtionIconSprite(DoubleIncomeType::coin));
     iconImage->preserveAspect = true;
@@ -144,13 +135,13 @@ DoubleIncomeScript* BuildFloorBonuses(GameObject& parent, const FloorFlightData&
 
     // The running buff's badge, where the icon was.
     auto* badge = canvasObj->AddComponent<DoubleIncomeBadge>();
-    GameObject* view = node(*canvasObj, bonusnames::kBadge, {0, 1}, {0.5f, 0.5f}, {84, -460}, {128, 156});
-    GameObject* badgeIcon = node(*view, "icon", {0.5f, 1}, {0.5f, 1}, {0, 0}, {112, 112});
+    GameObject* view = child(*canvasObj, bonusnames::kBadge, {0, 1}, {84, -460}, {128, 156});
+    GameObject* badgeIcon = child(*view, "icon", {0.5f, 1}, {0, 0}, {112, 112}, {0.5f, 1});
     auto* badgeImage = badgeIcon->AddComponent<eng::Image>();
     badgeImage->sprite = std::string(AddtionIconSprite(DoubleIncomeType::coin));
     badgeImage->preserveAspect = true;
     badgeImage->raycastTarget = false;
-    GameObject* pill = node(*view, "pill", {0.5f, 0}, {0.5f, 0}, {0, 0}, {124, 46});
+    GameObject* pill = child(*view, "pill", {0.5f, 0}, {0, 0}, {124, 46}, {0.5f, 0});
     auto* pillImage = pill->AddComponent<eng::Image>();
     pillImage->sprite = kPillSprite;
     pillImage->type = eng::ImageType::Sliced;

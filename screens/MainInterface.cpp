@@ -18,6 +18,7 @@
 #include "ui/Feedback.h"
 #include "ui/MessageTemplates.h"
 #include "ui/Notice.h"
+#include "ui/TemplateKit.h"
 #include "ui/UIManager.h"
 #include "ui/WindowSnapshot.h"
 
@@ -27,6 +28,12 @@ using eng::Color;
 using eng::GameObject;
 using eng::RectTransform;
 using eng::Vec2;
+using uikit::child;
+using uikit::inset;
+using uikit::onClick;
+using uikit::picture;
+using uikit::slicedImage;
+using uikit::slicedPicture;
 
 // The HUD's sprites (see assets/Images/images/MANIFEST.md).
 constexpr const char* kCoinIcon = "Images/images/301";
@@ -54,60 +61,25 @@ const Color kWhite{1, 1, 1, 1};
 const Color kGold = Color::rgb(0xffd25a);
 const Color kOutline{0.1f, 0.13f, 0.22f, 0.9f};
 
-GameObject* node(GameObject& parent, const std::string& name, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
-    GameObject* o = parent.scene().CreateObject(name, &parent);
-    auto& rt = RectTransform::Of(*o);
-    rt.anchorMin = rt.anchorMax = anchor;
-    rt.pivot = pivot;
-    rt.anchoredPosition = pos;
-    rt.sizeDelta = size;
-    return o;
-}
-
-// A child that fills its parent, inset by {left, bottom, right, top}.
-GameObject* inset(GameObject& parent, const std::string& name, float l, float b, float r, float t) {
-    GameObject* o = parent.scene().CreateObject(name, &parent);
-    auto& rt = RectTransform::Of(*o);
-    rt.anchorMin = {0, 0};
-    rt.anchorMax = {1, 1};
-    rt.setOffsetMin({l, b});
-    rt.setOffsetMax({-r, -t});
-    return o;
-}
-
-eng::Image* image(GameObject& obj, const char* sprite, float border = 0, bool raycast = false) {
-    auto* img = obj.AddComponent<eng::Image>();
-    img->sprite = sprite;
-    img->raycastTarget = raycast;
-    if (border > 0) {
-        img->type = eng::ImageType::Sliced;
-        for (float& b : img->border) b = border;
-    } else {
-        img->preserveAspect = true;
-    }
-    return img;
-}
-
+// The bars' texts: one line, shrinking a little further than the windows' before they fit, with the dark
+// outline where they stand on a picture.
 eng::Text* text(GameObject& obj, const std::string& s, int size, Color color, eng::TextAnchor align,
                 bool outline) {
-    auto* t = obj.AddComponent<eng::Text>();
-    t->text = s;
-    t->fontSize = size;
-    t->minFontSize = 14;
-    t->color = color;
-    t->alignment = align;
-    t->wrap = false;
+    eng::Text& t = uikit::label(obj, s, size, color, align);
+    t.minFontSize = 14;
+    t.wrap = false;
     if (outline) {
-        t->outline = kOutline;
-        t->effectDistance = 2;
+        t.outline = kOutline;
+        t.effectDistance = 2;
     }
-    return t;
+    return &t;
 }
 
-// A button on the object's own image; its disabled look dims it a little but keeps it readable.
+// A button on the object's own image, which takes the presses; its disabled look dims it a little but
+// keeps it readable.
 eng::Button* button(GameObject& obj, eng::Image* face) {
-    auto* b = obj.AddComponent<eng::Button>();
-    b->targetGraphic = face;
+    face->raycastTarget = true;
+    eng::Button* b = &uikit::button(obj, *face);
     b->colors.disabled = {0.82f, 0.82f, 0.86f, 1};
     return b;
 }
@@ -115,20 +87,12 @@ eng::Button* button(GameObject& obj, eng::Image* face) {
 // A round icon button with a caption pill under it.
 eng::Button* sideButton(GameObject& parent, const char* name, const char* sprite, const std::string& caption,
                         Vec2 anchor, Vec2 pivot, Vec2 pos) {
-    GameObject* o = node(parent, name, anchor, pivot, pos, {100, 100});
-    auto* b = button(*o, image(*o, sprite, 0, true));
-    GameObject* pill = node(*o, "Caption", {0.5f, 0}, {0.5f, 0.5f}, {0, 4}, {104, 34});
-    image(*pill, kCaptionPill, 16);
-    text(*inset(*pill, "Text", 6, 0, 6, 0), caption, 22, kWhite, eng::TextAnchor::MiddleCenter, false);
+    GameObject* o = child(parent, name, anchor, pos, {100, 100}, pivot);
+    auto* b = button(*o, &picture(*o, sprite));
+    GameObject* pill = child(*o, "Caption", {0.5f, 0}, {0, 4}, {104, 34});
+    slicedPicture(*pill, kCaptionPill, 16);
+    text(*inset(*pill, "Text", {6, 0}, {-6, 0}), caption, 22, kWhite, eng::TextAnchor::MiddleCenter, false);
     return b;
-}
-
-template <class C, class F>
-void onClick(eng::Button* b, C* target, F method) {
-    eng::Ref<C> ref(target);
-    b->AddListener([ref, method] {
-        if (C* c = ref.get()) (c->*method)();
-    });
 }
 
 // ---- top bar
@@ -154,44 +118,45 @@ struct Pulse : eng::Component {
 };
 
 void buildTopBar(GameObject& canvas) {
-    GameObject* bar = node(canvas, hudnames::kTopBar, {0.5f, 1}, {0.5f, 1}, {0, 40}, {760, 176});
+    GameObject* bar = child(canvas, hudnames::kTopBar, {0.5f, 1}, {0, 40}, {760, 176}, {0.5f, 1});
     bar->AddComponent<SnapshotPanel>();
-    image(*bar, kBarPanel, 40, true);
+    slicedImage(*bar, kBarPanel, 40);
     auto* top = bar->AddComponent<TopButtonsScript>();
 
     // Level button over the experience bar.
-    GameObject* level = node(*bar, "LevelGroup", {0, 1}, {0, 1}, {36, -52}, {230, 112});
-    GameObject* levelBtn = node(*level, "levelBtn", {0, 1}, {0, 1}, {0, 0}, {196, 62});
-    top->levelBtn = button(*levelBtn, image(*levelBtn, kLevelButton, 30, true));
-    text(*inset(*levelBtn, "Text", 12, 4, 12, 4), "Level 1", 30, kWhite, eng::TextAnchor::MiddleCenter, true);
+    GameObject* level = child(*bar, "LevelGroup", {0, 1}, {36, -52}, {230, 112}, {0, 1});
+    GameObject* levelBtn = child(*level, "levelBtn", {0, 1}, {0, 0}, {196, 62}, {0, 1});
+    top->levelBtn = button(*levelBtn, &slicedImage(*levelBtn, kLevelButton, 30));
+    text(*inset(*levelBtn, "Text", {12, 4}, {-12, -4}), "Level 1", 30, kWhite, eng::TextAnchor::MiddleCenter,
+         true);
     levelBtn->AddComponent<Pulse>()->button = top->levelBtn;
 
-    GameObject* slider = node(*level, "progress", {0, 0}, {0, 0}, {0, 8}, {230, 34});
+    GameObject* slider = child(*level, "progress", {0, 0}, {0, 8}, {230, 34}, {0, 0});
     auto* s = slider->AddComponent<eng::Slider>();
     s->interactable = false;
     s->colorTint = false;
-    image(*inset(*slider, "Background", 0, 0, 0, 0), kExpTrack, 16);
-    GameObject* area = inset(*slider, "Fill Area", 5, 5, 5, 5);
-    GameObject* fill = inset(*area, "Fill", 0, 0, 0, 0);
-    image(*fill, kExpFill, 12);
+    slicedPicture(*inset(*slider, "Background", {0, 0}, {0, 0}), kExpTrack, 16);
+    GameObject* area = inset(*slider, "Fill Area", {5, 5}, {-5, -5});
+    GameObject* fill = inset(*area, "Fill", {0, 0}, {0, 0});
+    slicedPicture(*fill, kExpFill, 12);
     s->fillRect = &RectTransform::Of(*fill);
     top->progress = s;
 
     // Money.
-    GameObject* money = node(*bar, "MoneyGroup", {0, 1}, {0, 1}, {290, -60}, {214, 64});
-    image(*money, kCounterPill, 30);
-    image(*node(*money, "icon", {0, 0.5f}, {0.5f, 0.5f}, {8, 0}, {72, 72}), kCoinIcon);
-    top->moneyText =
-        text(*inset(*money, "moneyText", 46, 2, 14, 2), "0", 36, kGold, eng::TextAnchor::MiddleCenter, true);
+    GameObject* money = child(*bar, "MoneyGroup", {0, 1}, {290, -60}, {214, 64}, {0, 1});
+    slicedPicture(*money, kCounterPill, 30);
+    picture(*child(*money, "icon", {0, 0.5f}, {8, 0}, {72, 72}), kCoinIcon);
+    top->moneyText = text(*inset(*money, "moneyText", {46, 2}, {-14, -2}), "0", 36, kGold,
+                          eng::TextAnchor::MiddleCenter, true);
 
     // Diamonds, with the free-diamond button at the end.
-    GameObject* dia = node(*bar, "DiamondGroup", {1, 1}, {1, 1}, {-52, -60}, {196, 64});
-    image(*dia, kCounterPill, 30);
-    image(*node(*dia, "icon", {0, 0.5f}, {0.5f, 0.5f}, {8, 0}, {68, 68}), kDiamondIcon);
-    top->DiamndText =
-        text(*inset(*dia, "DiamndText", 46, 2, 48, 2), "0", 36, kWhite, eng::TextAnchor::MiddleCenter, true);
-    GameObject* diaBtn = node(*dia, "diamondBtn", {1, 0.5f}, {0.5f, 0.5f}, {-8, 0}, {60, 60});
-    top->diamondBtn = button(*diaBtn, image(*diaBtn, kPlusButton, 0, true));
+    GameObject* dia = child(*bar, "DiamondGroup", {1, 1}, {-52, -60}, {196, 64}, {1, 1});
+    slicedPicture(*dia, kCounterPill, 30);
+    picture(*child(*dia, "icon", {0, 0.5f}, {8, 0}, {68, 68}), kDiamondIcon);
+    top->DiamndText = text(*inset(*dia, "DiamndText", {46, 2}, {-48, -2}), "0", 36, kWhite,
+                           eng::TextAnchor::MiddleCenter, true);
+    GameObject* diaBtn = child(*dia, "diamondBtn", {1, 0.5f}, {-8, 0}, {60, 60});
+    top->diamondBtn = button(*diaBtn, &picture(*diaBtn, kPlusButton));
 
     onClick(top->levelBtn.get(), top, &TopButtonsScript::LevelButtonEvent);
     onClick(top->diamondBtn.get(), top, &TopButtonsScript::DiamondButtonEvent);
@@ -224,8 +189,8 @@ RightSetting* buildSidePanel(GameObject& canvas) {
     side->AddComponent<SettingIconsAtStart>()->panel = panel;
 
     // The drawer sits below the gear and slides out from the left edge.
-    GameObject* pop = node(*side, "settingPop", {0, 1}, {0, 1}, {kSettingDrawerClosedX, -262}, {262, 104});
-    image(*pop, kDrawerPanel, 36, true);
+    GameObject* pop = child(*side, "settingPop", {0, 1}, {kSettingDrawerClosedX, -262}, {262, 104}, {0, 1});
+    slicedImage(*pop, kDrawerPanel, 36);
     panel->settingPop = &RectTransform::Of(*pop);
     panel->bgView = pop;
     struct Toggle {
@@ -240,7 +205,7 @@ RightSetting* buildSidePanel(GameObject& canvas) {
     };
     float x = 16;
     for (const Toggle& t : toggles) {
-        GameObject* o = node(*pop, t.name, {0, 0.5f}, {0, 0.5f}, {x, 0}, {72, 72});
+        GameObject* o = child(*pop, t.name, {0, 0.5f}, {x, 0}, {72, 72}, {0, 0.5f});
         auto* img = o->AddComponent<eng::Image>();
         img->sprite = std::string(t.icon);
         img->preserveAspect = true;
@@ -288,33 +253,33 @@ struct Card {
 Card upgradeCard(GameObject& bar, const char* buttonName, const char* tagName, const char* levelName,
                  const char* arrowName, const std::string& title, const char* icon, const char* tagSprite,
                  float x) {
-    GameObject* card = node(bar, buttonName, {0, 0}, {0.5f, 0}, {x, 64}, {216, 240});
+    GameObject* card = child(bar, buttonName, {0, 0}, {x, 64}, {216, 240}, {0.5f, 0});
     Card c{};
-    c.button = button(*card, image(*card, kCardPanel, 36, true));
-    text(*node(*card, "Title", {0.5f, 1}, {0.5f, 1}, {0, -12}, {200, 36}), title, 26, kInk,
+    c.button = button(*card, &slicedImage(*card, kCardPanel, 36));
+    text(*child(*card, "Title", {0.5f, 1}, {0, -12}, {200, 36}, {0.5f, 1}), title, 26, kInk,
          eng::TextAnchor::MiddleCenter, false);
-    image(*node(*card, "Icon", {0.5f, 0}, {0.5f, 0}, {0, 104}, {84, 84}), icon);
-    c.level = text(*node(*card, levelName, {0.5f, 0}, {0.5f, 0}, {0, 72}, {200, 32}), "LV 1", 26,
+    picture(*child(*card, "Icon", {0.5f, 0}, {0, 104}, {84, 84}, {0.5f, 0}), icon);
+    c.level = text(*child(*card, levelName, {0.5f, 0}, {0, 72}, {200, 32}, {0.5f, 0}), "LV 1", 26,
                    Color::rgb(0x3a5a99), eng::TextAnchor::MiddleCenter, false);
 
-    GameObject* tag = node(*card, tagName, {0.5f, 0}, {0.5f, 0}, {0, 14}, {192, 56});
-    image(*tag, tagSprite, 27);
+    GameObject* tag = child(*card, tagName, {0.5f, 0}, {0, 14}, {192, 56}, {0.5f, 0});
+    slicedPicture(*tag, tagSprite, 27);
     c.tag = tag->AddComponent<SLLeftImgRightTex>();
-    c.tag->icon = image(*node(*tag, "icon", {0, 0.5f}, {0.5f, 0.5f}, {30, 0}, {44, 44}), kCoinIcon);
+    c.tag->icon = &picture(*child(*tag, "icon", {0, 0.5f}, {30, 0}, {44, 44}), kCoinIcon);
     c.tag->info =
-        text(*inset(*tag, "info", 54, 2, 12, 2), "0", 30, kWhite, eng::TextAnchor::MiddleCenter, true);
+        text(*inset(*tag, "info", {54, 2}, {-12, -2}), "0", 30, kWhite, eng::TextAnchor::MiddleCenter, true);
 
-    GameObject* arrow = node(*card, arrowName, {1, 1}, {0.5f, 0.5f}, {-26, 22}, {56, 64});
-    c.arrow = image(*arrow, kUpArrow);
+    GameObject* arrow = child(*card, arrowName, {1, 1}, {-26, 22}, {56, 64});
+    c.arrow = &picture(*arrow, kUpArrow);
     arrow->AddComponent<Bob>();
     arrow->SetActive(false);
     return c;
 }
 
 void buildUpgradeBar(GameObject& canvas) {
-    GameObject* bar = node(canvas, hudnames::kUpgradeBar, {0.5f, 0}, {0.5f, 0}, {0, -40}, {760, 330});
+    GameObject* bar = child(canvas, hudnames::kUpgradeBar, {0.5f, 0}, {0, -40}, {760, 330}, {0.5f, 0});
     bar->AddComponent<SnapshotPanel>();
-    image(*bar, kBarPanel, 40, true);
+    slicedImage(*bar, kBarPanel, 40);
     auto* tap = bar->AddComponent<MianSceneButtonTap>();
 
     Card price = upgradeCard(*bar, "priceButton", "left", "PriceLevel", "PriceUpImage", "Service Price",
