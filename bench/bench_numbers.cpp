@@ -1,14 +1,13 @@
 // Decimal-string arithmetic against GMP, both from decimal text to decimal text, at 20, 200 and 2,000
-// digits; the game's own big integer runs the same work for reference. After the runs a table gives each
-// operation's median CPU time as a ratio to GMP's (below 1: faster than GMP).
-//
-// The runs are repeated and interleaved at random, so a slow spell of a shared machine falls on both
-// sides; the defaults (below) can be overridden with the usual --benchmark_* flags.
+// digits; the game's own big integer runs the same work for reference. The harness's runs give each
+// side's time; the table printed after them gives each operation's CPU time as a ratio to GMP's, from
+// paired rounds (see printRatioTable).
 #include <gmp.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -69,23 +68,27 @@ Operands operands(Op op, std::size_t digits) {
     return o;
 }
 
-void computeString(benchmark::State& state, Op op, std::size_t digits) {
-    const Operands o = operands(op, digits);
-    for (auto _ : state) {
-        if (op == Op::Text) {
-            const ComputeStringInt a(o.a);
+// One operation of each side as a callable, with its operands prepared once, so that the harness's runs
+// and the paired rounds below time the same work.
+class OursOp {
+  public:
+    OursOp(Op op, std::size_t digits) : op_(op), o_(operands(op, digits)) {}
+
+    void operator()() const {
+        if (op_ == Op::Text) {
+            const ComputeStringInt a(o_.a);
             std::string text = a.ToString();
             benchmark::DoNotOptimize(text.data());
-            continue;
+            return;
         }
-        const ComputeStringInt a(o.a), b(o.b);
-        if (op == Op::Cmp) {
+        const ComputeStringInt a(o_.a), b(o_.b);
+        if (op_ == Op::Cmp) {
             bool r = a < b;
             benchmark::DoNotOptimize(r);
-            continue;
+            return;
         }
         ComputeStringInt r;
-        switch (op) {
+        switch (op_) {
             case Op::Add:
                 r = a + b;
                 break;
@@ -106,70 +109,83 @@ void computeString(benchmark::State& state, Op op, std::size_t digits) {
         }
         benchmark::DoNotOptimize(r.Body.data());
     }
-}
 
-void gmp(benchmark::State& state, Op op, std::size_t digits) {
-    const Operands o = operands(op, digits);
-    mpz_t a, b, r;
-    mpz_inits(a, b, r, nullptr);
-    std::string out;
-    for (auto _ : state) {
-        mpz_set_str(a, o.a.c_str(), 10);
-        if (op == Op::Text) {
-            out.resize(mpz_sizeinbase(a, 10) + 2);
-            mpz_get_str(out.data(), 10, a);
-            benchmark::DoNotOptimize(out.data());
-            continue;
+  private:
+    Op op_;
+    Operands o_;
+};
+
+class GmpOp {
+  public:
+    GmpOp(Op op, std::size_t digits) : op_(op), o_(operands(op, digits)) { mpz_inits(a_, b_, r_, nullptr); }
+    ~GmpOp() { mpz_clears(a_, b_, r_, nullptr); }
+    GmpOp(const GmpOp&) = delete;
+    GmpOp& operator=(const GmpOp&) = delete;
+
+    void operator()() {
+        mpz_set_str(a_, o_.a.c_str(), 10);
+        if (op_ == Op::Text) {
+            out_.resize(mpz_sizeinbase(a_, 10) + 2);
+            mpz_get_str(out_.data(), 10, a_);
+            benchmark::DoNotOptimize(out_.data());
+            return;
         }
-        mpz_set_str(b, o.b.c_str(), 10);
-        if (op == Op::Cmp) {
-            bool less = mpz_cmp(a, b) < 0;
+        mpz_set_str(b_, o_.b.c_str(), 10);
+        if (op_ == Op::Cmp) {
+            bool less = mpz_cmp(a_, b_) < 0;
             benchmark::DoNotOptimize(less);
-            continue;
+            return;
         }
-        switch (op) {
+        switch (op_) {
             case Op::Add:
-                mpz_add(r, a, b);
+                mpz_add(r_, a_, b_);
                 break;
             case Op::Sub:
-                mpz_sub(r, a, b);
+                mpz_sub(r_, a_, b_);
                 break;
             case Op::Mul:
-                mpz_mul(r, a, b);
+                mpz_mul(r_, a_, b_);
                 break;
             case Op::Div:
-                mpz_tdiv_q(r, a, b);
+                mpz_tdiv_q(r_, a_, b_);
                 break;
             case Op::Mod:
-                mpz_tdiv_r(r, a, b);
+                mpz_tdiv_r(r_, a_, b_);
                 break;
             default:
                 break;
         }
-        out.resize(mpz_sizeinbase(r, 10) + 2);
-        mpz_get_str(out.data(), 10, r);
-        benchmark::DoNotOptimize(out.data());
+        out_.resize(mpz_sizeinbase(r_, 10) + 2);
+        mpz_get_str(out_.data(), 10, r_);
+        benchmark::DoNotOptimize(out_.data());
     }
-    mpz_clears(a, b, r, nullptr);
-}
 
-void bigInt(benchmark::State& state, Op op, std::size_t digits) {
-    const Operands o = operands(op, digits);
-    for (auto _ : state) {
-        const BigInt a = *BigInt::parse(o.a);
-        if (op == Op::Text) {
+  private:
+    Op op_;
+    Operands o_;
+    mpz_t a_, b_, r_;
+    std::string out_;
+};
+
+class BigIntOp {
+  public:
+    BigIntOp(Op op, std::size_t digits) : op_(op), o_(operands(op, digits)) {}
+
+    void operator()() const {
+        const BigInt a = *BigInt::parse(o_.a);
+        if (op_ == Op::Text) {
             std::string text = a.toString();
             benchmark::DoNotOptimize(text.data());
-            continue;
+            return;
         }
-        const BigInt b = *BigInt::parse(o.b);
-        if (op == Op::Cmp) {
+        const BigInt b = *BigInt::parse(o_.b);
+        if (op_ == Op::Cmp) {
             bool r = a < b;
             benchmark::DoNotOptimize(r);
-            continue;
+            return;
         }
         BigInt r;
-        switch (op) {
+        switch (op_) {
             case Op::Add:
                 r = a + b;
                 break;
@@ -191,6 +207,16 @@ void bigInt(benchmark::State& state, Op op, std::size_t digits) {
         std::string text = r.toString();
         benchmark::DoNotOptimize(text.data());
     }
+
+  private:
+    Op op_;
+    Operands o_;
+};
+
+template <class Side>
+void harnessRun(benchmark::State& state, Op op, std::size_t digits) {
+    Side side(op, digits);
+    for (auto _ : state) side();
 }
 
 constexpr const char* kSides[] = {"ComputeString", "GMP", "BigInt"};
@@ -199,88 +225,137 @@ std::string benchName(Op op, std::size_t digits, const char* side) {
     return std::string(opName(op)) + "/" + std::to_string(digits) + "/" + side;
 }
 
-// Passes every run on to the console and keeps the CPU time per iteration of each repetition.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Iteration) {
-                cpu_[name].push_back(run.GetAdjustedCPUTime());
-            } else if (run.aggregate_name == "median") {
-                medians_[name] = run.GetAdjustedCPUTime();
-            }
-        }
-    }
-
-    void printTable() const {
-        std::printf("\nMedian CPU time per operation, text in and out included, as a ratio to GMP\n");
-        std::printf("%-13s", "operation");
-        for (std::size_t digits : kSizes) std::printf(" %12zu digits", digits);
-        std::printf("\n");
-        for (const char* side : {kSides[0], kSides[2]}) {
-            std::printf("%s / GMP\n", side);
-            for (Op op : kOps) {
-                std::printf("  %-11s", opName(op));
-                for (std::size_t digits : kSizes) {
-                    const double ours = median(benchName(op, digits, side));
-                    const double theirs = median(benchName(op, digits, "GMP"));
-                    if (ours > 0 && theirs > 0) {
-                        std::printf(" %8.2fx %9.0f", ours / theirs, ours);
-                    } else {
-                        std::printf(" %19s", "-");
-                    }
-                }
-                std::printf("\n");
-            }
-        }
-        std::printf("(each cell: the ratio, then this side's median in ns)\n");
-    }
-
-  private:
-    // The harness's own median when it reported one (--benchmark_report_aggregates_only), else ours.
-    double median(const std::string& name) const {
-        if (const auto m = medians_.find(name); m != medians_.end()) return m->second;
-        const auto it = cpu_.find(name);
-        if (it == cpu_.end() || it->second.empty()) return 0;
-        std::vector<double> v = it->second;
-        std::sort(v.begin(), v.end());
-        const std::size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
-
-    std::map<std::string, std::vector<double>> cpu_;
-    std::map<std::string, double> medians_;
-};
-
 void registerAll() {
     for (Op op : kOps) {
         for (std::size_t digits : kSizes) {
-            benchmark::RegisterBenchmark(benchName(op, digits, kSides[0]).c_str(), computeString, op, digits);
-            benchmark::RegisterBenchmark(benchName(op, digits, kSides[1]).c_str(), gmp, op, digits);
-            benchmark::RegisterBenchmark(benchName(op, digits, kSides[2]).c_str(), bigInt, op, digits);
+            benchmark::RegisterBenchmark(benchName(op, digits, kSides[0]).c_str(), harnessRun<OursOp>, op,
+                                         digits);
+            benchmark::RegisterBenchmark(benchName(op, digits, kSides[1]).c_str(), harnessRun<GmpOp>, op,
+                                         digits);
+            benchmark::RegisterBenchmark(benchName(op, digits, kSides[2]).c_str(), harnessRun<BigIntOp>, op,
+                                         digits);
+        }
+    }
+}
+
+// ---- The ratio table: paired rounds ----
+// A shared machine's speed drifts by more than the differences measured here, so the ratios come from
+// rounds in which each side runs a short batch right after the other (in alternating order), each batch
+// timed in this thread's CPU time; the table shows the median of the rounds' ratios.
+
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+template <class F>
+double timeBatch(F& f, std::size_t n) {
+    const double start = threadCpuSeconds();
+    for (std::size_t i = 0; i < n; ++i) f();
+    return threadCpuSeconds() - start;
+}
+
+// Iterations for a batch of about `seconds` of CPU.
+template <class F>
+std::size_t calibrate(F& f, double seconds) {
+    std::size_t n = 1;
+    while (timeBatch(f, n) < seconds / 4 && n < (std::size_t{1} << 30)) n *= 2;
+    const double per = timeBatch(f, n) / static_cast<double>(n);
+    return std::max<std::size_t>(1, static_cast<std::size_t>(seconds / std::max(per, 1e-12)));
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct PairedFigure {
+    double ratio;    // median of the rounds' ratios, this side / GMP
+    double nsPerOp;  // this side's median time per operation
+};
+
+template <class Side>
+PairedFigure paired(Op op, std::size_t digits, int rounds, double batchSeconds) {
+    Side side(op, digits);
+    GmpOp gmp(op, digits);
+    const std::size_t n = calibrate(side, batchSeconds), m = calibrate(gmp, batchSeconds);
+    std::vector<double> ratios, times;
+    for (int r = 0; r < rounds; ++r) {
+        double ours, theirs;
+        if (r % 2 == 0) {
+            ours = timeBatch(side, n) / static_cast<double>(n);
+            theirs = timeBatch(gmp, m) / static_cast<double>(m);
+        } else {
+            theirs = timeBatch(gmp, m) / static_cast<double>(m);
+            ours = timeBatch(side, n) / static_cast<double>(n);
+        }
+        ratios.push_back(ours / theirs);
+        times.push_back(ours);
+    }
+    return {median(ratios), median(times) * 1e9};
+}
+
+void printRatioTable(int rounds, double batchSeconds) {
+    std::printf(
+        "\nCPU time per operation as a ratio to GMP, text in and out included (below 1: faster than GMP)\n");
+    std::printf("median of %d paired rounds of about %.0f ms a side; each cell: ratio, then this side's ns\n",
+                rounds, batchSeconds * 1e3);
+    std::printf("%-13s", "operation");
+    for (std::size_t digits : kSizes) std::printf(" %13zu digits", digits);
+    std::printf("\n");
+    for (int sideIndex : {0, 2}) {
+        std::printf("%s / GMP\n", kSides[sideIndex]);
+        for (Op op : kOps) {
+            std::printf("  %-11s", opName(op));
+            for (std::size_t digits : kSizes) {
+                const PairedFigure f = sideIndex == 0 ? paired<OursOp>(op, digits, rounds, batchSeconds)
+                                                      : paired<BigIntOp>(op, digits, rounds, batchSeconds);
+                std::printf(" %8.2fx %10.0f", f.ratio, f.nsPerOp);
+            }
+            std::printf("\n");
+            std::fflush(stdout);
         }
     }
 }
 
 }  // namespace
 
+// Flags of our own, taken out before the harness sees the rest:
+//   --ratio_rounds=N     paired rounds per cell of the ratio table (default 21; 0 leaves the table out)
+//   --ratio_batch_ms=X   CPU milliseconds per batch (default 2)
+//   --ratio_only         the table without the harness's runs
 int main(int argc, char** argv) {
-    // Defaults first, so that flags given on the command line win.
+    int rounds = 21;
+    double batchMs = 2;
+    bool ratioOnly = false;
+    // Defaults first, so that the harness's flags given on the command line win.
     std::vector<char*> args{argv[0]};
-    std::string defaults[] = {"--benchmark_repetitions=5", "--benchmark_min_time=0.05",
-                              "--benchmark_enable_random_interleaving=true", "--benchmark_time_unit=ns"};
+    std::string defaults[] = {"--benchmark_repetitions=3", "--benchmark_min_time=0.05",
+                              "--benchmark_enable_random_interleaving=true",
+                              "--benchmark_report_aggregates_only=true"};
     for (std::string& d : defaults) args.push_back(d.data());
-    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--ratio_rounds=", 0) == 0) {
+            rounds = std::atoi(a.c_str() + 15);
+        } else if (a.rfind("--ratio_batch_ms=", 0) == 0) {
+            batchMs = std::atof(a.c_str() + 17);
+        } else if (a == "--ratio_only") {
+            ratioOnly = true;
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    registerAll();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printTable();
+    if (!ratioOnly) {
+        registerAll();
+        benchmark::RunSpecifiedBenchmarks();
+    }
+    if (rounds > 0) printRatioTable(rounds, std::max(batchMs, 0.1) * 1e-3);
     benchmark::Shutdown();
     return 0;
 }

@@ -67,7 +67,7 @@ std::uint64_t nonDigits8(std::uint64_t x) {
 }
 
 // True when every character is one of 0-9. No early exit, eight characters a step.
-bool allDigits(std::string_view s) {
+inline bool allDigits(std::string_view s) {
     const char* p = s.data();
     const std::size_t n = s.size();
     if (n < 8) {
@@ -80,30 +80,27 @@ bool allDigits(std::string_view s) {
     return bad == 0;
 }
 
-constexpr char kPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-void writePair(char* out, std::uint32_t v) {  // v < 100
-    std::memcpy(out, kPairs + 2 * v, 2);
+// The eight digits of v (v < 10^8) as ASCII, first digit in the lowest byte: the value is halved into
+// lanes of four, two and one digit, each step a multiply by a reciprocal within every lane at once.
+std::uint64_t digits8(std::uint32_t v) {
+    std::uint64_t x = v / 10000 | static_cast<std::uint64_t>(v % 10000) << 32;
+    const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007FULL;  // x / 100, exact below 43699
+    x = hundreds | (x - hundreds * 100) << 16;
+    const std::uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000FULL;  // x / 10, exact below 179
+    x = tens | (x - tens * 10) << 8;
+    return x | 0x3030303030303030ULL;
 }
 
 // Exactly nine digits of `v` at `out`.
 void writeNine(char* out, Limb v) {
-    const std::uint32_t hi = v / 100000;  // four digits
-    const std::uint32_t lo = v % 100000;  // five digits
-    writePair(out, hi / 100);
-    writePair(out + 2, hi % 100);
-    out[4] = static_cast<char>('0' + lo / 10000);
-    const std::uint32_t rest = lo % 10000;
-    writePair(out + 5, rest / 100);
-    writePair(out + 7, rest % 100);
+    out[0] = static_cast<char>('0' + v / 100'000'000);
+    const std::uint64_t rest = digits8(v % 100'000'000);
+    std::memcpy(out + 1, &rest, 8);
 }
 
 std::size_t digitCount(Limb v) {
     std::size_t n = 1;
-    while (n < kLimbDigits && v >= kPow10[n]) ++n;
+    for (std::size_t k = 1; k < kLimbDigits; ++k) n += v >= kPow10[k];
     return n;
 }
 
@@ -515,8 +512,9 @@ void divModMag(const Mag& a, const Mag& b, Mag* quotient, Mag* remainder) {
 
 // ---- Text ----
 
+// Space, or one of tab, line feed, vertical tab, form feed, carriage return (9 to 13).
 bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 std::string shown(std::string_view text) {
@@ -530,13 +528,17 @@ std::string shown(std::string_view text) {
 }
 
 // White space at both ends, one '+', then one '-'.
-std::string_view stripSign(std::string_view text, bool& negative) {
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    negative = !text.empty() && text.front() == '-';
-    if (negative) text.remove_prefix(1);
-    return text;
+inline std::string_view stripSign(std::string_view text, bool& negative) {
+    const char* p = text.data();
+    const char* e = p + text.size();
+    if (p != e && (isSpace(*p) || isSpace(e[-1]))) [[unlikely]] {
+        while (p != e && isSpace(*p)) ++p;
+        while (p != e && isSpace(e[-1])) --e;
+    }
+    if (p != e && *p == '+') ++p;
+    negative = p != e && *p == '-';
+    if (negative) ++p;
+    return {p, static_cast<std::size_t>(e - p)};
 }
 
 std::string_view stripLeadingZeros(std::string_view s) {
@@ -550,7 +552,7 @@ struct IntView {
     std::string_view digits;
 };
 
-IntView viewInt(std::string_view text) {
+inline IntView viewInt(std::string_view text) {
     IntView v;
     const std::string_view rest = stripSign(text, v.negative);
     if (!allDigits(rest)) notANumber("an integer", text);
@@ -559,11 +561,15 @@ IntView viewInt(std::string_view text) {
     return v;
 }
 
+// The normal form of the viewed text. It nearly always stands in the text as it is (digits without
+// leading zeros, the minus sign right before them) and is then copied in one piece.
 std::string intBody(const IntView& v) {
-    if (v.digits.empty()) return "0";
+    if (v.digits.empty()) return std::string(1, '0');
+    if (!v.negative) return std::string(v.digits);
+    if (v.digits.data()[-1] == '-') return std::string(v.digits.data() - 1, v.digits.size() + 1);
     std::string out;
     out.reserve(v.digits.size() + 1);
-    if (v.negative) out += '-';
+    out += '-';
     out += v.digits;
     return out;
 }
@@ -680,10 +686,26 @@ void divNum(const Num& a, const Num& b, Num* quotient, Num* remainder) {
     if (remainder) *remainder = {a.negative, std::move(r)};
 }
 
+std::uint64_t load8Big(const char* p) {
+    return __builtin_bswap64(load8(p));  // the first character the most significant byte
+}
+
+// Digit strings without leading zeros: the longer is greater, equal lengths compare eight characters a step.
 int cmpDigits(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-    const int c = a.compare(b);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    const std::size_t n = a.size();
+    if (n < 8) {
+        const int c = a.compare(b);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const std::uint64_t x = load8Big(a.data() + i), y = load8Big(b.data() + i);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (i == n) return 0;
+    const std::uint64_t x = load8Big(a.data() + n - 8), y = load8Big(b.data() + n - 8);  // the last eight
+    return x == y ? 0 : (x < y ? -1 : 1);
 }
 
 int cmpInt(const IntView& a, const IntView& b) {
@@ -741,36 +763,87 @@ WideNum toWide(const IntView& v) {
     return {v.negative, static_cast<Wide>(u64FromDigits(p, head)) * kBase18 + u64FromDigits(p + head, 18)};
 }
 
-// Writes the digits of v (v > 0) so that they end at `end`; returns where they begin.
+// Writes the digits of v (v > 0) so that they end at `end`; returns where they begin. Digits go out in
+// words of eight, so up to seven bytes before the returned start are scribbled on.
 char* writeU64(char* end, std::uint64_t v) {
-    while (v >= kBase) {
-        end -= kLimbDigits;
-        writeNine(end, static_cast<Limb>(v % kBase));
-        v /= kBase;
+    constexpr std::uint64_t kEight = 100'000'000;
+    while (v >= kEight) {
+        end -= 8;
+        const std::uint64_t word = digits8(static_cast<std::uint32_t>(v % kEight));
+        std::memcpy(end, &word, 8);
+        v /= kEight;
     }
-    const std::size_t top = digitCount(static_cast<Limb>(v));
-    char nine[kLimbDigits];
-    writeNine(nine, static_cast<Limb>(v));
-    end -= top;
-    std::memcpy(end, nine + kLimbDigits - top, top);
-    return end;
+    end -= 8;
+    const std::uint64_t word = digits8(static_cast<std::uint32_t>(v));
+    std::memcpy(end, &word, 8);
+    // The leading '0' bytes of the top word are its lowest bytes; v > 0 leaves one that is not.
+    return end + __builtin_ctzll(word - 0x3030303030303030ULL) / 8;
 }
 
-std::string wideText(const WideNum& n) {
-    if (n.mag == 0) return "0";
-    char buf[48];
-    char* const end = buf + sizeof buf;
-    char* begin;
+// Exactly eighteen digits of v (v < 10^18) at `out`.
+void writeEighteen(char* out, Limb18 v) {
+    writeNine(out, static_cast<Limb>(v / kBase));
+    writeNine(out + kLimbDigits, static_cast<Limb>(v % kBase));
+}
+
+// The text of a short result, kept in place until the value's own text is made from it.
+struct ShortText {
+    char buf[96];
+    std::size_t begin = sizeof buf;
+    std::string_view view() const { return {buf + begin, sizeof buf - begin}; }
+};
+
+// The text of an eighteen-digit-limb magnitude (little-endian, at most four limbs, top limb may be zero).
+ShortText limbs18Text(bool negative, const Limb18* limbs, std::size_t count) {
+    ShortText out;
+    while (count > 1 && limbs[count - 1] == 0) --count;
+    if (count == 1 && limbs[0] == 0) {
+        out.buf[--out.begin] = '0';
+        return out;
+    }
+    char* const end = out.buf + sizeof out.buf;
+    char* p = end;
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        p -= 2 * kLimbDigits;
+        writeEighteen(p, limbs[i]);
+    }
+    p = writeU64(p, limbs[count - 1]);
+    if (negative) *--p = '-';
+    out.begin = static_cast<std::size_t>(p - out.buf);
+    return out;
+}
+
+ShortText wideText(const WideNum& n) {
     if (n.mag >> 64) {
         const Split18 s = split18(n.mag);
-        writeNine(end - kLimbDigits, static_cast<Limb>(s.low % kBase));
-        writeNine(end - 2 * kLimbDigits, static_cast<Limb>(s.low / kBase));
-        begin = writeU64(end - 2 * kLimbDigits, s.high);
-    } else {
-        begin = writeU64(end, static_cast<std::uint64_t>(n.mag));
+        const Limb18 limbs[2] = {s.low, s.high};
+        return limbs18Text(n.negative, limbs, 2);
     }
-    if (n.negative) *--begin = '-';
-    return std::string(begin, end);
+    const auto limb = static_cast<Limb18>(n.mag);
+    return limbs18Text(n.negative, &limb, 1);
+}
+
+// Two operands of up to 35 digits each, in eighteen-digit halves: the product's four limbs from four
+// partial products, every sum below 2^120.
+ShortText wideProductText(const IntView& x, const IntView& y) {
+    auto halves = [](const IntView& v, Limb18& high, Limb18& low) {
+        const std::size_t n = v.digits.size();
+        const std::size_t head = n > 18 ? n - 18 : 0;
+        high = u64FromDigits(v.digits.data(), head);
+        low = u64FromDigits(v.digits.data() + head, n - head);
+    };
+    Limb18 ah, al, bh, bl;
+    halves(x, ah, al);
+    halves(y, bh, bl);
+    Limb18 limbs[4];
+    Split18 s = split18(static_cast<Wide>(al) * bl);
+    limbs[0] = s.low;
+    s = split18(static_cast<Wide>(ah) * bl + static_cast<Wide>(al) * bh + s.high);
+    limbs[1] = s.low;
+    s = split18(static_cast<Wide>(ah) * bh + s.high);
+    limbs[2] = s.low;
+    limbs[3] = s.high;
+    return limbs18Text(x.negative != y.negative, limbs, 4);
 }
 
 WideNum addWide(const WideNum& a, const WideNum& b) {
@@ -783,20 +856,37 @@ bool fitsWide(const IntView& a, const IntView& b) {
     return a.digits.size() <= kWideDigits && b.digits.size() <= kWideDigits;
 }
 
+// (high * 2^64 + low) / d and its remainder, for high < d: a single 128-by-64-bit division.
+std::uint64_t div128by64(std::uint64_t high, std::uint64_t low, std::uint64_t d, std::uint64_t& remainder) {
+#if defined(__x86_64__)
+    std::uint64_t q;
+    __asm__("divq %4" : "=a"(q), "=d"(remainder) : "a"(low), "d"(high), "rm"(d) : "cc");
+    return q;
+#else
+    const Wide n = static_cast<Wide>(high) << 64 | low;
+    const auto q = static_cast<std::uint64_t>(n / d);
+    remainder = static_cast<std::uint64_t>(n - static_cast<Wide>(q) * d);
+    return q;
+#endif
+}
+
 // Truncating division of short operands (b non-zero); the remainder has the dividend's sign.
 WideNum divWide(const WideNum& a, const WideNum& b, bool wantRemainder) {
     Wide q, r;
-    if ((a.mag >> 64) == 0) {
-        // Both fit in 64 bits (b <= a or the quotient is 0 anyway): the short division instruction.
-        const auto x = static_cast<std::uint64_t>(a.mag);
-        if (b.mag >> 64) {
-            q = 0;
-            r = x;
+    if ((b.mag >> 64) == 0) {
+        const auto d = static_cast<std::uint64_t>(b.mag);
+        const auto high = static_cast<std::uint64_t>(a.mag >> 64);
+        const auto low = static_cast<std::uint64_t>(a.mag);
+        std::uint64_t rem;
+        if (high == 0) {
+            q = low / d;
+            rem = low % d;
         } else {
-            const auto y = static_cast<std::uint64_t>(b.mag);
-            q = x / y;
-            r = x % y;
+            const std::uint64_t qHigh = high / d;
+            const std::uint64_t qLow = div128by64(high % d, low, d, rem);
+            q = static_cast<Wide>(qHigh) << 64 | qLow;
         }
+        r = rem;
     } else {
         q = a.mag / b.mag;
         r = a.mag - q * b.mag;
@@ -812,6 +902,9 @@ WideNum divWide(const WideNum& a, const WideNum& b, bool wantRemainder) {
 struct ComputeStringAccess {
     static ComputeStringInt makeInt(std::string body) {
         return ComputeStringInt(ComputeStringInt::Normal{}, std::move(body));
+    }
+    static ComputeStringInt makeInt(std::string_view body) {
+        return ComputeStringInt(ComputeStringInt::Normal{}, body);
     }
     static ComputeStringFloat makeFloat(std::string body) {
         return ComputeStringFloat(ComputeStringInt::Normal{}, std::move(body));
@@ -835,7 +928,7 @@ const ComputeStringInt& ComputeStringInt::Zero() {
     return zero;
 }
 
-ComputeStringInt::ComputeStringInt(const char* text) : Body(text ? Trim(text) : std::string("0")) {}
+ComputeStringInt::ComputeStringInt(const char* text) : Body(text ? Trim(text) : std::string(1, '0')) {}
 
 ComputeStringInt::ComputeStringInt(std::string_view text) : Body(Trim(text)) {}
 
@@ -875,7 +968,7 @@ ComputeStringFloat ComputeStringInt::ToComputeStringFloat() const {
 
 #if defined(__SIZEOF_INT128__)
 #define WW_SHORT_PATH(cond, expr) \
-    if (cond) return Access::makeInt(wideText(expr))
+    if (cond) return Access::makeInt(wideText(expr).view())
 #else
 #define WW_SHORT_PATH(cond, expr)
 #endif
@@ -900,6 +993,9 @@ ComputeStringInt operator*(const ComputeStringInt& a, const ComputeStringInt& b)
     if (x.digits.empty() || y.digits.empty()) return ComputeStringInt::Zero();
     WW_SHORT_PATH(x.digits.size() + y.digits.size() <= kWideDigits + 1,
                   (WideNum{x.negative != y.negative, toWide(x).mag * toWide(y).mag}));
+#if defined(__SIZEOF_INT128__)
+    if (fitsWide(x, y)) return Access::makeInt(wideProductText(x, y).view());
+#endif
     return intResult(mulNum(toNum(x), toNum(y)));
 }
 

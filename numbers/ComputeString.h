@@ -85,6 +85,7 @@ class ComputeStringInt {
     friend struct ComputeStringAccess;
     struct Normal {};  // the text is already in normal form: take it as it is
     ComputeStringInt(Normal, std::string body) : Body(std::move(body)) {}
+    ComputeStringInt(Normal, std::string_view body) : Body(body) {}
 
     template <std::integral T>
     static std::string integerText(T value) {

@@ -127,8 +127,8 @@ TEST(ComputeStringLimbs, LongDividendsOverDivisorsOfEveryShortLength) {
         return s;
     };
     for (std::size_t divisorDigits = 1; divisorDigits <= 60; ++divisorDigits) {
-        for (std::size_t dividendDigits :
-             {divisorDigits, divisorDigits + 1, std::size_t{36}, std::size_t{400}}) {
+        for (std::size_t dividendDigits : {divisorDigits, divisorDigits + 1, std::size_t{21}, std::size_t{35},
+                                           std::size_t{36}, std::size_t{400}}) {
             if (dividendDigits < divisorDigits) continue;
             const std::string sign = rng() % 2 ? "-" : "";
             checkPair(sign + digits(dividendDigits), digits(divisorDigits));
