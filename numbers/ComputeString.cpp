@@ -313,17 +313,35 @@ struct Split18 {
 };
 
 // p = high * 10^18 + low, for p below 10^36.
-Split18 split18(Wide p) {
+// p = high * 10^18 + low with low below 2 * 10^18 (high one short then), for p below 2^120.
+Split18 split18Loose(Wide p) {
     const auto ph = static_cast<std::uint64_t>(p >> 64);
     const auto pl = static_cast<std::uint64_t>(p);
     const Wide t = static_cast<Wide>(ph) * kInv18 + ((static_cast<Wide>(pl) * kInv18) >> 64);
-    auto q = static_cast<Limb18>(t >> 59);
-    Limb18 r = pl - q * kBase18;  // below 2 * 10^18, so exact modulo 2^64
-    if (r >= kBase18) {
-        r -= kBase18;
-        ++q;
-    }
-    return {q, r};
+    const auto q = static_cast<Limb18>(t >> 59);
+    return {q, pl - q * kBase18};  // below 2 * 10^18, so exact modulo 2^64
+}
+
+Split18 split18(Wide p) {
+    Split18 s = split18Loose(p);
+    const Limb18 over = s.low >= kBase18;  // no branch: the correction is a coin toss
+    s.low -= over * kBase18;
+    s.high += over;
+    return s;
+}
+
+// (high * 2^64 + low) / d and its remainder, for high < d: a single 128-by-64-bit division.
+std::uint64_t div128by64(std::uint64_t high, std::uint64_t low, std::uint64_t d, std::uint64_t& remainder) {
+#if defined(__x86_64__)
+    std::uint64_t q;
+    __asm__("divq %4" : "=a"(q), "=d"(remainder) : "a"(low), "d"(high), "rm"(d) : "cc");
+    return q;
+#else
+    const Wide n = static_cast<Wide>(high) << 64 | low;
+    const auto q = static_cast<std::uint64_t>(n / d);
+    remainder = static_cast<std::uint64_t>(n - static_cast<Wide>(q) * d);
+    return q;
+#endif
 }
 
 Mag18 pack18(const Mag& m) {
@@ -348,13 +366,16 @@ Mag unpack18(const Mag18& m) {
 // a * d for d below 10^18; one limb longer than a.
 Mag18 mulSmall18(const Mag18& a, Limb18 d) {
     Mag18 r(a.size() + 1, 0);
-    Limb18 carry = 0;
+    // Each product splits on its own; only a carry of 0 or 1 runs from limb to limb.
+    Limb18 prevHigh = 0, carry = 0;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        const Split18 p = split18(static_cast<Wide>(a[i]) * d + carry);
-        r[i] = p.low;
-        carry = p.high;
+        const Split18 p = split18(static_cast<Wide>(a[i]) * d);
+        const Limb18 sum = p.low + prevHigh + carry;  // below 2 * 10^18
+        carry = sum >= kBase18;
+        r[i] = sum - carry * kBase18;
+        prevHigh = p.high;
     }
-    r[a.size()] = carry;
+    r[a.size()] = prevHigh + carry;
     return r;
 }
 
@@ -374,25 +395,29 @@ void divModKnuth18(const Mag& a, const Mag& b, Mag* quotient, Mag* remainder) {
     for (std::size_t j = m + 1; j-- > 0;) {
         // u[j + n] <= vTop, so the estimate is below 2 * base.
         const Wide num = static_cast<Wide>(u[j + n]) * kBase18 + u[j + n - 1];
-        auto qhat = static_cast<Limb18>(num / vTop);
-        auto rhat = static_cast<Limb18>(num - static_cast<Wide>(qhat) * vTop);
+        Limb18 rhat;
+        Limb18 qhat =
+            div128by64(static_cast<std::uint64_t>(num >> 64), static_cast<std::uint64_t>(num), vTop, rhat);
         while (qhat >= kBase18 ||
                static_cast<Wide>(qhat) * vNext > static_cast<Wide>(rhat) * kBase18 + u[j + n - 2]) {
             --qhat;
             rhat += vTop;
             if (rhat >= kBase18) break;
         }
-        // u[j .. j+n] -= qhat * v, with the products split independently of one another; only the borrow
-        // (0, 1 or 2) runs from limb to limb.
+        // u[j .. j+n] -= qhat * v, with the products split independently of one another and left loose
+        // (low below 2 * base, high one short then; the high part is at most base - 2 as qhat * v[i] is
+        // at most (base - 1)^2), so t stays within [-3 * base, base) and only the borrow (0 to 3) runs
+        // from limb to limb.
         Limb18 prevHigh = 0;
         std::int64_t borrow = 0;
+        constexpr auto kB = static_cast<std::int64_t>(kBase18);
         for (std::size_t i = 0; i < n; ++i) {
-            const Split18 p = split18(static_cast<Wide>(qhat) * v[i]);
+            const Split18 p = split18Loose(static_cast<Wide>(qhat) * v[i]);
             std::int64_t t = static_cast<std::int64_t>(u[i + j]) - static_cast<std::int64_t>(p.low) -
                              static_cast<std::int64_t>(prevHigh) - borrow;
-            borrow = static_cast<std::int64_t>(t < 0) +
-                     static_cast<std::int64_t>(t < -static_cast<std::int64_t>(kBase18));
-            t += borrow * static_cast<std::int64_t>(kBase18);
+            borrow = static_cast<std::int64_t>(t < 0) + static_cast<std::int64_t>(t < -kB) +
+                     static_cast<std::int64_t>(t < -2 * kB);
+            t += borrow * kB;
             u[i + j] = static_cast<Limb18>(t);
             prevHigh = p.high;
         }
@@ -418,9 +443,8 @@ void divModKnuth18(const Mag& a, const Mag& b, Mag* quotient, Mag* remainder) {
         u.resize(n);
         Limb18 rem = 0;
         for (std::size_t i = n; i-- > 0;) {
-            const Wide cur = static_cast<Wide>(rem) * kBase18 + u[i];
-            u[i] = static_cast<Limb18>(cur / d);
-            rem = static_cast<Limb18>(cur % d);
+            const Wide cur = static_cast<Wide>(rem) * kBase18 + u[i];  // rem < d, so the quotient fits
+            u[i] = div128by64(static_cast<std::uint64_t>(cur >> 64), static_cast<std::uint64_t>(cur), d, rem);
         }
         *remainder = unpack18(u);
     }
@@ -854,20 +878,6 @@ WideNum addWide(const WideNum& a, const WideNum& b) {
 
 bool fitsWide(const IntView& a, const IntView& b) {
     return a.digits.size() <= kWideDigits && b.digits.size() <= kWideDigits;
-}
-
-// (high * 2^64 + low) / d and its remainder, for high < d: a single 128-by-64-bit division.
-std::uint64_t div128by64(std::uint64_t high, std::uint64_t low, std::uint64_t d, std::uint64_t& remainder) {
-#if defined(__x86_64__)
-    std::uint64_t q;
-    __asm__("divq %4" : "=a"(q), "=d"(remainder) : "a"(low), "d"(high), "rm"(d) : "cc");
-    return q;
-#else
-    const Wide n = static_cast<Wide>(high) << 64 | low;
-    const auto q = static_cast<std::uint64_t>(n / d);
-    remainder = static_cast<std::uint64_t>(n - static_cast<Wide>(q) * d);
-    return q;
-#endif
 }
 
 // Truncating division of short operands (b non-zero); the remainder has the dividend's sign.
