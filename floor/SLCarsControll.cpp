@@ -56,6 +56,29 @@ void assignQueueSlots(SLMachineScript& machine) {
 
 }  // namespace
 
+bool SLCarsControll::LineHasRoom(int line) {
+    const SLMachineScript* m = SLMachineControll::MachineOfLine(line);
+    if (!m || !m->isBuilt()) return false;
+    const size_t waiting = m->waitingArr.size();
+    if (waiting >= static_cast<size_t>(SLMachineControll::QueueCapacity())) return false;
+    // A car past the last place would stand on the car there.
+    if (waiting >= m->WaithPathArr().size()) return false;
+    const SLPathCompoent* route = SLPathControl::PathOfLine(line);
+    const float clear = route ? route->carSpacing : 0.0f;
+    if (!(clear > 0)) return true;  // a route without spacing lets its cars bunch
+    bool free = true;
+    if (SLCarsControll* cars = Instance())
+        cars->ForEachCar([&](const SLCarAnimation& c) {
+            if (!free || c.CurrentLine != line) return;
+            if (c.onFloor())
+                free = eng::distance(c.transform().localPosition(), route->StartLoacation) >= clear;
+            else  // a new car appears on the spawn point at its set-up
+                free = std::none_of(m->waitingArr.begin(), m->waitingArr.end(),
+                                    [&c](const eng::Ref<SLCarAnimation>& r) { return r == &c; });
+        });
+    return free;
+}
+
 int SLCarsControll::ChooseLine() {
     SLMachineControll* control = SLMachineControll::Instance();
     if (!control) return -1;
@@ -63,7 +86,7 @@ int SLCarsControll::ChooseLine() {
     int candidate = -1;
     for (size_t i = 0; i < machines.size(); ++i) {
         const SLMachineScript* m = machines[i].get();
-        if (!m) continue;  // a machine that is gone cannot take a car
+        if (!m || !LineHasRoom(static_cast<int>(i))) continue;
         if (candidate < 0 || m->CompareTo(machines[static_cast<size_t>(candidate)].get()) < 0)
             candidate = static_cast<int>(i);
     }
@@ -114,19 +137,27 @@ void SLCarsControll::FixedUpdate() {
     const eng::Time& clock = engine().time();
     const float now = static_cast<float>(clock.inFixedStep ? clock.fixedTime : clock.time);
     if (now - gm->timeRecord < interval) return;
-    if (SLMachineControll* control = SLMachineControll::Instance(); control && control->getCanCreatCars()) {
+    // One new car at a time: until its copy arrives the line it will join cannot tell it is coming.
+    if (requestOpen_ && now - requestedAt_ >= kRequestGiveUpSeconds) requestOpen_ = false;
+    if (SLMachineControll* control = SLMachineControll::Instance();
+        control && control->getCanCreatCars() && !requestOpen_ && ChooseLine() >= 0) {
         const int draw = engine().random().Range(1, 10001);
         if (draw <= kSpawnChanceOutOf10000) {
-            if (SLPathManager* paths = SLPathManager::Instance())
+            if (SLPathManager* paths = SLPathManager::Instance()) {
+                requestOpen_ = true;
+                requestedAt_ = now;
                 paths->CreatEmitter([self = eng::Ref<SLCarsControll>(this)](
                                         eng::GameObject* obj, int sourceTag, std::any userData) {
-                    if (SLCarsControll* cars = self.get())
+                    if (SLCarsControll* cars = self.get()) {
+                        cars->requestOpen_ = false;
                         cars->LoadRecourseCallBack(obj, sourceTag, std::move(userData));
-                    else
+                    } else {
                         discard(obj);
+                    }
                 });
-            else
+            } else {
                 eng::log::error("no path manager for a new car");
+            }
         }
     }
     gm->timeRecord = now;
@@ -147,7 +178,8 @@ void SLCarsControll::LoadCarsCallBack(eng::GameObject* obj, int carType) {
     const int line = ChooseLine();
     SLMachineScript* machine = SLMachineControll::MachineOfLine(line);
     if (!car || !machine) {
-        eng::log::error(car ? "no service line for a new car" : "a car copy without its journey");
+        // Every line filled up while the copy was on its way: it is not placed.
+        if (!car) eng::log::error("a car copy without its journey");
         discard(obj);
         return;
     }

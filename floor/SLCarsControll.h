@@ -4,7 +4,9 @@
 //
 // Once the equipment level is 2 or more it asks for one default car per working stage and places each
 // straight into a free stage. Every fixed step it may let a new car come to the line with the shortest
-// queue (one chance per car_freq_time seconds, while some working queue has room). It listens to every
+// queue (one chance per car_freq_time seconds, while some working line has room for it). One new car is
+// asked for at a time, and the line is chosen again when the copy arrives, so quick chances never put a
+// queue over its capacity nor two cars on one spawn point. It listens to every
 // car's journey reports, moves the car between its machine's lists, runs the machines' work animations,
 // lets the first queued car go when the fixing stop frees and destroys a car at its route's end.
 #include <any>
@@ -33,9 +35,16 @@ class SLCarsControll : public SingleBehaviour<SLCarsControll> {
     // Places a default car straight into a stage of a machine.
     void SetDefaultCar(eng::GameObject* obj, SLMachineScript* machine, int type, SLCarAnimationType aniType);
 
-    // The line a new car joins: the working machine with the fewest waiting cars, the earliest on a tie.
-    // -1 when there are no machines.
+    // The line a new car joins: of the lines with room for it (LineHasRoom), the one with the fewest waiting
+    // cars, the earliest on a tie. -1 when no line has room.
     static int ChooseLine();
+    // A line has room for a new car when its machine has a built stage, fewer cars wait there than the queue
+    // row allows and its queue lane has places, and no car of the line is within the route's spacing of its
+    // spawn point (a car placed but not yet set up counts as on it).
+    static bool LineHasRoom(int line);
+    // A request for a new car that the loader has not answered in this many seconds is given up, so a failed
+    // load does not stop the cars for good.
+    static constexpr float kRequestGiveUpSeconds = 2.0f;
     // A draw of 1 to 10000 lets a car come when it is at most this.
     static constexpr int kSpawnChanceOutOf10000 = 1333;
 
@@ -60,4 +69,6 @@ class SLCarsControll : public SingleBehaviour<SLCarsControll> {
         uint64_t token = 0;
     };
     std::vector<Listening> listening_;
+    bool requestOpen_ = false;  // a new car is asked for and its copy has not arrived
+    float requestedAt_ = 0;     // game time of that request
 };

@@ -98,7 +98,10 @@ TEST(LineChoice, FewestWaitingWinsAndTiesGoToTheEarlierLine) {
         {"a tie goes to the earlier line", {1, 0, 0, 1, 0, 0, 1, 0, 0}, {2, 1, 1}, 1},
         {"an unbuilt line never beats a working one", {1, 0, 0, 0, 0, 0, 0, 0, 1}, {3, 0, 3}, 0},
         {"any built stage makes a line work", {1, 0, 0, 0, 0, 1, 0, 0, 0}, {1, 0, 0}, 1},
-        {"first unbuilt: the last unbuilt line", {0, 0, 0, 1, 0, 0, 0, 0, 0}, {0, 0, 0}, 2},
+        {"an unbuilt first line is passed over", {0, 0, 0, 1, 0, 0, 0, 0, 0}, {0, 0, 0}, 1},
+        {"a full queue is passed over", {1, 0, 0, 1, 0, 0, 1, 0, 0}, {4, 3, 3}, 1},
+        {"every queue full: none", {1, 0, 0, 1, 0, 0, 1, 0, 0}, {4, 4, 4}, -1},
+        {"nothing built: none", {0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0}, -1},
     };
     for (const auto& c : cases) {
         floortest::Rig f(floortest::MachineFloor(3));
@@ -129,25 +132,29 @@ TEST(LineChoice, NewCarsFillTheLinesInTurnAndTakeTheirLinesRoute) {
     }
 }
 
-TEST(LineChoice, EveryQueuedCarGetsItsSlotAnewWhenACarJoins) {
+TEST(LineChoice, EveryQueuedCarGetsItsSlotAnewAndAFullQueueTakesNoMore) {
     floortest::Rig f(floortest::MachineFloor(1));
     f.frames(1);
     SLMachineScript& m = f.machine(0);
     const std::vector<eng::Vec3> slots = m.WaithPathArr();
     ASSERT_EQ(slots.size(), 4u);
     std::vector<SLCarAnimation*> queued;
-    for (int i = 0; i < 6; ++i) queued.push_back(joinQueue(f));
-    for (size_t k = 0; k < queued.size(); ++k)
-        EXPECT_EQ(queued[k]->CurrentWaitingPosition, slots[std::min<size_t>(k, 3)]) << "car " << k;
+    for (int i = 0; i < 4; ++i) queued.push_back(joinQueue(f));
+    for (size_t k = 0; k < queued.size(); ++k) EXPECT_EQ(queued[k]->CurrentWaitingPosition, slots[k]) << k;
+
+    // A fifth car finds no place and is not placed.
+    eng::Ref<SLCarAnimation> fifth = joinQueue(f);
+    EXPECT_EQ(m.waitingArr.size(), 4u);
+    f.frames(1);
+    EXPECT_FALSE(fifth);
 
     // The first two leave; the slots move up when the next car joins.
     m.waitingArr.erase(m.waitingArr.begin(), m.waitingArr.begin() + 2);
     SLCarAnimation* late = joinQueue(f);
     EXPECT_EQ(queued[2]->CurrentWaitingPosition, slots[0]);
     EXPECT_EQ(queued[3]->CurrentWaitingPosition, slots[1]);
-    EXPECT_EQ(queued[5]->CurrentWaitingPosition, slots[3]);
-    EXPECT_EQ(late->CurrentWaitingPosition, slots[3]);
-    EXPECT_EQ(late->gameObject().name(), "0_4");
+    EXPECT_EQ(late->CurrentWaitingPosition, slots[2]);
+    EXPECT_EQ(late->gameObject().name(), "0_2");
 }
 
 TEST(DefaultCars, ComeOncePerWorkingStageWhenTheEquipmentReachesTwo) {
