@@ -1,7 +1,10 @@
 #include "ui/SlidingWindow.h"
 
+#include <algorithm>
+
 #include "engine/Engine.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
 
 void SlidingWindow::Awake() {
     if (auto* p = panel.get()) panelRest_ = p->anchoredPosition;
@@ -29,7 +32,7 @@ void SlidingWindow::SlideIn() {
     EndClosing();
     auto* p = panel.get();
     if (!p) return;
-    slide_ = SlideWindowPanelIn(tweens, *p, panelRest_, offscreenDrop);
+    slide_ = SlideWindowPanelIn(tweens, *p, panelRest_, drop());
 }
 
 void SlidingWindow::SlideOut() {
@@ -43,12 +46,18 @@ void SlidingWindow::SlideOut() {
     auto& tweens = engine().tweens();
     tweens.Kill(slide_);
     eng::Ref<SlidingWindow> self(this);
-    slide_ = SlideWindowPanelOut(tweens, *p, panelRest_, offscreenDrop, [self] {
+    slide_ = SlideWindowPanelOut(tweens, *p, panelRest_, drop(), [self] {
         if (SlidingWindow* w = self.get()) {
             w->EndClosing();
             w->FinishClosing();
         }
     });
+}
+
+float SlidingWindow::drop() {
+    // A canvas taller than the reference (a tall window) has its bottom edge further below the middle.
+    const float extra = engine().ui().canvasSize().y - eng::kReferenceHeight;
+    return offscreenDrop + std::max(0.0f, extra) / 2;
 }
 
 void SlidingWindow::FinishClosing() {

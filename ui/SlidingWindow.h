@@ -26,7 +26,8 @@ class SlidingWindow : public UIBase {
   public:
     static constexpr float kSlideSeconds = kWindowSlideSeconds;
 
-    // Scene data of the template: the panel that slides, and how far below its rest it waits off screen.
+    // Scene data of the template: the panel that slides, and how far below its rest it waits off screen on a
+    // 9:16 window (a taller one adds the half of its extra height).
     eng::Ref<eng::RectTransform> panel;
     float offscreenDrop = 1100.0f;
 
@@ -46,6 +47,7 @@ class SlidingWindow : public UIBase {
     virtual void FinishClosing();
 
   private:
+    float drop();
     eng::Vec2 panelRest_;
     eng::TweenHandle slide_;
 };

@@ -154,6 +154,23 @@ TEST(MessageBox, PanelSlidesInAndOutOverHalfASecond) {
     EXPECT_FALSE(f.cache().IsActive());
 }
 
+// On a tall window the panel still starts wholly below the window's bottom edge, so it rises into view
+// rather than popping up half-way and then rising.
+TEST(MessageBox, OnATallWindowThePanelStartsBelowTheWindow) {
+    for (eng::Vec2 output : {eng::Vec2{540, 960}, eng::Vec2{720, 2560}}) {
+        SCOPED_TRACE(std::to_string(int(output.y)));
+        Messages f;
+        f.platform.nullRenderer().output = output;
+        f.send("hello");
+        ASSERT_TRUE(f.until([&] { return f.cache().isLoaded(); }));
+        eng::RectTransform* panel = f.window()->panel.get();
+        const eng::Rect r = panel->screenRect();
+        EXPECT_LE(r.y + r.h, 0);
+        f.frames(40);
+        EXPECT_NEAR(panel->screenRect().center().y, output.y / 2, 1);
+    }
+}
+
 TEST(Notice, EachNoticeLivesForItsOwnDurationAndThenCallsBack) {
     Messages f;
     int calledBack = 0;
