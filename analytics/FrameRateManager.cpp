@@ -49,8 +49,9 @@ eng::Routine FrameRateManager::measure() {
 }
 
 namespace {
-// The counter's box on the reference canvas (lower-left corner and size) and its largest text there.
-constexpr eng::Vec2 kCanvasBoxOrigin{160, 1090};
+// The counter's box on the reference canvas (lower-left corner, measured down from the canvas's top edge
+// as the top bar is, and size) and its largest text there.
+constexpr eng::Vec2 kCanvasBoxBelowTop{160, 190};
 constexpr eng::Vec2 kCanvasBoxSize{400, 48};
 constexpr int kMaxCanvasFontSize = 40;
 }  // namespace
@@ -67,7 +68,8 @@ void FrameRateManager::OnOverlay() {
     const int px = std::max(8, int(std::lround(float(std::min(style.fontSize, kMaxCanvasFontSize)) * scale)));
     const eng::Graphics::TextImage text = g.Text(label, px);
     if (!text.id) return;
-    const eng::Vec2 corner = ui.CanvasToScreen(kCanvasBoxOrigin);
+    const eng::Vec2 corner =
+        ui.CanvasToScreen({kCanvasBoxBelowTop.x, ui.canvasSize().y - kCanvasBoxBelowTop.y});
     const eng::Rect box{corner.x, corner.y, kCanvasBoxSize.x * scale, kCanvasBoxSize.y * scale};
     const float w = std::min(text.size.x, box.w);
     const float h = std::min(text.size.y, box.h);
