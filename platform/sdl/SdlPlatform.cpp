@@ -303,8 +303,17 @@ void SdlPlatform::PaceFrame(int targetFrameRate) {
 }
 
 void SdlPlatform::ToggleFullscreen() {
-    const Uint32 flags = fullscreen() ? 0 : Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP);
-    if (SDL_SetWindowFullscreen(window_, flags) != 0) eng::log::warnf("fullscreen: {}", SDL_GetError());
+    if (!fullscreen()) {
+        SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+        if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            eng::log::warnf("fullscreen: {}", SDL_GetError());
+        return;
+    }
+    if (SDL_SetWindowFullscreen(window_, 0) != 0) eng::log::warnf("fullscreen: {}", SDL_GetError());
+    // Back to the window's own size, said outright: without a window manager to carry out the change (and
+    // on some drivers) SDL keeps the screen's size for the window it no longer fills.
+    if (windowedWidth_ > 0 && windowedHeight_ > 0)
+        SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
 }
 
 bool SdlPlatform::fullscreen() const {

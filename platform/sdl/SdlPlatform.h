@@ -80,6 +80,7 @@ class SdlPlatform : public eng::IPlatform {
     static int eventWatch(void* self, SDL_Event* e);
 
     SDL_Window* window_ = nullptr;
+    int windowedWidth_ = 0, windowedHeight_ = 0;  // the window before it went fullscreen
     std::unique_ptr<SdlRenderer> renderer_;
     SDL_Haptic* haptic_ = nullptr;
     bool mobile_ = false;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,31 @@ TEST(Application, TerminationSignalsOnlyRaiseTheQuitFlag) {
 }
 
 // The game's folders are private whatever the umask; a folder that was there keeps its mode.
+// F11 twice gives the window back at its own size and the picture with it. SDL's dummy driver, like an X
+// server without a window manager, grants no fullscreen and kept the screen's size after the second F11.
+TEST(Fullscreen, TheSecondToggleGivesTheWindowBackAtItsOwnSize) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+    plat::SdlPlatformOptions o;
+    o.width = 540;
+    o.height = 960;
+    o.softwareRenderer = true;
+    std::unique_ptr<plat::SdlPlatform> platform;
+    try {
+        platform = std::make_unique<plat::SdlPlatform>(o);
+    } catch (const std::exception& e) {
+        GTEST_SKIP() << e.what();
+    }
+    platform->ToggleFullscreen();
+    EXPECT_TRUE(platform->fullscreen());
+    platform->ToggleFullscreen();
+    EXPECT_FALSE(platform->fullscreen());
+    int w = 0, h = 0;
+    SDL_GetWindowSize(platform->window(), &w, &h);
+    EXPECT_EQ(w, 540);
+    EXPECT_EQ(h, 960);
+    EXPECT_EQ(platform->renderer().outputSize(), (eng::Vec2{540, 960}));
+}
+
 TEST(DataDirectory, CreatedFoldersAreOwnerOnlyWhateverTheUmask) {
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / ("ww-modes-" + std::to_string(::getpid()));
