@@ -140,20 +140,6 @@ struct Daily : rewardtest::Rig {
     }
     void setNow(const LocalDateTime& t) { GameManager::SetManualLocalTime(stamp(t)); }
 
-    template <class W>
-    W* window(UIType kind) {
-        UICache* c = manager->GetUI(kind);
-        return c ? dynamic_cast<W*>(c->UI()) : nullptr;
-    }
-    bool open(UIType kind) {
-        UICache* c = manager->GetUI(kind);
-        return c && c->isLoaded() && c->IsActive();
-    }
-    void show(UIType kind) {
-        manager->ShowUI(kind);
-        ASSERT_TRUE(until([&] { return open(kind); }));
-        settle();
-    }
     RollingAlertScript* wheel() { return window<RollingAlertScript>(UIType::RollingAlert); }
     SignInAlertScript* signIn() { return window<SignInAlertScript>(UIType::SignInAlert); }
     eng::GameObject* find(UIBase* w, const char* name) { return w->gameObject().FindDeep(name); }

@@ -30,14 +30,8 @@ struct Praise : rewardtest::Rig {
         });
         game->guildIndex = 8;
     }
-    HighPraiseAlert* window() {
-        UICache* c = manager->GetUI(UIType::highPraiseAlert);
-        return c ? dynamic_cast<HighPraiseAlert*>(c->UI()) : nullptr;
-    }
-    bool isOpen() {
-        UICache* c = manager->GetUI(UIType::highPraiseAlert);
-        return c && c->isLoaded() && c->IsActive();
-    }
+    HighPraiseAlert* window() { return Rig::window<HighPraiseAlert>(UIType::highPraiseAlert); }
+    bool isOpen() { return Rig::open(UIType::highPraiseAlert); }
     void open() {
         manager->ShowUI(UIType::highPraiseAlert);
         ASSERT_TRUE(until([&] { return isOpen() && !window()->ratingAddress().empty(); }));

@@ -27,20 +27,6 @@ struct Offers : rewardtest::Rig {
         : rewardtest::Rig(mode,
                           [](rewardtest::Rig& r) { RegisterOfferWindowTemplates(r.engine.resources()); }) {}
 
-    template <class W>
-    W* window(UIType kind) {
-        UICache* c = manager->GetUI(kind);
-        return c ? dynamic_cast<W*>(c->UI()) : nullptr;
-    }
-    bool open(UIType kind) {
-        UICache* c = manager->GetUI(kind);
-        return c && c->isLoaded() && c->IsActive();
-    }
-    void show(UIType kind, std::any data = {}) {
-        manager->ShowUI(kind, std::move(data));
-        ASSERT_TRUE(until([&] { return open(kind); }));
-        settle();
-    }
     eng::GameObject* find(UIType kind, const char* name) {
         return manager->GetUI(kind)->UI()->gameObject().FindDeep(name);
     }

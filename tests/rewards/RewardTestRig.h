@@ -3,6 +3,7 @@
 // state with the level tables from the shipped assets, the window manager with the reward templates, the
 // analytics sender over a recording general service, and the advert driver on a private service.
 #include <algorithm>
+#include <any>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,14 +84,25 @@ struct Rig : uitest::Scene {
         adverts.Reset();
     }
 
-    LeavelUpAlert* alert() {
-        UICache* c = manager->GetUI(UIType::LeavelUpAlert);
-        return c ? dynamic_cast<LeavelUpAlert*>(c->UI()) : nullptr;
+    // The window of that kind once it exists, as its own class.
+    template <class W>
+    W* window(UIType kind) {
+        UICache* c = manager->GetUI(kind);
+        return c ? dynamic_cast<W*>(c->UI()) : nullptr;
     }
-    bool alertOpen() {
-        UICache* c = manager->GetUI(UIType::LeavelUpAlert);
+    // Loaded and open (not closed, nor only asked for while it loads).
+    bool open(UIType kind) {
+        UICache* c = manager->GetUI(kind);
         return c && c->isLoaded() && c->IsActive();
     }
+    // Opens the window and waits until it has loaded and slid in.
+    void show(UIType kind, std::any data = {}) {
+        manager->ShowUI(kind, std::move(data));
+        ASSERT_TRUE(until([&] { return open(kind); }));
+        settle();
+    }
+    LeavelUpAlert* alert() { return window<LeavelUpAlert>(UIType::LeavelUpAlert); }
+    bool alertOpen() { return open(UIType::LeavelUpAlert); }
     bool tablesIn() {
         return until([this] { return tables->tablesLoaded(); });
     }
