@@ -381,6 +381,16 @@ void BuildServiceFloor(eng::Scene& scene, eng::GameObject* parent) {
     BuildServiceFloor(scene, parent, *data);
 }
 
+void FillRoute(SLPathCompoent& route, const FloorRouteData& r) {
+    route.PathInfo = r.points;
+    route.StartLoacation = r.start;
+    route.WaitingEndedLocation = r.waitingEnded;
+    route.FixLocation = r.fix;
+    route.SprayPaintingLoacation = r.spray;
+    route.AccessoryLocation = r.accessory;
+    route.SpeedUpLocation = r.speedUp;
+}
+
 void BuildServiceFloor(eng::Scene& scene, eng::GameObject* parent, const FloorData& data) {
     eng::Scene::BuildScope scope(scene);
     GameObject* root = scene.CreateObject(floornames::kRoot, parent);
@@ -397,13 +407,7 @@ void BuildServiceFloor(eng::Scene& scene, eng::GameObject* parent, const FloorDa
     for (size_t i = 0; i < data.routes.size(); ++i) {
         const FloorRouteData& r = data.routes[i];
         auto* route = child(*pathsObj, "Path_" + std::to_string(i))->AddComponent<SLPathCompoent>();
-        route->PathInfo = r.points;
-        route->StartLoacation = r.start;
-        route->WaitingEndedLocation = r.waitingEnded;
-        route->FixLocation = r.fix;
-        route->SprayPaintingLoacation = r.spray;
-        route->AccessoryLocation = r.accessory;
-        route->SpeedUpLocation = r.speedUp;
+        FillRoute(*route, r);
         route->carSpacing = data.carSpacing;
         paths->AllPathArr.emplace_back(route);
     }

@@ -13,6 +13,10 @@ void BuildServiceFloor(eng::Scene& scene, eng::GameObject* parent);
 // The same from data already read.
 void BuildServiceFloor(eng::Scene& scene, eng::GameObject* parent, const FloorData& data);
 
+class SLPathCompoent;
+// A route takes its points and its stops' markers from the data (the car spacing is the floor's).
+void FillRoute(SLPathCompoent& route, const FloorRouteData& r);
+
 // Names of the objects the builder makes, for tools and tests.
 namespace floornames {
 inline constexpr const char* kRoot = "ServiceFloor";

@@ -18,6 +18,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UISystem.h"
 #include "floor/CameraMove.h"
+#include "floor/FloorBuilder.h"
 #include "floor/FloorData.h"
 #include "floor/SLMachineLevel1.h"
 #include "floor/SLPathCompoent.h"
@@ -52,13 +53,7 @@ const FloorData& Shipped() {
 
 SLPathCompoent* RouteOf(eng::Scene& scene, const FloorRouteData& r) {
     auto* route = scene.CreateObject("route")->AddComponent<SLPathCompoent>();
-    route->PathInfo = r.points;
-    route->StartLoacation = r.start;
-    route->WaitingEndedLocation = r.waitingEnded;
-    route->FixLocation = r.fix;
-    route->SprayPaintingLoacation = r.spray;
-    route->AccessoryLocation = r.accessory;
-    route->SpeedUpLocation = r.speedUp;
+    FillRoute(*route, r);
     return route;
 }
 
