@@ -3,7 +3,6 @@
 // the current rows say, every income label must go after a second, and the finished look must show.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
 #include <vector>
 
@@ -19,41 +18,11 @@
 #include "floor/SLShowCoineView.h"
 #include "floor/ScreenTouchEventScript.h"
 #include "tables/SLLevelManager.h"
-#include "tests/engine/TestPlatform.h"
+#include "tests/scenario/StationRig.h"
 
 namespace {
 
 using T = SLCarAnimationType;
-
-struct Station : test::EngineFixture {
-    GameManager* gm = nullptr;
-    SLLevelManager* tables = nullptr;
-
-    static eng::EngineConfig config(uint64_t seed) {
-        eng::EngineConfig c;
-        c.seed = seed;
-        c.assetRoots = {WW_SOURCE_DIR "/assets"};
-        return c;
-    }
-
-    Station(uint64_t seed, std::vector<int32_t> levels, int32_t equipLevel)
-        : test::EngineFixture(config(seed)) {
-        std::filesystem::create_directories(engine.config().dataDir);
-        RegisterCarTemplates(engine.resources());
-        eng::Scene& s = scene();
-        eng::Scene::BuildScope scope(s);
-        s.CreateObject("ResourceManager")->AddComponent<ResourceManager>();
-        gm = s.CreateObject("GameManager")->AddComponent<GameManager>();
-        tables = s.CreateObject("SLLevelManager")->AddComponent<SLLevelManager>();
-        gm->LevelManager = tables;
-        levels.resize(24, 0);
-        gm->MachineLevels = levels;
-        gm->setEquipLevel(equipLevel);  // before loading ends: only the field, as from a save
-        gm->setCar_frequencyLevel(20);  // the busiest row a level selects: a chance every 0.35 s
-        BuildServiceFloor(s, nullptr);
-    }
-    ~Station() { scene().DestroyAll(); }
-};
 
 // What one car said and what it should have been paid.
 struct Watch {
@@ -86,7 +55,7 @@ TEST(JourneyScenario, EveryCarDrivesItsLinePaysEachStageAndShowsItsLabelForASeco
     // Every line with all three stages, at different levels; equipment 3 brings default cars as well.
     std::vector<int32_t> levels;
     for (int m = 0; m < 8; ++m) levels.insert(levels.end(), {1 + m % 3, 1 + (m + 1) % 3, 1 + (m + 2) % 3});
-    Station f(5, levels, 3);
+    station::Station f(5, station::Busy(levels, 3));
 
     // Watches by index, never by address: a finished car's memory may come back as a new car.
     std::vector<Watch> watched;
@@ -184,7 +153,7 @@ TEST(JourneyScenario, EveryCarDrivesItsLinePaysEachStageAndShowsItsLabelForASeco
 
 TEST(JourneyScenario, FinishedLookAndTapsOnTheShippedCars) {
     // One working line; the car that has just had its parts shows the repaired body, a colour and parts.
-    Station f(9, {1, 1, 1}, 1);
+    station::Station f(9, station::Busy({1, 1, 1}, 1));
     eng::Ref<SLCarAnimation> seen;
     bool checked = false;
     for (int i = 0; i < 120 * 60 && !checked; ++i) {

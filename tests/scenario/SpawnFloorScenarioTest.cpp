@@ -16,59 +16,15 @@
 #include "floor/SLPathCompoent.h"
 #include "floor/SLPathControl.h"
 #include "tables/SLLevelManager.h"
-#include "tests/engine/TestPlatform.h"
+#include "tests/scenario/StationRig.h"
 
 // The shipped service floor with the shipped tables and car templates, run headless.
 namespace {
 
 using Cars = std::vector<eng::Ref<SLCarAnimation>>;
 
-struct ShippedFloor : test::EngineFixture {
-    GameManager* gm = nullptr;
-    SLLevelManager* tables = nullptr;
-
-    static eng::EngineConfig config(uint64_t seed) {
-        eng::EngineConfig c;
-        c.seed = seed;
-        c.assetRoots = {WW_SOURCE_DIR "/assets"};
-        return c;
-    }
-
-    ShippedFloor(uint64_t seed, std::vector<int32_t> levels, int32_t equipLevel)
-        : test::EngineFixture(config(seed)) {
-        RegisterCarTemplates(engine.resources());
-        eng::Scene& s = scene();
-        eng::Scene::BuildScope scope(s);
-        s.CreateObject("ResourceManager")->AddComponent<ResourceManager>();
-        gm = s.CreateObject("GameManager")->AddComponent<GameManager>();
-        tables = s.CreateObject("SLLevelManager")->AddComponent<SLLevelManager>();
-        gm->LevelManager = tables;
-        levels.resize(24, 0);
-        gm->MachineLevels = levels;
-        gm->setEquipLevel(equipLevel);  // before loading ends: only the field, like a loaded save
-        gm->setCar_frequencyLevel(20);  // the busiest row: a spawn chance every 0.35 s
-        BuildServiceFloor(s, nullptr);
-    }
-    ~ShippedFloor() { scene().DestroyAll(); }
-
-    std::vector<SLMachineScript*> machines() const {
-        std::vector<SLMachineScript*> out;
-        if (auto* c = SLMachineControll::Instance())
-            for (auto& m : c->MachinesArr) out.push_back(m.get());
-        return out;
-    }
-    std::vector<SLCarAnimation*> liveCars() const {
-        std::vector<SLCarAnimation*> out;
-        if (auto* cars = SLCarsControll::Instance())
-            for (auto& child : cars->gameObject().children())
-                if (!child->isDestroyed())
-                    if (auto* c = child->GetComponent<SLCarAnimation>()) out.push_back(c);
-        return out;
-    }
-};
-
 TEST(ShippedFloorScenario, EveryRouteKeepsTheRulesAndBelongsToAMachine) {
-    ShippedFloor f(1, {1}, 1);
+    station::Station f(1, station::Busy({1}, 1));
     f.frames(1);
     SLPathControl* paths = SLPathControl::Instance();
     ASSERT_NE(paths, nullptr);
@@ -86,7 +42,7 @@ TEST(ShippedFloorScenario, EveryRouteKeepsTheRulesAndBelongsToAMachine) {
 
 TEST(ShippedFloorScenario, CarsUseEveryWorkingLineAndLeaveNoTrace) {
     // Machines 0, 2 and 5 work (5 with painting and adding only); the rest are empty lots.
-    ShippedFloor f(11, {2, 1, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2}, 4);
+    station::Station f(11, station::Busy({2, 1, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2}, 4));
     std::set<SLCarAnimation*> seen;
     std::vector<eng::Ref<SLCarAnimation>> refs;
     std::map<int, int> carsPerLine;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@
 #include "floor/CarTemplates.h"
 #include "floor/FloorBuilder.h"
 #include "floor/SLCarAnimation.h"
+#include "floor/SLCarsControll.h"
+#include "floor/SLMachineControll.h"
+#include "floor/SLMachineScript.h"
 #include "tables/SLLevelManager.h"
 #include "tests/engine/TestPlatform.h"
 
@@ -42,6 +46,17 @@ inline Save BuiltUp() {
     return s;
 }
 
+// These stage levels (three per machine, the rest of the 24 at 0) and this equipment level, with the busiest
+// frequency row a level selects: a spawn chance every 0.35 s.
+inline Save Busy(std::vector<int32_t> machineLevels, int32_t equipLevel) {
+    Save s;
+    machineLevels.resize(24, 0);
+    s.machineLevels = std::move(machineLevels);
+    s.equipLevel = equipLevel;
+    s.frequencyLevel = 20;
+    return s;
+}
+
 // Every machine at level 3 in every stage and every level at its top: the fullest floor.
 inline Save FullFloor() {
     Save s;
@@ -56,6 +71,7 @@ inline Save FullFloor() {
 
 struct Station : test::EngineFixture {
     GameManager* gm = nullptr;
+    SLLevelManager* tables = nullptr;
 
     static eng::EngineConfig config(uint64_t seed) {
         eng::EngineConfig c;
@@ -65,14 +81,16 @@ struct Station : test::EngineFixture {
     }
 
     Station(uint64_t seed, const Save& save) : test::EngineFixture(config(seed)) {
+        std::filesystem::create_directories(engine.config().dataDir);
         engine.shouldDraw = [] { return false; };
         RegisterCarTemplates(engine.resources());
         eng::Scene& s = scene();
         eng::Scene::BuildScope scope(s);
         s.CreateObject("ResourceManager")->AddComponent<ResourceManager>();
         gm = s.CreateObject("GameManager")->AddComponent<GameManager>();
-        auto* tables = s.CreateObject("SLLevelManager")->AddComponent<SLLevelManager>();
+        tables = s.CreateObject("SLLevelManager")->AddComponent<SLLevelManager>();
         gm->LevelManager = tables;
+        // Before loading ends the level writes set only the fields, as a loaded save does.
         if (!save.machineLevels.empty()) gm->MachineLevels = save.machineLevels;
         gm->setEquipLevel(save.equipLevel);
         gm->setSpeedLevel(save.speedLevel);
@@ -81,7 +99,24 @@ struct Station : test::EngineFixture {
         gm->setCurrenPriceLevel(save.priceLevel);
         BuildServiceFloor(s, nullptr);
     }
+    // The game state saves when it goes; let it while its data directory is still there.
     ~Station() { scene().DestroyAll(); }
+
+    std::vector<SLMachineScript*> machines() const {
+        std::vector<SLMachineScript*> out;
+        if (auto* c = SLMachineControll::Instance())
+            for (auto& m : c->MachinesArr) out.push_back(m.get());
+        return out;
+    }
+    // Every car the controller holds at this moment.
+    std::vector<SLCarAnimation*> liveCars() const {
+        std::vector<SLCarAnimation*> out;
+        if (auto* cars = SLCarsControll::Instance())
+            for (auto& child : cars->gameObject().children())
+                if (!child->isDestroyed())
+                    if (auto* c = child->GetComponent<SLCarAnimation>()) out.push_back(c);
+        return out;
+    }
 };
 
 // A car's length in the car controller's local units (the longest car is 2.4 world units, the controller's
