@@ -330,6 +330,7 @@ void GameManager::startWriter() {
     writer_ = std::make_unique<eng::BackgroundWriter>([dir = dataDir()](const std::string& info, bool flush) {
         return LocalFileTool::instance()->CoverWriteCache(dir, kSaveFileName, info, flush);
     });
+    submittedTicket_ = settledTicket_ = 0;
 }
 
 SaveData GameManager::recordToSave(int32_t quitStamp) {
@@ -356,7 +357,8 @@ std::optional<uint64_t> GameManager::submitSave(bool flushToDisk, SaveData* writ
     std::string text = SerializeSave(data);
     if (written) *written = std::move(data);
     if (!writer_) startWriter();
-    return writer_->Submit(std::move(text), flushToDisk);
+    submittedTicket_ = writer_->Submit(std::move(text), flushToDisk);
+    return submittedTicket_;
 }
 
 void GameManager::saveFinished(bool ok) {
@@ -373,9 +375,12 @@ void GameManager::saveFinished(bool ok) {
 }
 
 void GameManager::settleSaves(bool wait) {
-    if (!writer_) return;
+    if (!writer_ || settledTicket_ == submittedTicket_) return;  // nothing in flight: no lock a frame
     if (wait) writer_->WaitIdle();
-    for (const auto& outcome : writer_->TakeOutcomes()) saveFinished(outcome.ok);
+    for (const auto& outcome : writer_->TakeOutcomes()) {
+        saveFinished(outcome.ok);
+        settledTicket_ = outcome.ticket;
+    }
 }
 
 bool GameManager::queueSave(bool flushToDisk) {

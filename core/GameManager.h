@@ -226,5 +226,7 @@ class GameManager : public eng::Component {
     std::vector<std::string> pendingNotices_;
     double sinceLastSave_ = 0;
     std::unique_ptr<eng::BackgroundWriter> writer_;
+    uint64_t submittedTicket_ = 0;        // the newest save handed to the writer
+    uint64_t settledTicket_ = 0;          // the newest one whose outcome has been taken up
     std::optional<SaveData> quitRecord_;  // what the quit save put on disk
 };
