@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -68,9 +70,24 @@ Operands operands(Op op, std::size_t digits) {
     return o;
 }
 
+// What each side's operation gives, kept on request so that the sides can be checked against each other
+// before they are timed.
+class Kept {
+  public:
+    void keepInto(std::string* into) { kept_ = into; }
+
+  protected:
+    void keep(std::string_view text) const {
+        if (kept_) kept_->assign(text);
+    }
+
+  private:
+    std::string* kept_ = nullptr;
+};
+
 // One operation of each side as a callable, with its operands prepared once, so that the harness's runs
 // and the paired rounds below time the same work.
-class OursOp {
+class OursOp : public Kept {
   public:
     OursOp(Op op, std::size_t digits) : op_(op), o_(operands(op, digits)) {}
 
@@ -79,12 +96,14 @@ class OursOp {
             const ComputeStringInt a(o_.a);
             std::string text = a.ToString();
             benchmark::DoNotOptimize(text.data());
+            keep(text);
             return;
         }
         const ComputeStringInt a(o_.a), b(o_.b);
         if (op_ == Op::Cmp) {
             bool r = a < b;
             benchmark::DoNotOptimize(r);
+            keep(r ? "true" : "false");
             return;
         }
         ComputeStringInt r;
@@ -108,6 +127,7 @@ class OursOp {
                 break;
         }
         benchmark::DoNotOptimize(r.Body.data());
+        keep(r.Body);
     }
 
   private:
@@ -115,7 +135,7 @@ class OursOp {
     Operands o_;
 };
 
-class GmpOp {
+class GmpOp : public Kept {
   public:
     GmpOp(Op op, std::size_t digits) : op_(op), o_(operands(op, digits)) { mpz_inits(a_, b_, r_, nullptr); }
     ~GmpOp() { mpz_clears(a_, b_, r_, nullptr); }
@@ -128,12 +148,14 @@ class GmpOp {
             out_.resize(mpz_sizeinbase(a_, 10) + 2);
             mpz_get_str(out_.data(), 10, a_);
             benchmark::DoNotOptimize(out_.data());
+            keep(out_.c_str());
             return;
         }
         mpz_set_str(b_, o_.b.c_str(), 10);
         if (op_ == Op::Cmp) {
             bool less = mpz_cmp(a_, b_) < 0;
             benchmark::DoNotOptimize(less);
+            keep(less ? "true" : "false");
             return;
         }
         switch (op_) {
@@ -158,6 +180,7 @@ class GmpOp {
         out_.resize(mpz_sizeinbase(r_, 10) + 2);
         mpz_get_str(out_.data(), 10, r_);
         benchmark::DoNotOptimize(out_.data());
+        keep(out_.c_str());
     }
 
   private:
@@ -167,7 +190,7 @@ class GmpOp {
     std::string out_;
 };
 
-class BigIntOp {
+class BigIntOp : public Kept {
   public:
     BigIntOp(Op op, std::size_t digits) : op_(op), o_(operands(op, digits)) {}
 
@@ -176,12 +199,14 @@ class BigIntOp {
         if (op_ == Op::Text) {
             std::string text = a.toString();
             benchmark::DoNotOptimize(text.data());
+            keep(text);
             return;
         }
         const BigInt b = *BigInt::parse(o_.b);
         if (op_ == Op::Cmp) {
             bool r = a < b;
             benchmark::DoNotOptimize(r);
+            keep(r ? "true" : "false");
             return;
         }
         BigInt r;
@@ -206,6 +231,7 @@ class BigIntOp {
         }
         std::string text = r.toString();
         benchmark::DoNotOptimize(text.data());
+        keep(text);
     }
 
   private:
@@ -213,8 +239,190 @@ class BigIntOp {
     Operands o_;
 };
 
-template <class Side>
-void harnessRun(benchmark::State& state, Op op, std::size_t digits) {
+// ---- Decimal fractions ----
+// ComputeStringFloat against GMP used as a decimal engine: the text read as digits and a count of
+// fraction digits, scales lined up by powers of ten, the result written back with its point and without
+// trailing zeros; the division keeps 50 fraction digits, as the game's decimals do.
+
+enum class DecOp { Add, Sub, Mul, Div, Cmp, Text };
+constexpr DecOp kDecOps[] = {DecOp::Add, DecOp::Sub, DecOp::Mul, DecOp::Div, DecOp::Cmp, DecOp::Text};
+constexpr long kDecimalDigits = 50;
+
+const char* decOpName(DecOp op) {
+    switch (op) {
+        case DecOp::Add:
+            return "add";
+        case DecOp::Sub:
+            return "subtract";
+        case DecOp::Mul:
+            return "multiply";
+        case DecOp::Div:
+            return "divide";
+        case DecOp::Cmp:
+            return "compare";
+        case DecOp::Text:
+            return "text in+out";
+    }
+    return "?";
+}
+
+// `digits` digits in all: a with two fifths of them after the point, b with three tenths (half the
+// digits for a divisor; for a comparison a copy of a but for its last digit).
+Operands decOperands(DecOp op, std::size_t digits) {
+    auto withPoint = [](std::string s, std::size_t fraction) {
+        if (fraction > 0 && fraction < s.size()) s.insert(s.size() - fraction, ".");
+        return s;
+    };
+    const std::size_t bDigits = op == DecOp::Div ? digits / 2 : digits;
+    Operands o{withPoint(randomDigits(digits, 3), digits * 2 / 5),
+               withPoint(randomDigits(bDigits, 4), bDigits * 3 / 10)};
+    if (op == DecOp::Cmp) {
+        o.b = o.a;
+        o.b.back() = o.a.back() == '9' ? '8' : '9';
+    }
+    return o;
+}
+
+class OursDecOp : public Kept {
+  public:
+    OursDecOp(DecOp op, std::size_t digits) : op_(op), o_(decOperands(op, digits)) {}
+
+    void operator()() const {
+        if (op_ == DecOp::Text) {
+            const ComputeStringFloat a(o_.a);
+            std::string text = a.ToString();
+            benchmark::DoNotOptimize(text.data());
+            keep(text);
+            return;
+        }
+        const ComputeStringFloat a(o_.a), b(o_.b);
+        if (op_ == DecOp::Cmp) {
+            bool r = a < b;
+            benchmark::DoNotOptimize(r);
+            keep(r ? "true" : "false");
+            return;
+        }
+        ComputeStringFloat r;
+        switch (op_) {
+            case DecOp::Add:
+                r = a + b;
+                break;
+            case DecOp::Sub:
+                r = a - b;
+                break;
+            case DecOp::Mul:
+                r = a * b;
+                break;
+            case DecOp::Div:
+                r = a / b;
+                break;
+            default:
+                break;
+        }
+        benchmark::DoNotOptimize(r.Body.data());
+        keep(r.Body);
+    }
+
+  private:
+    DecOp op_;
+    Operands o_;
+};
+
+class GmpDecOp : public Kept {
+  public:
+    GmpDecOp(DecOp op, std::size_t digits) : op_(op), o_(decOperands(op, digits)) {
+        mpz_inits(a_, b_, r_, pow_, nullptr);
+    }
+    ~GmpDecOp() { mpz_clears(a_, b_, r_, pow_, nullptr); }
+    GmpDecOp(const GmpDecOp&) = delete;
+    GmpDecOp& operator=(const GmpDecOp&) = delete;
+
+    void operator()() {
+        const long sa = read(a_, o_.a);
+        if (op_ == DecOp::Text) {
+            write(a_, sa);
+            return;
+        }
+        const long sb = read(b_, o_.b);
+        const long f = std::max(sa, sb);
+        switch (op_) {
+            case DecOp::Add:
+            case DecOp::Sub:
+            case DecOp::Cmp:
+                scaleUp(a_, f - sa);
+                scaleUp(b_, f - sb);
+                if (op_ == DecOp::Cmp) {
+                    bool less = mpz_cmp(a_, b_) < 0;
+                    benchmark::DoNotOptimize(less);
+                    keep(less ? "true" : "false");
+                    return;
+                }
+                (op_ == DecOp::Add ? mpz_add : mpz_sub)(r_, a_, b_);
+                write(r_, f);
+                return;
+            case DecOp::Mul:
+                mpz_mul(r_, a_, b_);
+                write(r_, sa + sb);
+                return;
+            case DecOp::Div:
+                scaleUp(a_, f - sa + kDecimalDigits);
+                scaleUp(b_, f - sb);
+                mpz_tdiv_q(r_, a_, b_);
+                write(r_, kDecimalDigits);
+                return;
+            default:
+                return;
+        }
+    }
+
+  private:
+    long read(mpz_t v, const std::string& text) {
+        buf_.clear();
+        long scale = 0;
+        bool fraction = false;
+        for (char c : text) {
+            if (c == '.') {
+                fraction = true;
+                continue;
+            }
+            buf_ += c;
+            scale += fraction;
+        }
+        mpz_set_str(v, buf_.c_str(), 10);
+        return scale;
+    }
+
+    void scaleUp(mpz_t v, long by) {
+        if (by <= 0) return;
+        mpz_ui_pow_ui(pow_, 10, static_cast<unsigned long>(by));
+        mpz_mul(v, v, pow_);
+    }
+
+    void write(const mpz_t v, long scale) {
+        out_.resize(mpz_sizeinbase(v, 10) + 2);
+        mpz_get_str(out_.data(), 10, v);
+        out_.resize(std::strlen(out_.c_str()));
+        const std::size_t start = out_[0] == '-' ? 1 : 0;
+        const auto s = static_cast<std::size_t>(scale);
+        if (s > 0 && out_ != "0") {
+            const std::size_t nd = out_.size() - start;
+            if (nd <= s) out_.insert(start, s - nd + 1, '0');
+            out_.insert(out_.size() - s, 1, '.');
+            while (out_.back() == '0') out_.pop_back();
+            if (out_.back() == '.') out_.pop_back();
+        }
+        benchmark::DoNotOptimize(out_.data());
+        keep(out_.c_str());
+    }
+
+    DecOp op_;
+    Operands o_;
+    mpz_t a_, b_, r_, pow_;
+    std::string buf_, out_;
+};
+
+template <class Side, class OpT>
+void harnessRun(benchmark::State& state, OpT op, std::size_t digits) {
     Side side(op, digits);
     for (auto _ : state) side();
 }
@@ -225,15 +433,27 @@ std::string benchName(Op op, std::size_t digits, const char* side) {
     return std::string(opName(op)) + "/" + std::to_string(digits) + "/" + side;
 }
 
+std::string benchName(DecOp op, std::size_t digits, const char* side) {
+    return std::string("decimal ") + decOpName(op) + "/" + std::to_string(digits) + "/" + side;
+}
+
 void registerAll() {
     for (Op op : kOps) {
         for (std::size_t digits : kSizes) {
-            benchmark::RegisterBenchmark(benchName(op, digits, kSides[0]).c_str(), harnessRun<OursOp>, op,
+            benchmark::RegisterBenchmark(benchName(op, digits, kSides[0]).c_str(), harnessRun<OursOp, Op>, op,
                                          digits);
-            benchmark::RegisterBenchmark(benchName(op, digits, kSides[1]).c_str(), harnessRun<GmpOp>, op,
+            benchmark::RegisterBenchmark(benchName(op, digits, kSides[1]).c_str(), harnessRun<GmpOp, Op>, op,
                                          digits);
-            benchmark::RegisterBenchmark(benchName(op, digits, kSides[2]).c_str(), harnessRun<BigIntOp>, op,
-                                         digits);
+            benchmark::RegisterBenchmark(benchName(op, digits, kSides[2]).c_str(), harnessRun<BigIntOp, Op>,
+                                         op, digits);
+        }
+    }
+    for (DecOp op : kDecOps) {
+        for (std::size_t digits : kSizes) {
+            benchmark::RegisterBenchmark(benchName(op, digits, kSides[0]).c_str(),
+                                         harnessRun<OursDecOp, DecOp>, op, digits);
+            benchmark::RegisterBenchmark(benchName(op, digits, kSides[1]).c_str(),
+                                         harnessRun<GmpDecOp, DecOp>, op, digits);
         }
     }
 }
@@ -276,10 +496,22 @@ struct PairedFigure {
     double nsPerOp;  // this side's median time per operation
 };
 
-template <class Side>
-PairedFigure paired(Op op, std::size_t digits, int rounds, double batchSeconds) {
+template <class Side, class Gmp, class OpT>
+PairedFigure paired(OpT op, std::size_t digits, int rounds, double batchSeconds) {
     Side side(op, digits);
-    GmpOp gmp(op, digits);
+    Gmp gmp(op, digits);
+    std::string oursText, theirsText;
+    side.keepInto(&oursText);
+    gmp.keepInto(&theirsText);
+    side();
+    gmp();
+    side.keepInto(nullptr);
+    gmp.keepInto(nullptr);
+    if (oursText != theirsText) {
+        std::fprintf(stderr, "bench_numbers: the two sides disagree at %zu digits:\n  %s\n  %s\n", digits,
+                     oursText.c_str(), theirsText.c_str());
+        std::exit(1);
+    }
     const std::size_t n = calibrate(side, batchSeconds), m = calibrate(gmp, batchSeconds);
     std::vector<double> ratios, times;
     for (int r = 0; r < rounds; ++r) {
@@ -310,13 +542,24 @@ void printRatioTable(int rounds, double batchSeconds) {
         for (Op op : kOps) {
             std::printf("  %-11s", opName(op));
             for (std::size_t digits : kSizes) {
-                const PairedFigure f = sideIndex == 0 ? paired<OursOp>(op, digits, rounds, batchSeconds)
-                                                      : paired<BigIntOp>(op, digits, rounds, batchSeconds);
+                const PairedFigure f = sideIndex == 0
+                                           ? paired<OursOp, GmpOp>(op, digits, rounds, batchSeconds)
+                                           : paired<BigIntOp, GmpOp>(op, digits, rounds, batchSeconds);
                 std::printf(" %8.2fx %10.0f", f.ratio, f.nsPerOp);
             }
             std::printf("\n");
             std::fflush(stdout);
         }
+    }
+    std::printf("ComputeStringFloat / GMP (decimal fractions)\n");
+    for (DecOp op : kDecOps) {
+        std::printf("  %-11s", decOpName(op));
+        for (std::size_t digits : kSizes) {
+            const PairedFigure f = paired<OursDecOp, GmpDecOp>(op, digits, rounds, batchSeconds);
+            std::printf(" %8.2fx %10.0f", f.ratio, f.nsPerOp);
+        }
+        std::printf("\n");
+        std::fflush(stdout);
     }
 }
 

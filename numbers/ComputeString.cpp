@@ -34,6 +34,12 @@ void trimTop(Mag& m) {
 
 // ---- Digits in and out, eight at a time ----
 
+// Copies `s` to `out` and returns the end of the copy; an empty view may have no data at all.
+char* put(char* out, std::string_view s) {
+    if (!s.empty()) std::memcpy(out, s.data(), s.size());
+    return out + s.size();
+}
+
 std::uint64_t load8(const char* p) {
     std::uint64_t x;
     std::memcpy(&x, p, 8);
@@ -125,6 +131,23 @@ Mag magFromDigits(std::string_view digits, std::size_t zeros = 0) {
     if (end > 0) m[limb] = parseShort(base, end);
     trimTop(m);
     return m;
+}
+
+std::size_t digitCount(const Mag& m) {
+    return digitCount(m.back()) + (m.size() - 1) * kLimbDigits;
+}
+
+// The digits of a non-zero magnitude at `out` (digitCount(m) of them, no leading zeros).
+void writeMagDigits(const Mag& m, char* out) {
+    const std::size_t topDigits = digitCount(m.back());
+    char top[kLimbDigits];
+    writeNine(top, m.back());
+    std::memcpy(out, top + kLimbDigits - topDigits, topDigits);
+    char* p = out + topDigits;
+    for (std::size_t i = m.size() - 1; i-- > 0;) {
+        writeNine(p, m[i]);
+        p += kLimbDigits;
+    }
 }
 
 // `prefix` (a sign or nothing) and the decimal digits of a non-zero magnitude, without leading zeros.
@@ -471,6 +494,19 @@ void divModMag(const Mag& a, const Mag& b, Mag* quotient, Mag* remainder) {
         divModKnuth18(a, b, quotient, remainder);
         return;
     }
+    if (b.size() == 2) {
+        // A divisor below 10^18: one 128-by-64-bit division per eighteen-digit limb of the dividend.
+        Mag18 q = pack18(a);
+        const Limb18 d = static_cast<Limb18>(b[1]) * kBase + b[0];
+        Limb18 rem = 0;
+        for (std::size_t i = q.size(); i-- > 0;) {
+            const Wide cur = static_cast<Wide>(rem) * kBase18 + q[i];  // rem < d, so the quotient fits
+            q[i] = div128by64(static_cast<std::uint64_t>(cur >> 64), static_cast<std::uint64_t>(cur), d, rem);
+        }
+        if (quotient) *quotient = unpack18(q);
+        if (remainder) *remainder = unpack18(Mag18{rem});
+        return;
+    }
 #endif
     const std::size_t n = b.size();
     const std::size_t m = a.size() - n;
@@ -624,7 +660,7 @@ DecView viewDec(std::string_view text) {
 }
 
 std::string decBody(const DecView& v) {
-    if (v.isZero()) return "0";
+    if (v.isZero()) return std::string(1, '0');
     std::string out;
     out.reserve(v.whole.size() + v.fraction.size() + 3);
     if (v.negative) out += '-';
@@ -638,6 +674,22 @@ std::string decBody(const DecView& v) {
         out += v.fraction;
     }
     return out;
+}
+
+// The normal decimal form of a text. Usually it stands in the text as it is (the whole part ends at the
+// point or the end, the fraction starts right after the point) and is taken in one piece.
+std::string normalDecimal(std::string_view text) {
+    const DecView v = viewDec(text);
+    if (v.isZero()) return std::string(1, '0');
+    const char* const begin = text.data();
+    const char* first = v.whole.empty() ? nullptr : v.whole.data();
+    if (!first && v.fraction.data() - 2 >= begin && v.fraction.data()[-2] == '0')
+        first = v.fraction.data() - 2;
+    if (first && v.negative) first = first > begin && first[-1] == '-' ? first - 1 : nullptr;
+    if (!first) return decBody(v);
+    const char* last =
+        v.fraction.empty() ? v.whole.data() + v.whole.size() : v.fraction.data() + v.fraction.size();
+    return std::string(first, static_cast<std::size_t>(last - first));
 }
 
 // ---- Signed values ----
@@ -657,44 +709,83 @@ Num toNum(const IntView& v) {
 }
 
 // The decimal's digits as an integer with exactly `scale` fraction digits (scale >= its fraction length).
+// The whole and fraction digits of a decimal side by side, on the stack unless they are long.
+class JoinedDigits {
+  public:
+    explicit JoinedDigits(const DecView& v) : size_(v.whole.size() + v.fraction.size()) {
+        if (v.fraction.empty()) {
+            view_ = v.whole;
+            return;
+        }
+        char* out = buf_;
+        if (size_ > sizeof buf_) {
+            heap_.resize(size_);
+            out = heap_.data();
+        }
+        put(put(out, v.whole), v.fraction);
+        view_ = {out, size_};
+    }
+    JoinedDigits(const JoinedDigits&) = delete;
+    JoinedDigits& operator=(const JoinedDigits&) = delete;
+
+    std::string_view view() const { return view_; }
+
+  private:
+    std::size_t size_;
+    std::string_view view_;
+    std::string heap_;
+    char buf_[256];
+};
+
 Num toScaled(const DecView& v, std::size_t scale) {
-    const std::size_t pad = scale - v.fraction.size();
-    if (v.fraction.empty()) return {v.negative, magFromDigits(v.whole, pad)};
-    std::string digits;
-    digits.reserve(v.whole.size() + v.fraction.size());
-    digits += v.whole;
-    digits += v.fraction;
-    return {v.negative, magFromDigits(digits, pad)};
+    const JoinedDigits digits(v);
+    return {v.negative, magFromDigits(digits.view(), scale - v.fraction.size())};
+}
+
+// The normal decimal form of (digits) * 10^-scale with a sign; `digits` has no leading zeros and is not
+// zero. Built in one piece.
+std::string decimalText(bool negative, std::string_view digits, std::size_t scale) {
+    const std::size_t n = digits.size();
+    std::size_t end = n;
+    while (end > 0 && n - end < scale && digits[end - 1] == '0') --end;  // the fraction's trailing zeros
+    const std::size_t wholeLen = n > scale ? n - scale : 0;
+    const std::size_t pad = n < scale ? scale - n : 0;  // zeros right after the point
+    const std::size_t fractionDigits = end - wholeLen;
+    const bool point = fractionDigits > 0;
+    std::string out(
+        (negative ? 1 : 0) + std::max<std::size_t>(wholeLen, 1) + (point ? 1 + pad + fractionDigits : 0),
+        '0');
+    char* p = out.data();
+    if (negative) *p++ = '-';
+    if (wholeLen > 0) {
+        std::memcpy(p, digits.data(), wholeLen);
+        p += wholeLen;
+    } else {
+        ++p;  // the "0" before the point
+    }
+    if (point) {
+        *p++ = '.';
+        p += pad;
+        std::memcpy(p, digits.data() + wholeLen, fractionDigits);
+    }
+    return out;
 }
 
 // Normal decimal form of n / 10^scale.
 std::string scaledText(const Num& n, std::size_t scale) {
-    if (n.mag.empty()) return "0";
+    if (n.mag.empty()) return std::string(1, '0');
     if (scale == 0) return intText(n);
-    const std::string digits = magDigits(n.mag);
-    std::string_view whole, fraction;
-    std::string padded;
-    if (digits.size() <= scale) {
-        padded.assign(scale - digits.size(), '0');
-        padded += digits;
-        fraction = padded;
-    } else {
-        whole = std::string_view(digits).substr(0, digits.size() - scale);
-        fraction = std::string_view(digits).substr(digits.size() - scale);
-    }
-    while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
-    return decBody(DecView{n.negative, whole, fraction});
+    const std::size_t count = digitCount(n.mag);
+    char buf[512];
+    if (count > sizeof buf) return decimalText(n.negative, magDigits(n.mag), scale);
+    writeMagDigits(n.mag, buf);
+    return decimalText(n.negative, std::string_view(buf, count), scale);
 }
 
 Num addNum(const Num& a, const Num& b) {
     if (a.negative == b.negative) return {a.negative, addMag(a.mag, b.mag)};
     if (cmpMag(a.mag, b.mag) >= 0) return {a.negative, subMag(a.mag, b.mag)};
     return {b.negative, subMag(b.mag, a.mag)};
-}
-
-Num negated(Num n) {
-    n.negative = !n.negative;
-    return n;
 }
 
 Num mulNum(const Num& a, const Num& b) {
@@ -849,7 +940,7 @@ ShortText wideText(const WideNum& n) {
 
 // Two operands of up to 35 digits each, in eighteen-digit halves: the product's four limbs from four
 // partial products, every sum below 2^120.
-ShortText wideProductText(const IntView& x, const IntView& y) {
+void wideProductLimbs(const IntView& x, const IntView& y, Limb18 (&limbs)[4]) {
     auto halves = [](const IntView& v, Limb18& high, Limb18& low) {
         const std::size_t n = v.digits.size();
         const std::size_t head = n > 18 ? n - 18 : 0;
@@ -859,7 +950,6 @@ ShortText wideProductText(const IntView& x, const IntView& y) {
     Limb18 ah, al, bh, bl;
     halves(x, ah, al);
     halves(y, bh, bl);
-    Limb18 limbs[4];
     Split18 s = split18(static_cast<Wide>(al) * bl);
     limbs[0] = s.low;
     s = split18(static_cast<Wide>(ah) * bl + static_cast<Wide>(al) * bh + s.high);
@@ -867,7 +957,39 @@ ShortText wideProductText(const IntView& x, const IntView& y) {
     s = split18(static_cast<Wide>(ah) * bh + s.high);
     limbs[2] = s.low;
     limbs[3] = s.high;
+}
+
+ShortText wideProductText(const IntView& x, const IntView& y) {
+    Limb18 limbs[4];
+    wideProductLimbs(x, y, limbs);
     return limbs18Text(x.negative != y.negative, limbs, 4);
+}
+
+// ---- Short decimals ----
+// A decimal whose digits, scaled to the common fraction length, number 35 or fewer computes as a short
+// integer too; the result text gets its point back.
+
+// The scaled digits of a decimal with `scale` fraction digits (at least its own), as a short integer.
+WideNum toWideScaled(const DecView& v, std::size_t scale) {
+    char buf[kWideDigits + 1];
+    const std::size_t pad = scale - v.fraction.size();
+    put(put(buf, v.whole), v.fraction);
+    std::memset(buf + v.whole.size() + v.fraction.size(), '0', pad);
+    return toWide(IntView{v.negative, std::string_view(buf, v.whole.size() + v.fraction.size() + pad)});
+}
+
+bool fitsWideScaled(const DecView& v, std::size_t scale) {
+    return v.whole.size() + scale <= kWideDigits;
+}
+
+std::string shortDecimalText(const ShortText& digits, bool negative, std::size_t scale) {
+    const std::string_view d = digits.view();
+    if (d == "0") return std::string(1, '0');
+    return decimalText(negative, d, scale);
+}
+
+std::string wideDecimalText(const WideNum& n, std::size_t scale) {
+    return shortDecimalText(wideText(WideNum{false, n.mag}), n.negative, scale);
 }
 
 WideNum addWide(const WideNum& a, const WideNum& b) {
@@ -1058,7 +1180,7 @@ ComputeStringFloat::ComputeStringFloat(std::string_view text) : ComputeStringInt
 ComputeStringFloat::ComputeStringFloat(const std::string& text) : ComputeStringInt(Normal{}, Trim(text)) {}
 
 std::string ComputeStringFloat::Trim(std::string_view numStr) {
-    return decBody(viewDec(numStr));
+    return normalDecimal(numStr);
 }
 
 void ComputeStringFloat::Trim() {
@@ -1111,22 +1233,54 @@ ComputeStringInt ComputeStringFloat::ToComputeStringInt() const {
     return Access::makeInt(intBody(IntView{v.negative, v.whole}));
 }
 
-ComputeStringFloat operator+(const ComputeStringFloat& a, const ComputeStringFloat& b) {
-    const DecView x = viewDec(a.Body), y = viewDec(b.Body);
+namespace {
+
+ComputeStringFloat addDecimals(const DecView& x, const DecView& y) {
     const std::size_t scale = std::max(x.fraction.size(), y.fraction.size());
+#if defined(__SIZEOF_INT128__)
+    if (fitsWideScaled(x, scale) && fitsWideScaled(y, scale)) {
+        return Access::makeFloat(
+            wideDecimalText(addWide(toWideScaled(x, scale), toWideScaled(y, scale)), scale));
+    }
+#endif
     return Access::makeFloat(scaledText(addNum(toScaled(x, scale), toScaled(y, scale)), scale));
 }
 
+}  // namespace
+
+ComputeStringFloat operator+(const ComputeStringFloat& a, const ComputeStringFloat& b) {
+    return addDecimals(viewDec(a.Body), viewDec(b.Body));
+}
+
 ComputeStringFloat operator-(const ComputeStringFloat& a, const ComputeStringFloat& b) {
-    const DecView x = viewDec(a.Body), y = viewDec(b.Body);
-    const std::size_t scale = std::max(x.fraction.size(), y.fraction.size());
-    return Access::makeFloat(scaledText(addNum(toScaled(x, scale), negated(toScaled(y, scale))), scale));
+    const DecView x = viewDec(a.Body);
+    DecView y = viewDec(b.Body);
+    y.negative = !y.negative && !y.isZero();
+    return addDecimals(x, y);
 }
 
 ComputeStringFloat operator*(const ComputeStringFloat& a, const ComputeStringFloat& b) {
     const DecView x = viewDec(a.Body), y = viewDec(b.Body);
+    const std::size_t scale = x.fraction.size() + y.fraction.size();
+#if defined(__SIZEOF_INT128__)
+    const std::size_t xDigits = x.whole.size() + x.fraction.size(),
+                      yDigits = y.whole.size() + y.fraction.size();
+    if (x.isZero() || y.isZero()) return Access::makeFloat(std::string(1, '0'));
+    if (xDigits + yDigits <= kWideDigits + 1) {
+        const WideNum p{x.negative != y.negative,
+                        toWideScaled(x, x.fraction.size()).mag * toWideScaled(y, y.fraction.size()).mag};
+        return Access::makeFloat(wideDecimalText(p, scale));
+    }
+    if (xDigits <= kWideDigits && yDigits <= kWideDigits) {
+        const JoinedDigits dx(x), dy(y);
+        Limb18 limbs[4];
+        wideProductLimbs(IntView{false, dx.view()}, IntView{false, dy.view()}, limbs);
+        return Access::makeFloat(
+            shortDecimalText(limbs18Text(false, limbs, 4), x.negative != y.negative, scale));
+    }
+#endif
     const Num p = mulNum(toScaled(x, x.fraction.size()), toScaled(y, y.fraction.size()));
-    return Access::makeFloat(scaledText(p, x.fraction.size() + y.fraction.size()));
+    return Access::makeFloat(scaledText(p, scale));
 }
 
 ComputeStringFloat operator/(const ComputeStringFloat& a, const ComputeStringFloat& b) {

@@ -7,6 +7,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -157,6 +158,85 @@ TEST(ComputeStringLimbs, AStrayCharacterIsFoundWhereverItStands) {
         }
         EXPECT_EQ(CSI(std::string(len, '7')).Body, std::string(len, '7'));
     }
+}
+
+// A decimal text as coefficient * 10^-scale, read without the code under test.
+struct Scaled {
+    BigInt coefficient;
+    std::size_t scale = 0;
+};
+
+Scaled scaled(const std::string& text) {
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos) return {big(text), 0};
+    return {big(text.substr(0, point) + text.substr(point + 1)), text.size() - point - 1};
+}
+
+BigInt at(const Scaled& v, std::size_t scale) {
+    return v.coefficient * big(pow10(scale - v.scale));
+}
+
+TEST(ComputeStringLimbs, DecimalTextComesOutInNormalForm) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"0.5", "0.5"},    {".5", "0.5"},       {"-.5", "-0.5"},
+        {"-0.50", "-0.5"}, {"00.5", "0.5"},     {"-00.050", "-0.05"},
+        {"5.", "5"},       {"-5.000", "-5"},    {" +12.30 ", "12.3"},
+        {"+-7.5", "-7.5"}, {"-007.50", "-7.5"}, {"0.0", "0"},
+        {"-0.000", "0"},   {"100", "100"},      {"1000.0001", "1000.0001"},
+    };
+    for (const auto& [text, normal] : cases) {
+        EXPECT_EQ(CSF(text).Body, normal) << text;
+        EXPECT_EQ(CSF::Trim(text), normal) << text;
+    }
+}
+
+// Decimals whose scaled digits sit right at the short path's edge, and results that need zeros after the
+// point or lose their fraction.
+TEST(ComputeStringLimbs, DecimalsAtTheShortPathEdgeAgreeWithScaledBigInt) {
+    const std::vector<std::string> magnitudes = {
+        "0",
+        "0.5",
+        "0.001",
+        "1.5",
+        "999999999.999999999",
+        nines(17) + "." + nines(18),  // 35 digits scaled
+        nines(18) + "." + nines(18),  // 36
+        "1" + std::string(34, '0') + ".5",
+        "0." + std::string(34, '0') + "1",
+        "123456789012.3456789",
+        nines(40) + "." + nines(20),
+    };
+    std::vector<std::string> operands;
+    for (const std::string& m : magnitudes) {
+        operands.push_back(m);
+        if (m != "0") operands.push_back("-" + m);
+    }
+    const std::size_t precision = 50;
+    for (const std::string& ta : operands) {
+        for (const std::string& tb : operands) {
+            SCOPED_TRACE(ta + " and " + tb);
+            const CSF a(ta), b(tb);
+            const Scaled x = scaled(a.Body), y = scaled(b.Body);
+            const std::size_t f = std::max(x.scale, y.scale), wide = 2 * f + precision;
+            const CSF sum = a + b, diff = a - b, prod = a * b;
+            ASSERT_EQ(at(scaled(sum.Body), wide), at(x, wide) + at(y, wide));
+            ASSERT_EQ(at(scaled(diff.Body), wide), at(x, wide) - at(y, wide));
+            ASSERT_EQ(at(scaled(prod.Body), wide), at(x, wide) * at(y, wide) / big(pow10(wide)));
+            ASSERT_EQ(CSF(sum.Body).Body, sum.Body);  // already normal
+            ASSERT_EQ(CSF(prod.Body).Body, prod.Body);
+            ASSERT_EQ((a - b + b).Body, a.Body);
+            if (y.coefficient.isZero()) {
+                EXPECT_THROW((void)(a / b), std::domain_error);
+                continue;
+            }
+            const CSF quot = a / b;
+            ASSERT_EQ(CSF(quot.Body).Body, quot.Body);
+            ASSERT_EQ(at(scaled(quot.Body), precision), at(x, f) * big(pow10(precision)) / at(y, f));
+        }
+    }
+    EXPECT_EQ((CSF("0.001") * CSF("-0.001")).Body, "-0.000001");
+    EXPECT_EQ((CSF("0.25") + CSF("0.75")).Body, "1");
+    EXPECT_EQ((CSF("-0.5") + CSF("0.5")).Body, "0");
 }
 
 }  // namespace
