@@ -1,6 +1,7 @@
 #include "numbers/ComputeString.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -46,8 +47,10 @@ std::uint64_t load8(const char* p) {
     return x;
 }
 
-// The value of eight ASCII digits, the first one the most significant (byte order as on every target we
-// build for: little-endian).
+// Eight characters are read and written as one 64-bit word, the first character in the lowest byte.
+static_assert(std::endian::native == std::endian::little, "digits are read eight at a time, little-endian");
+
+// The value of eight ASCII digits, the first one the most significant.
 std::uint32_t parse8(const char* p) {
     std::uint64_t x = load8(p) - 0x3030303030303030ULL;
     x = (x * 10 + (x >> 8)) & 0x00FF00FF00FF00FFULL;
@@ -1098,6 +1101,7 @@ ComputeStringFloat ComputeStringInt::ToComputeStringFloat() const {
     return ComputeStringFloat(std::string_view(Body));
 }
 
+// Operands that fit take the 128-bit path, on targets that have 128-bit integers; the rest go on limbs.
 #if defined(__SIZEOF_INT128__)
 #define WW_SHORT_PATH(cond, expr) \
     if (cond) return Access::makeInt(wideText(expr).view())

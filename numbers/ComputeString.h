@@ -17,8 +17,10 @@
 // Integer division truncates toward zero and the remainder has the sign of the dividend. Decimal division
 // keeps `DividResaultPrecision` fractional digits, truncated toward zero.
 //
-// Arithmetic runs on limbs of nine decimal digits, so text in and text out cost linear time on top of the
-// operation itself.
+// How it computes (the results do not depend on it): numbers whose digits fit in 35 places (36 for the
+// two factors of a product together) compute in one 128-bit integer; longer ones on limbs of nine decimal
+// digits, so text in and text out cost linear time on top of the operation itself, with long division on
+// limbs of eighteen digits. bench/bench_numbers times every operation against GMP.
 
 #include <concepts>
 #include <cstddef>
