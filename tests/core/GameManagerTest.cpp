@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <ctime>
@@ -382,6 +383,30 @@ TEST(GameManager, AFrameNeverWaitsForItsSave) {
     disk.release();
     g.gm->settleSaves(true);
     EXPECT_EQ(g.infoJson()["currentDiamond"], 5);
+}
+
+// Leaving the screen and quitting return only once the save is on disk: the process may end right after.
+TEST(GameManager, LeavingTheScreenAndQuittingWaitForTheDisk) {
+    for (bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quit" : "leaving the screen");
+        Game g;
+        g.start().currentDiamond = 6;
+        HeldDisk disk;
+        savetest::OpsScope scope(disk);
+        std::thread releaser([&] {
+            while (disk.flushes() == 0) std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            disk.release();
+        });
+        if (quit)
+            g.f->engine.Shutdown();
+        else
+            g.f->engine.SetBackground(true);
+        const auto info = g.info();
+        releaser.join();
+        ASSERT_TRUE(info.has_value());
+        EXPECT_EQ(nlohmann::json::parse(*info)["currentDiamond"], 6);
+    }
 }
 
 // In a headless run a save handed over in a frame has its outcome told in that frame, whatever the disk's
