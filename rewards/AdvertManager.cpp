@@ -147,7 +147,9 @@ void AdvertManager::Init() {
 }
 
 bool AdvertManager::isAdAvailable() {
-    return service_->isRewardedVideoAvailable();
+    // While the last advert's reward may still come, no window offers another: a second press then would
+    // settle the first as skipped.
+    return !awaitingReward_ && service_->isRewardedVideoAvailable();
 }
 
 bool AdvertManager::ShowRewardedVideo() {

@@ -61,6 +61,7 @@ class AdvertManager {
 
     // Registers the eight event handlers with the service; a second call replaces the first's.
     void Init();
+    // A ready advert, and no advert still waiting for its reward.
     bool isAdAvailable();
     // Starts an advert when one is ready; true when the service was asked to show one.
     bool ShowRewardedVideo();

@@ -182,6 +182,9 @@ TEST(LeavelUpAlert, AVideoWhoseRewardComesJustAfterItsClosePaysTripleAndOnlyToIt
         f.frames(20);
         EXPECT_TRUE(f.alertOpen());
         EXPECT_EQ(f.game->currentMoney.toString(), "5");
+        // Meanwhile no second video is offered: pressing again would give the first one up.
+        EXPECT_TRUE(f.adverts.isRewardedVideoAvailable());
+        EXPECT_FALSE(f.button("sureButton")->GetComponent<eng::Button>()->interactable);
         if (closeWhileWaiting) {
             f.tap(f.button("closeButton"));
             ASSERT_TRUE(f.closedAfterSlide());
