@@ -29,8 +29,18 @@ void BuildLaunchScene(eng::Scene& scene) {
     canvas->AddComponent<eng::RectTransform>()->FillParent();
     canvas->AddComponent<eng::Canvas>();
 
+    // The art is drawn for 9:16 and keeps that shape at the bottom of a taller window, its sky's top colour
+    // going on above it.
+    eng::GameObject* sky = scene.CreateObject("sky", canvas);
+    eng::RectTransform::Of(*sky).FillParent();
+    sky->AddComponent<eng::Image>()->color = eng::Color::rgb(kLaunchSkyTop);
+
     eng::GameObject* art = scene.CreateObject("lunchImage", canvas);
-    eng::RectTransform::Of(*art).FillParent();
+    auto& artRect = eng::RectTransform::Of(*art);
+    artRect.anchorMin = {0, 0};
+    artRect.anchorMax = {1, 0};
+    artRect.pivot = {0.5f, 0};
+    artRect.sizeDelta = {0, eng::kReferenceHeight};
     auto* image = art->AddComponent<eng::Image>();
     image->sprite = kLaunchArtPath;
     image->color = eng::Color::rgb(0xffffff);

@@ -3,6 +3,7 @@
 // time after the splash started. In a window that is a second, so a player sees it at all (the main scene
 // builds on the frame it is asked for, so it is in by the time the splash goes); headless runs keep a tenth
 // of a second, which tests and tools rely on.
+#include <cstdint>
 #include <string>
 
 #include "engine/Object.h"
@@ -29,6 +30,7 @@ class lunchImage : public eng::Component {
 
 // The splash art's resource path.
 inline constexpr const char* kLaunchArtPath = "Images/launch/splash";
+inline constexpr uint32_t kLaunchSkyTop = 0x1d3557;  // the art's sky at its top edge
 
 // Builds the launch scene: a canvas with the splash art, the game's title over it, and lunchImage.
 void BuildLaunchScene(eng::Scene& scene);

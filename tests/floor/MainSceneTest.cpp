@@ -6,6 +6,7 @@
 #include "core/GameManager.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
+#include "engine/ui/RectTransform.h"
 #include "floor/LaunchScene.h"
 #include "floor/SLMainScenesControl.h"
 #include "tests/engine/TestPlatform.h"
@@ -181,6 +182,26 @@ TEST(LaunchScene, SwitchesOnTheFirstFrameMoreThanTheSplashTimeInASecondOnAScreen
         f.frames(1);
         EXPECT_EQ(built, 1);
         EXPECT_EQ(f.scene().name(), lunchImage::kMainSceneName);
+    }
+}
+
+// The art is drawn 9:16: a taller window shows it whole at that shape (not stretched), at the bottom, and
+// its sky above it to the top.
+TEST(LaunchScene, TheSplashArtKeepsItsShapeOnEveryWindow) {
+    for (eng::Vec2 output : {eng::Vec2{540, 960}, eng::Vec2{720, 1600}, eng::Vec2{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(int(output.y)));
+        test::EngineFixture f;
+        f.platform.nullRenderer().output = output;
+        f.engine.RegisterScene("Launch", BuildLaunchScene);
+        ASSERT_TRUE(f.engine.LoadSceneNow("Launch"));
+        const eng::Rect art =
+            eng::RectTransform::Of(f.scene().FindComponent<lunchImage>()->gameObject()).screenRect();
+        EXPECT_NEAR(art.h / art.w, 1280.0f / 720.0f, 1e-3);
+        EXPECT_NEAR(art.y, 0, 1);
+        eng::GameObject* skyObject = f.scene().Find("LaunchCanvas/sky");
+        ASSERT_NE(skyObject, nullptr);
+        const eng::Rect sky = eng::RectTransform::Of(*skyObject).screenRect();
+        EXPECT_NEAR(sky.y + sky.h, output.y, 1);
     }
 }
 
