@@ -35,6 +35,7 @@ Graphics::Graphics(IRenderer& renderer, Resources& resources)
       outputHeight_(renderer.outputSize().y) {}
 
 Graphics::~Graphics() {
+    dropGroundPicture();
     // Everything this object made goes with it, so a new engine on the same platform starts clean.
     for (auto& [source, grey] : greys_)
         if (grey != source) renderer_.DestroyTexture(grey);
@@ -192,12 +193,14 @@ void Graphics::applyClip() {
 void Graphics::BeginFrame(Color clear) {
     ++frame_;
     outputHeight_ = screenSize().y;
+    clear_ = clear;
     clips_.clear();
     renderer_.SetClip(std::nullopt);
     renderer_.Clear(clear);
 }
 
 void Graphics::RenderWorld(Scene& scene) {
+    groundFromPicture_ = false;
     Camera* camera = Camera::main(scene);
     if (!camera) {
         world_->Reset();
@@ -205,7 +208,50 @@ void Graphics::RenderWorld(Scene& scene) {
     }
     world_->Begin(*camera, screenSize());
     for (auto& root : scene.roots()) collect(*root, Mat4{});
-    world_->Draw(renderer_);
+    world_->Prepare();
+    drawGround();
+    world_->DrawStanding(renderer_);
+}
+
+void Graphics::setGroundPicture(bool on) {
+    groundPictureOn_ = on;
+}
+
+void Graphics::dropGroundPicture() {
+    if (groundPicture_) renderer_.DestroyTexture(groundPicture_);
+    groundPicture_ = 0;
+    groundPictureValid_ = false;
+}
+
+void Graphics::drawGround() {
+    auto* targets = groundPictureOn_ ? dynamic_cast<IRenderTargets*>(&renderer_) : nullptr;
+    if (!targets || !world_->hasGround()) return world_->DrawGround(renderer_);
+    // The picture stands for what painting would give only while everything that went into it is as it
+    // was: the ground's triangles (so its shapes, their textures and the camera), the background, the
+    // output's size, and a renderer that kept the picture.
+    const Vec2 size = screenSize();
+    const uint64_t lost = targets->targetsLost();
+    const bool holds = groundPictureValid_ && world_->groundAsPictured() && size == groundSize_ &&
+                       clear_ == groundClear_ && lost == groundLost_;
+    if (!holds) {
+        // While the ground changes from frame to frame (a pan, a zoom) a picture would be thrown away at
+        // once: it is painted straight on the screen until it stands still for a frame.
+        groundPictureValid_ = false;
+        if (!world_->groundStill()) return world_->DrawGround(renderer_);
+        if (groundPicture_ && renderer_.TextureSize(groundPicture_) != size) dropGroundPicture();
+        if (!groundPicture_) groundPicture_ = targets->CreateTarget(size);
+        if (!groundPicture_ || !targets->SetTarget(groundPicture_)) return world_->DrawGround(renderer_);
+        renderer_.Clear(clear_);
+        world_->DrawGround(renderer_);
+        targets->SetTarget(0);
+        world_->notePictured();
+        groundPictureValid_ = true;
+        groundSize_ = size;
+        groundClear_ = clear_;
+        groundLost_ = lost;
+    }
+    targets->CopyToOutput(groundPicture_);
+    groundFromPicture_ = true;
 }
 
 void Graphics::collect(GameObject& obj, const Mat4& parentWorld) {

@@ -29,6 +29,20 @@ class IGreyscaleTextures {
     virtual TextureId CreateGreyCopy(TextureId source) = 0;
 };
 
+// A renderer that can draw into textures implements this as well.
+class IRenderTargets {
+  public:
+    virtual ~IRenderTargets() = default;
+    // A texture the size of the output that can be drawn into; 0 when it cannot be made.
+    virtual TextureId CreateTarget(Vec2 size) = 0;
+    // Drawing goes into the target from now on (0: the output again); false when it cannot.
+    virtual bool SetTarget(TextureId target) = 0;
+    // Puts the target's pixels onto the output as they are (no blending, no scaling), from its top-left.
+    virtual void CopyToOutput(TextureId target) = 0;
+    // Grows each time the renderer loses what its targets held (a lost device, a reset of its targets).
+    virtual uint64_t targetsLost() = 0;
+};
+
 class Graphics {
   public:
     Graphics(IRenderer& renderer, Resources& resources);
@@ -80,6 +94,14 @@ class Graphics {
 
     // World faces painted in the last RenderWorld (after culling and clipping).
     size_t worldFaceCount() const;
+    // The ground layer (world shapes of negative sort order) is painted into a picture once it has stood
+    // still for a frame, and that picture is put on the screen for as long as the ground and the camera
+    // stay as they are; while they change, the ground is painted straight on the screen. The picture
+    // holds exactly the pixels that painting would give. On by default (when the renderer can); while off,
+    // the ground is painted every frame and the picture is left as it is.
+    void setGroundPicture(bool on);
+    // The last RenderWorld put the ground's picture on the screen instead of painting its faces.
+    bool groundFromPicture() const { return groundFromPicture_; }
 
   private:
     struct CachedText {
@@ -91,6 +113,8 @@ class Graphics {
     void collect(GameObject& obj, const Mat4& parentWorld);
     void applyClip();
     void trimTexts();
+    void drawGround();
+    void dropGroundPicture();
 
     IRenderer& renderer_;
     Resources& resources_;
@@ -102,6 +126,15 @@ class Graphics {
     std::unique_ptr<WorldBatch> world_;
     uint64_t frame_ = 0;
     float outputHeight_ = 0;  // sampled at the start of each frame
+    Color clear_;
+    // The ground's picture and what it was painted for.
+    bool groundPictureOn_ = true;
+    TextureId groundPicture_ = 0;
+    bool groundPictureValid_ = false;
+    bool groundFromPicture_ = false;
+    Vec2 groundSize_;
+    Color groundClear_;
+    uint64_t groundLost_ = 0;
 };
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
@@ -59,6 +60,14 @@ void WorldBatch::Begin(const Camera& camera, Vec2 outputSize) {
     output_ = outputSize;
     faces_.clear();
     vertices_.clear();
+}
+
+void WorldBatch::Reset() {
+    faces_.clear();
+    vertices_.clear();
+    ground_.clear();
+    previousGround_.clear();
+    standing_.clear();
 }
 
 void WorldBatch::BeginObject(const Mat4& world, int sortOrder, float depthBias) {
@@ -162,37 +171,58 @@ void WorldBatch::AddFace(const Vec3* corners, const Vec2* uvs, int count, Color 
     faces_.push_back(face);
 }
 
-void WorldBatch::Draw(IRenderer& renderer) {
+void WorldBatch::Prepare() {
     std::sort(faces_.begin(), faces_.end(), [](const Face& a, const Face& b) {
         if (a.order != b.order) return a.order < b.order;
         if (a.depth != b.depth) return a.depth > b.depth;
         return a.seq < b.seq;
     });
-    runVertices_.clear();
-    runIndices_.clear();
-    TextureId current = 0;
-    auto flush = [&] {
-        if (runIndices_.empty()) return;
-        renderer.DrawTriangles(current, runVertices_.data(), int(runVertices_.size()), runIndices_.data(),
-                               int(runIndices_.size()));
-        runVertices_.clear();
-        runIndices_.clear();
-    };
-    for (const Face& f : faces_) {
-        if (f.texture != current) {
-            flush();
-            current = f.texture;
-        }
-        int base = int(runVertices_.size());
-        runVertices_.insert(runVertices_.end(), vertices_.begin() + f.first,
-                            vertices_.begin() + f.first + f.count);
-        for (int i = 1; i + 1 < int(f.count); ++i) {
-            runIndices_.push_back(base);
-            runIndices_.push_back(base + i);
-            runIndices_.push_back(base + i + 1);
-        }
+    std::swap(ground_, previousGround_);
+    ground_.clear();
+    standing_.clear();
+    for (const Face& f : faces_)
+        (f.order < 0 ? ground_ : standing_).add(f.texture, &vertices_[f.first], f.count);
+}
+
+void WorldBatch::Draw(IRenderer& renderer) {
+    Prepare();
+    DrawGround(renderer);
+    DrawStanding(renderer);
+}
+
+void WorldBatch::Layer::clear() {
+    vertices.clear();
+    indices.clear();
+    runs.clear();
+}
+
+void WorldBatch::Layer::add(TextureId texture, const Vertex* corners, uint32_t count) {
+    if (runs.empty() || runs.back().texture != texture)
+        runs.push_back({texture, uint32_t(vertices.size()), 0, uint32_t(indices.size()), 0});
+    Run& run = runs.back();
+    const int base = int(vertices.size() - run.firstVertex);
+    vertices.insert(vertices.end(), corners, corners + count);
+    for (int i = 1; i + 1 < int(count); ++i) {
+        indices.push_back(base);
+        indices.push_back(base + i);
+        indices.push_back(base + i + 1);
     }
-    flush();
+    run.vertexCount += count;
+    run.indexCount = uint32_t(indices.size()) - run.firstIndex;
+}
+
+void WorldBatch::Layer::Draw(IRenderer& renderer) const {
+    for (const Run& r : runs)
+        renderer.DrawTriangles(r.texture, vertices.data() + r.firstVertex, int(r.vertexCount),
+                               indices.data() + r.firstIndex, int(r.indexCount));
+}
+
+bool WorldBatch::Layer::operator==(const Layer& other) const {
+    // Vertices are plain floats without padding; positions are finite, so bytes tell equality.
+    static_assert(sizeof(Vertex) == 8 * sizeof(float));
+    if (runs != other.runs || vertices.size() != other.vertices.size()) return false;
+    return vertices.empty() ||
+           std::memcmp(vertices.data(), other.vertices.data(), vertices.size() * sizeof(Vertex)) == 0;
 }
 
 void BoxRenderer::Emit(WorldBatch& batch, Graphics&) const {

@@ -93,10 +93,7 @@ class WorldBatch {
 
     void Begin(const Camera& camera, Vec2 outputSize);
     // Nothing to draw this frame (no camera).
-    void Reset() {
-        faces_.clear();
-        vertices_.clear();
-    }
+    void Reset();
     // The world matrix of the shapes that follow and their renderer's ordering.
     void BeginObject(const Mat4& world, int sortOrder, float depthBias);
     // A flat convex face of up to kMaxCorners corners in the current object's local space, listed
@@ -104,8 +101,22 @@ class WorldBatch {
     // top-left, within 0..1).
     void AddFace(const Vec3* corners, const Vec2* uvs, int count, Color color, TextureId texture,
                  bool twoSided, bool lit);
-    // Sorts back to front and draws.
+    // Sorts back to front and makes the frame's draw calls, in two layers: the ground (negative sort
+    // orders, painted first whatever their depth) and everything standing on it.
+    void Prepare();
+    void DrawGround(IRenderer& renderer) const { ground_.Draw(renderer); }
+    void DrawStanding(IRenderer& renderer) const { standing_.Draw(renderer); }
+    // Prepare, then both layers.
     void Draw(IRenderer& renderer);
+
+    bool hasGround() const { return !ground_.runs.empty(); }
+    // The ground layer is made of the very same triangles as in the frame prepared before (so it paints the
+    // very same pixels).
+    bool groundStill() const { return ground_ == previousGround_; }
+    // Remembers this frame's ground as the one a picture was painted of, and tells whether the ground is
+    // still that one.
+    void notePictured() { pictured_ = ground_; }
+    bool groundAsPictured() const { return !pictured_.runs.empty() && ground_ == pictured_; }
 
     size_t faceCount() const { return faces_.size(); }  // faces kept this frame (after culling)
 
@@ -123,6 +134,23 @@ class WorldBatch {
         Vec2 uv;
     };
 
+    // Draw calls of one layer: runs of triangles that share a texture.
+    struct Layer {
+        struct Run {
+            TextureId texture;
+            uint32_t firstVertex, vertexCount, firstIndex, indexCount;
+            bool operator==(const Run&) const = default;
+        };
+        std::vector<Vertex> vertices;
+        std::vector<int> indices;
+        std::vector<Run> runs;
+
+        void clear();
+        void add(TextureId texture, const Vertex* corners, uint32_t count);
+        void Draw(IRenderer& renderer) const;
+        bool operator==(const Layer& other) const;
+    };
+
     int clip(Corner* in, int count, Corner* scratch, Vec3 planeN, float planeD) const;
 
     Mat4 view_;
@@ -135,8 +163,7 @@ class WorldBatch {
     float bias_ = 0;
     std::vector<Face> faces_;
     std::vector<Vertex> vertices_;
-    std::vector<Vertex> runVertices_;
-    std::vector<int> runIndices_;
+    Layer ground_, previousGround_, standing_, pictured_;
 };
 
 }  // namespace eng

@@ -40,9 +40,16 @@ void toGrey(SDL_Surface* s) {
     SDL_UnlockSurface(s);
 }
 
+int SDLCALL watchRenderEvents(void* self, SDL_Event* event) {
+    if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET)
+        static_cast<SdlRenderer*>(self)->OnRenderEvent(event->type);
+    return 0;
+}
+
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+    SDL_AddEventWatch(watchRenderEvents, this);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     if (TTF_Init() != 0) eng::log::errorf("text rendering unavailable: {}", TTF_GetError());
     IMG_Init(IMG_INIT_PNG);
@@ -51,7 +58,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
 }
 
 SdlRenderer::~SdlRenderer() {
-    for (auto& [id, t] : textures_) SDL_DestroyTexture(t.texture);
+    SDL_DelEventWatch(watchRenderEvents, this);
+    for (auto& [id, t] : textures_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
     textures_.clear();
     for (auto& [key, f] : fonts_)
         if (f) TTF_CloseFont(f);
@@ -98,18 +107,24 @@ SDL_Surface* SdlRenderer::loadSurface(const std::string& file, int width, int he
     return s;
 }
 
-eng::TextureId SdlRenderer::add(SDL_Surface* surface, eng::Vec2 logicalSize, std::string file, int width,
-                                int height) {
+SDL_Texture* SdlRenderer::makeTexture(SDL_Surface* surface) {
     SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);
     if (!tex) {
         eng::log::errorf("texture creation failed: {}", SDL_GetError());
-        return 0;
+        return nullptr;
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    return tex;
+}
+
+eng::TextureId SdlRenderer::add(SDL_Surface* surface, eng::Vec2 logicalSize, std::string file, int width,
+                                int height, std::function<SDL_Surface*()> remake) {
+    SDL_Texture* tex = makeTexture(surface);
+    if (!tex) return 0;
     eng::TextureId id = nextId_++;
-    textures_[id] = {tex, logicalSize, std::move(file), width, height};
+    textures_[id] = {tex, logicalSize, std::move(file), width, height, std::move(remake)};
     return id;
 }
 
@@ -120,7 +135,8 @@ eng::TextureId SdlRenderer::LoadTexture(const std::string& file, int width, int 
         eng::log::warnf("cannot load image {}: {}", file, IMG_GetError());
         return 0;
     }
-    return add(s, logical, file, width, height);
+    return add(s, logical, file, width, height,
+               [this, file, width, height] { return loadSurface(file, width, height, nullptr); });
 }
 
 TTF_Font* SdlRenderer::font(const std::string& file, int pixelSize) {
@@ -133,24 +149,40 @@ TTF_Font* SdlRenderer::font(const std::string& file, int pixelSize) {
     return f;
 }
 
+SDL_Surface* SdlRenderer::textSurface(const std::string& fontFile, int pixelSize, const std::string& utf8) {
+    TTF_Font* f = font(fontFile, pixelSize);
+    if (!f) return nullptr;
+    const SDL_Color white{255, 255, 255, 255};
+    return utf8.find('\n') != std::string::npos ? TTF_RenderUTF8_Blended_Wrapped(f, utf8.c_str(), white, 0)
+                                                : TTF_RenderUTF8_Blended(f, utf8.c_str(), white);
+}
+
 eng::TextureId SdlRenderer::CreateTextTexture(const std::string& fontFile, int pixelSize,
                                               const std::string& utf8, eng::Vec2* sizeOut) {
     if (sizeOut) *sizeOut = {};
     if (utf8.empty() || pixelSize <= 0) return 0;
-    TTF_Font* f = font(fontFile, pixelSize);
-    if (!f) return 0;
-    const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* s = utf8.find('\n') != std::string::npos
-                         ? TTF_RenderUTF8_Blended_Wrapped(f, utf8.c_str(), white, 0)
-                         : TTF_RenderUTF8_Blended(f, utf8.c_str(), white);
+    if (!font(fontFile, pixelSize)) return 0;
+    SDL_Surface* s = textSurface(fontFile, pixelSize, utf8);
     if (!s) {
         eng::log::warnf("cannot render text: {}", TTF_GetError());
         return 0;
     }
     eng::Vec2 size{float(s->w), float(s->h)};
-    eng::TextureId id = add(s, size, {}, 0, 0);
+    eng::TextureId id = add(s, size, {}, 0, 0, [this, fontFile, pixelSize, utf8] {
+        return textSurface(fontFile, pixelSize, utf8);
+    });
     if (id && sizeOut) *sizeOut = size;
     return id;
+}
+
+SDL_Surface* SdlRenderer::greySurface(const std::string& file, int width, int height) const {
+    SDL_Surface* s =
+        isSvg(file) ? loadSurface(file, width, height, nullptr) : loadSurface(file, 0, 0, nullptr);
+    if (!s) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    if (rgba) toGrey(rgba);
+    return rgba;
 }
 
 eng::TextureId SdlRenderer::CreateGreyCopy(eng::TextureId source) {
@@ -158,22 +190,90 @@ eng::TextureId SdlRenderer::CreateGreyCopy(eng::TextureId source) {
     if (it == textures_.end() || it->second.file.empty()) return 0;
     int w = 0, h = 0;
     SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h);
-    // Reloaded at the resolution of the source, so both look the same apart from colour.
+    // Made at the resolution of the source, so both look the same apart from colour.
     const Texture src = it->second;
-    SDL_Surface* s =
-        isSvg(src.file) ? loadSurface(src.file, w, h, nullptr) : loadSurface(src.file, 0, 0, nullptr);
-    if (!s) return 0;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    if (!rgba) return 0;
-    toGrey(rgba);
-    return add(rgba, src.size, src.file, src.width, src.height);
+    SDL_Surface* grey = greySurface(src.file, w, h);
+    if (!grey) return 0;
+    return add(grey, src.size, src.file, src.width, src.height,
+               [this, file = src.file, w, h] { return greySurface(file, w, h); });
+}
+
+SDL_Texture* SdlRenderer::makeTarget(int width, int height) {
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!t) return nullptr;
+    // Copied one to one onto the output: taken as it is, never filtered.
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    return t;
+}
+
+eng::TextureId SdlRenderer::CreateTarget(eng::Vec2 size) {
+    SDL_RendererInfo info{};
+    const int w = int(size.x), h = int(size.y);
+    SDL_Texture* t = nullptr;
+    if (w > 0 && h > 0 && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+        (info.flags & SDL_RENDERER_TARGETTEXTURE))
+        t = makeTarget(w, h);
+    if (!t) {
+        if (!warnedTarget_) eng::log::warnf("drawing into a texture is not available: {}", SDL_GetError());
+        warnedTarget_ = true;
+        return 0;
+    }
+    eng::TextureId id = nextId_++;
+    textures_[id] = {t, size, {}, w, h, {}};
+    return id;
+}
+
+bool SdlRenderer::SetTarget(eng::TextureId target) {
+    SDL_Texture* t = nullptr;
+    if (target) {
+        auto it = textures_.find(target);
+        if (it == textures_.end() || !it->second.texture) return false;
+        t = it->second.texture;
+    }
+    return SDL_SetRenderTarget(renderer_, t) == 0;
+}
+
+void SdlRenderer::CopyToOutput(eng::TextureId target) {
+    auto it = textures_.find(target);
+    if (it == textures_.end() || !it->second.texture) return;
+    const SDL_Rect dst{0, 0, it->second.width, it->second.height};
+    SDL_RenderCopy(renderer_, it->second.texture, nullptr, &dst);
+}
+
+void SdlRenderer::OnRenderEvent(uint32_t type) {
+    if (type == SDL_RENDER_DEVICE_RESET) deviceReset_ = true;
+    if (type == SDL_RENDER_TARGETS_RESET) targetsReset_ = true;
+}
+
+uint64_t SdlRenderer::targetsLost() {
+    handleResets();
+    return targetsLost_;
+}
+
+void SdlRenderer::handleResets() {
+    const bool device = deviceReset_.exchange(false);
+    const bool targets = targetsReset_.exchange(false);
+    if (device || targets) ++targetsLost_;
+    if (!device) return;
+    eng::log::warn("drawing: the graphics device was reset; textures are made again");
+    for (auto& [id, t] : textures_) {
+        if (t.texture) SDL_DestroyTexture(t.texture);
+        t.texture = nullptr;
+        if (!t.remake) {
+            t.texture = makeTarget(t.width, t.height);
+        } else if (SDL_Surface* surface = t.remake()) {
+            t.texture = makeTexture(surface);
+        }
+        if (!t.texture) eng::log::warnf("a texture could not be made again: {}", SDL_GetError());
+    }
 }
 
 void SdlRenderer::DestroyTexture(eng::TextureId id) {
     auto it = textures_.find(id);
     if (it == textures_.end()) return;
-    SDL_DestroyTexture(it->second.texture);
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
     textures_.erase(it);
 }
 
@@ -183,6 +283,7 @@ eng::Vec2 SdlRenderer::TextureSize(eng::TextureId id) const {
 }
 
 void SdlRenderer::Clear(eng::Color c) {
+    handleResets();
     SDL_SetRenderDrawColor(renderer_, byte(c.r), byte(c.g), byte(c.b), byte(c.a));
     SDL_RenderClear(renderer_);
 }
@@ -214,7 +315,8 @@ void SdlRenderer::DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices,
     SDL_Texture* texture = nullptr;
     if (tex) {
         auto it = textures_.find(tex);
-        if (it == textures_.end()) return;  // released meanwhile: draw nothing rather than a flat patch
+        // Released meanwhile, or lost with the device: draw nothing rather than a flat patch.
+        if (it == textures_.end() || !it->second.texture) return;
         texture = it->second.texture;
     }
     scratch_.resize(size_t(vertexCount));

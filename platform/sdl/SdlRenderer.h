@@ -1,5 +1,7 @@
 #pragma once
 // The engine's renderer over an SDL_Renderer, used by the window and by the windowless platform alike.
+#include <atomic>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -17,7 +19,7 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace plat {
 
-class SdlRenderer : public eng::IRenderer, public eng::IGreyscaleTextures {
+class SdlRenderer : public eng::IRenderer, public eng::IGreyscaleTextures, public eng::IRenderTargets {
   public:
     // Takes ownership of the renderer. Fonts and image loaders are set up here and released with it.
     explicit SdlRenderer(SDL_Renderer* renderer);
@@ -47,18 +49,37 @@ class SdlRenderer : public eng::IRenderer, public eng::IGreyscaleTextures {
 
     eng::TextureId CreateGreyCopy(eng::TextureId source) override;
 
+    eng::TextureId CreateTarget(eng::Vec2 size) override;
+    bool SetTarget(eng::TextureId target) override;
+    void CopyToOutput(eng::TextureId target) override;
+    uint64_t targetsLost() override;
+
+    // What SDL tells of its renderers (SDL_RENDER_TARGETS_RESET: what targets held is gone;
+    // SDL_RENDER_DEVICE_RESET: every texture is gone). Noted here from whichever thread SDL posts it on,
+    // and acted on by the drawing thread at its next clear: textures are made again from their sources
+    // under the same ids.
+    void OnRenderEvent(uint32_t type);
+
     size_t textureCount() const { return textures_.size(); }
 
   private:
     struct Texture {
         SDL_Texture* texture = nullptr;
         eng::Vec2 size;             // as drawn by the engine (an SVG's own size)
-        std::string file;           // empty for text
+        std::string file;           // empty for text and targets
         int width = 0, height = 0;  // the size asked for at load
+        // Makes the pixels again after the device lost them; empty for targets, which are made blank.
+        std::function<SDL_Surface*()> remake;
     };
 
     SDL_Surface* loadSurface(const std::string& file, int width, int height, eng::Vec2* logicalSize) const;
-    eng::TextureId add(SDL_Surface* surface, eng::Vec2 logicalSize, std::string file, int width, int height);
+    SDL_Surface* greySurface(const std::string& file, int width, int height) const;
+    SDL_Surface* textSurface(const std::string& fontFile, int pixelSize, const std::string& utf8);
+    SDL_Texture* makeTexture(SDL_Surface* surface);
+    SDL_Texture* makeTarget(int width, int height);
+    eng::TextureId add(SDL_Surface* surface, eng::Vec2 logicalSize, std::string file, int width, int height,
+                       std::function<SDL_Surface*()> remake);
+    void handleResets();
     TTF_Font* font(const std::string& file, int pixelSize);
 
     SDL_Renderer* renderer_;
@@ -70,6 +91,9 @@ class SdlRenderer : public eng::IRenderer, public eng::IGreyscaleTextures {
     // False (warned once) for positions that are not finite or far off any screen, or bad indices.
     bool saneGeometry(const eng::Vertex* vertices, int vertexCount, const int* indices, int indexCount);
     eng::TextureId nextId_ = 1;
+    std::atomic<bool> targetsReset_{false}, deviceReset_{false};
+    uint64_t targetsLost_ = 0;
+    bool warnedTarget_ = false;
 };
 
 }  // namespace plat

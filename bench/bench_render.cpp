@@ -1,0 +1,180 @@
+// What a frame of a fully built station costs on SDL's software renderer at 540x960 (the renderer drawing
+// into memory that the windowless platform uses, the same rasteriser a window gets with
+// SDL_RENDER_DRIVER=software): the whole frame, the frame without its drawing, the drawing alone, and the
+// frame while the player drags the floor (the camera moves every frame, so nothing drawn before can be
+// kept). The counter "of_budget" is the frame's share of the 16.7 ms a frame has at 60 frames a second.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <spdlog/spdlog.h>
+
+#include "app/Game.h"
+#include "app/Options.h"
+#include "app/Scenes.h"
+#include "bench/GameRig.h"
+#include "core/GameManager.h"
+#include "engine/AssetFile.h"
+#include "engine/Engine.h"
+#include "engine/Graphics.h"
+#include "engine/Input.h"
+#include "engine/Scene.h"
+#include "engine/ui/UISystem.h"
+#include "platform/headless/HeadlessPlatform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kBudgetMs = 1000.0 / 60.0;
+
+// The full station of the game-hour benchmark, with the first-run guide already behind the player, drawn.
+struct Station {
+    fs::path dir;
+    plat::HeadlessPlatform platform{540, 960};
+    std::unique_ptr<eng::Engine> engine;
+    int64_t clockSeconds = 1797933600;
+
+    Station() {
+        spdlog::set_level(spdlog::level::err);
+        dir = fs::temp_directory_path() / "ww-bench-render";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::string save = benchrig::kFullFloorSave;
+        const std::string guide = "\"guildIndex\":0";
+        if (auto at = save.find(guide); at != std::string::npos)
+            save.replace(at, guide.size(), "\"guildIndex\":8");
+        std::ofstream(dir / "info") << save << "\n";
+        app::Options o;
+        o.headless = true;
+        o.seed = 3;
+        o.seedGiven = true;
+        o.dataDir = dir.string();
+        eng::EngineConfig config;
+        config.seed = 3;
+        config.dataDir = dir.string();
+        if (auto root = app::FindAssetRoot(WW_BENCH_ASSETS_DIR)) {
+            config.assetRoots = {*root};
+            config.fontFile = eng::AssetPath(*root, app::kFontFile);
+        }
+        engine = std::make_unique<eng::Engine>(platform, config);
+        GameManager::SetLocalClock([this] { return clockSeconds; });
+        app::RegisterScenes(*engine, o);
+        engine->LoadSceneNow(app::kFirstScene);
+        engine->shouldDraw = [] { return false; };
+        for (int i = 0; i < benchrig::kStartFrames; ++i) engine->Frame();
+        // Drawn once for a second first: sprites are rasterised and labels made on their first draw.
+        engine->shouldDraw = nullptr;
+        for (int i = 0; i < 60; ++i) engine->Frame();
+    }
+    ~Station() {
+        engine->Shutdown();
+        engine.reset();
+        GameManager::SetLocalClock(nullptr);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+// CPU time of the whole process, so the figures hold on a shared machine.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Runs one frame per iteration and reports its CPU milliseconds and their share of the budget.
+template <class Step>
+void measure(benchmark::State& state, Step&& step) {
+    double cpu = 0;
+    for (auto _ : state) {
+        const double t0 = cpuSeconds();
+        step();
+        cpu += cpuSeconds() - t0;
+    }
+    const double ms = cpu * 1000.0 / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["frame_ms"] = ms;
+    state.counters["of_budget"] = ms / kBudgetMs;
+}
+
+// A whole frame, drawn (range 1) or not (range 0).
+void BM_SoftwareFrame(benchmark::State& state) {
+    Station s;
+    const bool drawn = state.range(0) != 0;
+    s.engine->shouldDraw = [drawn] { return drawn; };
+    measure(state, [&] { s.engine->Frame(); });
+    state.SetLabel(drawn ? "drawn" : "not drawn");
+}
+BENCHMARK(BM_SoftwareFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The drawing of one frame alone, the game standing still between draws.
+void BM_SoftwareDraw(benchmark::State& state) {
+    Station s;
+    eng::Engine& e = *s.engine;
+    measure(state, [&] {
+        e.graphics().BeginFrame(eng::Color::rgb(0x2b3a42));
+        e.graphics().RenderWorld(e.scene());
+        e.ui().Draw(e.scene(), e.graphics());
+        e.graphics().EndFrame();
+    });
+}
+BENCHMARK(BM_SoftwareDraw)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// A frame while a finger drags the floor to and fro: the camera moves every frame.
+void BM_SoftwareFramePanning(benchmark::State& state) {
+    Station s;
+    eng::Engine& e = *s.engine;
+    int step = -1;
+    auto token = e.afterInput.add([&step](eng::Input& input) {
+        // Down 240 px and back up over a second, 8 px a frame.
+        const eng::Vec2 from{270, 560};
+        if (step < 0) {
+            input.FeedTouch(0, from, eng::TouchPhase::Began);
+        } else {
+            const float dy = float(step < 30 ? step : 60 - step) * 8.0f;
+            input.FeedTouch(0, {from.x, from.y - dy}, eng::TouchPhase::Moved);
+        }
+        step = (step + 1) % 60;
+    });
+    e.Frame();
+    measure(state, [&] { e.Frame(); });
+    e.afterInput.remove(token);
+}
+BENCHMARK(BM_SoftwareFramePanning)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
+
+#include <SDL.h>
+namespace {
+void BM_Part(benchmark::State& state) {
+    Station s;
+    eng::Engine& e = *s.engine;
+    SDL_Renderer* r = s.platform.sdlRenderer().sdl();
+    const int part = int(state.range(0));
+    measure(state, [&] {
+        e.graphics().BeginFrame(eng::Color::rgb(0x2b3a42));
+        SDL_RenderFlush(r);
+        if (part == 0) e.graphics().RenderWorld(e.scene());
+        if (part == 1) e.ui().Draw(e.scene(), e.graphics());
+        SDL_RenderFlush(r);
+    });
+}
+BENCHMARK(BM_Part)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+}  // namespace
+
+namespace {
+void BM_Count(benchmark::State& state) {
+    Station s;
+    eng::Engine& e = *s.engine;
+    int pic = 0, n = 0;
+    measure(state, [&] { e.Frame(); pic += e.graphics().groundFromPicture(); ++n; });
+    state.counters["pic"] = double(pic) / n;
+}
+BENCHMARK(BM_Count)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+}
+BENCHMARK_MAIN();
