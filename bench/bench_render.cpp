@@ -2,7 +2,8 @@
 // into memory that the windowless platform uses, the same rasteriser a window gets with
 // SDL_RENDER_DRIVER=software): the whole frame, the frame without its drawing, the drawing alone, and the
 // frame while the player drags the floor (the camera moves every frame, so nothing drawn before can be
-// kept). The counter "of_budget" is the frame's share of the 16.7 ms a frame has at 60 frames a second.
+// kept). The counters: "frame_ms", CPU milliseconds a frame, and "of_budget", the frame's share of the
+// 16.7 ms a frame has at 60 frames a second.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -125,6 +126,23 @@ void BM_SoftwareDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_SoftwareDraw)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// The drawing of the world alone (range 0) or the interface alone (range 1), the game standing still.
+void BM_SoftwareDrawPart(benchmark::State& state) {
+    Station s;
+    eng::Engine& e = *s.engine;
+    const bool world = state.range(0) == 0;
+    measure(state, [&] {
+        e.graphics().BeginFrame(eng::Color::rgb(0x2b3a42));
+        if (world)
+            e.graphics().RenderWorld(e.scene());
+        else
+            e.ui().Draw(e.scene(), e.graphics());
+        e.graphics().EndFrame();
+    });
+    state.SetLabel(world ? "world" : "interface");
+}
+BENCHMARK(BM_SoftwareDrawPart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 // A frame while a finger drags the floor to and fro: the camera moves every frame.
 void BM_SoftwareFramePanning(benchmark::State& state) {
     Station s;
@@ -149,32 +167,4 @@ BENCHMARK(BM_SoftwareFramePanning)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 
-#include <SDL.h>
-namespace {
-void BM_Part(benchmark::State& state) {
-    Station s;
-    eng::Engine& e = *s.engine;
-    SDL_Renderer* r = s.platform.sdlRenderer().sdl();
-    const int part = int(state.range(0));
-    measure(state, [&] {
-        e.graphics().BeginFrame(eng::Color::rgb(0x2b3a42));
-        SDL_RenderFlush(r);
-        if (part == 0) e.graphics().RenderWorld(e.scene());
-        if (part == 1) e.ui().Draw(e.scene(), e.graphics());
-        SDL_RenderFlush(r);
-    });
-}
-BENCHMARK(BM_Part)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-}  // namespace
-
-namespace {
-void BM_Count(benchmark::State& state) {
-    Station s;
-    eng::Engine& e = *s.engine;
-    int pic = 0, n = 0;
-    measure(state, [&] { e.Frame(); pic += e.graphics().groundFromPicture(); ++n; });
-    state.counters["pic"] = double(pic) / n;
-}
-BENCHMARK(BM_Count)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-}
 BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -181,6 +182,53 @@ TEST(WorldRender, ShapesBehindTheCameraOrInactiveDrawNothing) {
     EXPECT_TRUE(near(pixelAt(img.get(), 270, 480), kClear));
 }
 
+// The ground's picture is used only while the ground and the camera stand as they stood when it was painted;
+// any change shows at once, painted straight on the screen, and the picture is painted anew a frame later.
+TEST(WorldRender, GroundPictureFollowsEveryChange) {
+    RenderFixture f;
+    eng::Camera* cam = f.camera({0, 6, -6}, {45, 0, 0});
+    eng::QuadRenderer* ground = f.floor({20, 20}, Color::rgb(0x808080));
+    f.box({0, 0.5f, 0}, Color::rgb(0xff0000));
+    eng::Graphics& g = f.engine.graphics();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Rgb ground;             // at the bottom of the screen
+        int firstPictured = 1;  // the first frame shown from the picture
+    };
+    const Rgb blue{0x40, 0x60, 0xa0};
+    const Step steps[] = {
+        {"first frame", [] {}, {0x80, 0x80, 0x80}},
+        {"tint", [&] { ground->tint = Color::rgb(0x4060a0); }, blue},
+        {"hidden", [&] { ground->gameObject().SetActive(false); }, kClear, 3},
+        // The picture of the blue ground is still the right one.
+        {"shown", [&] { ground->gameObject().SetActive(true); }, blue, 0},
+        {"camera",
+         [&] {
+             cam->transform().setLocalPosition({0.5f, 7, -7});
+         },
+         blue},
+        // The ground stood still: it is painted anew into the picture at once.
+        {"targets reset", [&] { f.platform.sdlRenderer().OnRenderEvent(SDL_RENDER_TARGETS_RESET); }, blue, 0},
+        {"device reset", [&] { f.platform.sdlRenderer().OnRenderEvent(SDL_RENDER_DEVICE_RESET); }, blue, 0},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        for (int i = 0; i < 3; ++i) {
+            auto img = f.frame();
+            EXPECT_EQ(g.groundFromPicture(), i >= step.firstPictured) << step.what << ", frame " << i;
+            EXPECT_TRUE(near(pixelAt(img.get(), 270, 955), step.ground)) << step.what << ", frame " << i;
+            const Vec3 top = cam->WorldToScreenPoint({0, 1.0f, 0.2f});
+            EXPECT_GT(pixelUp(img.get(), {top.x, top.y}).r, 150)
+                << step.what << ": the box stands on the ground";
+        }
+    }
+    // Switched off, the ground is painted every frame.
+    g.setGroundPicture(false);
+    f.frame();
+    EXPECT_FALSE(g.groundFromPicture());
+}
+
 TEST(WorldRender, CylinderAndTexturedQuadDraw) {
     fs::path assets = tempDir();
     {
@@ -297,6 +345,34 @@ TEST(Canvas, GreyVersionIsCachedAndGrey) {
     EXPECT_EQ(middle.r, middle.b);
     EXPECT_EQ(f.g.Sprite("missing"), 0u);
     EXPECT_EQ(f.g.GreyVersion(0), 0u);
+}
+
+// A lost device takes every texture with it: pictures, their grey copies and texts are made again under the
+// same ids and draw as before.
+TEST(Canvas, TexturesComeBackAfterADeviceReset) {
+    CanvasFixture f;
+    f.writeFrameImage("panel");
+    const eng::TextureId tex = f.g.Sprite("panel"), grey = f.g.GreyVersion(tex);
+    const eng::Graphics::TextImage text = f.g.Text("Wrench", 30);
+    ASSERT_TRUE(tex && grey && text.id);
+    auto draw = [&] {
+        f.g.BeginFrame(Color::rgb(0x000000));
+        f.g.DrawQuad(tex, {0, 0, 64, 64}, Color{});
+        f.g.DrawQuad(grey, {64, 0, 64, 64}, Color{});
+        f.g.DrawQuad(text.id, {128, 50, text.size.x, text.size.y}, Color{});
+        std::vector<Rgb> seen;
+        for (int y = 0; y < 100; y += 3)
+            for (int x = 0; x < 200; x += 3) seen.push_back(f.at(x, y));
+        return seen;
+    };
+    const std::vector<Rgb> before = draw();
+    f.platform.sdlRenderer().OnRenderEvent(SDL_RENDER_DEVICE_RESET);
+    const std::vector<Rgb> after = draw();
+    ASSERT_EQ(before.size(), after.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < before.size(); ++i) differing += !near(before[i], after[i], 0);
+    EXPECT_EQ(differing, 0u);
+    EXPECT_TRUE(near(f.at(2, 2), {255, 0, 0}));
 }
 
 TEST(Canvas, SvgKeepsItsOwnSizeWhenRasterisedFiner) {
