@@ -33,7 +33,7 @@ class IGreyscaleTextures {
 class IRenderTargets {
   public:
     virtual ~IRenderTargets() = default;
-    // A texture the size of the output that can be drawn into; 0 when it cannot be made.
+    // A texture the size of the output that can be drawn into; 0 when it cannot be made (or would not pay).
     virtual TextureId CreateTarget(Vec2 size) = 0;
     // Drawing goes into the target from now on (0: the output again); false when it cannot.
     virtual bool SetTarget(TextureId target) = 0;

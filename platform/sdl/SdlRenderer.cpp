@@ -212,12 +212,12 @@ eng::TextureId SdlRenderer::CreateTarget(eng::Vec2 size) {
     SDL_RendererInfo info{};
     const int w = int(size.x), h = int(size.y);
     SDL_Texture* t = nullptr;
+    // Only where it pays: a graphics card paints the ground's triangles faster than it copies a screenful,
+    // and some lose what their targets hold.
     if (w > 0 && h > 0 && SDL_GetRendererInfo(renderer_, &info) == 0 &&
-        (info.flags & SDL_RENDERER_TARGETTEXTURE))
+        (info.flags & SDL_RENDERER_SOFTWARE) && (info.flags & SDL_RENDERER_TARGETTEXTURE))
         t = makeTarget(w, h);
     if (!t) {
-        if (!warnedTarget_) eng::log::warnf("drawing into a texture is not available: {}", SDL_GetError());
-        warnedTarget_ = true;
         return 0;
     }
     eng::TextureId id = nextId_++;

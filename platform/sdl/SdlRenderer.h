@@ -93,7 +93,6 @@ class SdlRenderer : public eng::IRenderer, public eng::IGreyscaleTextures, publi
     eng::TextureId nextId_ = 1;
     std::atomic<bool> targetsReset_{false}, deviceReset_{false};
     uint64_t targetsLost_ = 0;
-    bool warnedTarget_ = false;
 };
 
 }  // namespace plat
