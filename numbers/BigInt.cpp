@@ -1,5 +1,6 @@
 #include "numbers/BigInt.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <new>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include <boost/multiprecision/cpp_int.hpp>
+
+#include "numbers/DigitWords.h"
 
 namespace {
 
@@ -86,9 +89,19 @@ std::optional<BigInt> BigInt::parse(std::string_view text) {
         text.remove_prefix(1);
     }
     if (text.empty()) return std::nullopt;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
+    if (!digit_words::allDigits(text.data(), text.size())) return std::nullopt;
+#if defined(__SIZEOF_INT128__)
+    if (text.size() <= 38) {
+        // Up to 38 digits: two pieces of at most nineteen, joined in one 128-bit integer.
+        const std::size_t lowLen = std::min<std::size_t>(text.size(), 19);
+        const std::size_t highLen = text.size() - lowLen;
+        const std::uint64_t high = digit_words::parseU64(text.data(), highLen);
+        const std::uint64_t low = digit_words::parseU64(text.data() + highLen, lowLen);
+        Int value(static_cast<unsigned __int128>(high) * 10'000'000'000'000'000'000ULL + low);
+        if (negative) value = -value;
+        return Impl::make(std::move(value));
     }
+#endif
     // Never hand the text to the backend's own parser: it reads a leading 0 as octal. Instead feed it
     // chunks of up to 18 decimal digits, each a plain 64-bit number.
     constexpr std::size_t kChunk = 18;
@@ -133,6 +146,35 @@ std::string BigInt::toString() const {
     // -Wrestrict inside the latter at -O3.
     const Int& v = Impl::get(*this);
     if (v.is_zero()) return "0";
+#if defined(__SIZEOF_INT128__)
+    static_assert(sizeof(*v.backend().limbs()) == 8, "the short path reads 64-bit limbs");
+    if (v.backend().size() <= 2) {
+        // Below 2^128: cut into pieces of eighteen digits by two 128-by-64-bit divisions each.
+        constexpr std::uint64_t k18 = 1'000'000'000'000'000'000ULL;
+        const std::uint64_t low = v.backend().limbs()[0];
+        const std::uint64_t high = v.backend().size() == 2 ? v.backend().limbs()[1] : 0;
+        char buf[64];
+        char* const end = buf + sizeof buf;
+        char* p;
+        if (high == 0) {
+            p = digit_words::writeU64(end, low);
+        } else {
+            std::uint64_t r0, r1;
+            const std::uint64_t qHigh = high / k18;
+            const std::uint64_t qLow = digit_words::div128by64(high % k18, low, k18, r0);
+            const std::uint64_t top = digit_words::div128by64(qHigh, qLow, k18, r1);  // qHigh < 19 < k18
+            digit_words::writeEighteen(end - 18, r0);
+            if (top == 0) {
+                p = digit_words::writeU64(end - 18, r1);
+            } else {
+                digit_words::writeEighteen(end - 36, r1);
+                p = digit_words::writeU64(end - 36, top);
+            }
+        }
+        if (v.sign() < 0) *--p = '-';
+        return std::string(p, end);
+    }
+#endif
     constexpr std::uint64_t kChunkBase = 1'000'000'000'000'000'000ULL;  // 18 digits a chunk
     constexpr std::size_t kChunkDigits = 18;
     std::vector<std::uint64_t> chunks;  // least significant first

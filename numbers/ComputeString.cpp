@@ -1,7 +1,6 @@
 #include "numbers/ComputeString.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -13,7 +12,11 @@
 #endif
 #include <boost/container/small_vector.hpp>
 
+#include "numbers/DigitWords.h"
+
 namespace {
+
+using namespace digit_words;
 
 // Magnitudes: little-endian limbs of nine decimal digits, no zero limb on top; zero is empty. Decimal limbs
 // keep text in and out linear. The first limbs live inside the value, so amounts of up to 144 digits never
@@ -41,22 +44,8 @@ char* put(char* out, std::string_view s) {
     return out + s.size();
 }
 
-std::uint64_t load8(const char* p) {
-    std::uint64_t x;
-    std::memcpy(&x, p, 8);
-    return x;
-}
-
-// Eight characters are read and written as one 64-bit word, the first character in the lowest byte.
-static_assert(std::endian::native == std::endian::little, "digits are read eight at a time, little-endian");
-
-// The value of eight ASCII digits, the first one the most significant.
-std::uint32_t parse8(const char* p) {
-    std::uint64_t x = load8(p) - 0x3030303030303030ULL;
-    x = (x * 10 + (x >> 8)) & 0x00FF00FF00FF00FFULL;
-    x = (x * 100 + (x >> 16)) & 0x0000FFFF0000FFFFULL;
-    x = (x * 10000 + (x >> 32)) & 0xFFFFFFFFULL;
-    return static_cast<std::uint32_t>(x);
+inline bool allDigits(std::string_view s) {
+    return digit_words::allDigits(s.data(), s.size());
 }
 
 Limb parseShort(const char* p, std::size_t n) {  // n < 9
@@ -67,44 +56,6 @@ Limb parseShort(const char* p, std::size_t n) {  // n < 9
 
 Limb parseNine(const char* p) {
     return static_cast<Limb>(p[0] - '0') * 100'000'000 + parse8(p + 1);
-}
-
-// Top bit of each byte set where the byte is not one of 0-9: not ASCII, above '9' or below '0' (for ASCII
-// bytes neither sum carries into the next byte).
-std::uint64_t nonDigits8(std::uint64_t x) {
-    return (x | (x + 0x4646464646464646ULL) | ~(x + 0x5050505050505050ULL)) & 0x8080808080808080ULL;
-}
-
-// True when every character is one of 0-9. No early exit, eight characters a step.
-inline bool allDigits(std::string_view s) {
-    const char* p = s.data();
-    const std::size_t n = s.size();
-    if (n < 8) {
-        unsigned bad = 0;
-        for (std::size_t i = 0; i < n; ++i) bad |= static_cast<unsigned char>(p[i] - '0') > 9;
-        return bad == 0;
-    }
-    std::uint64_t bad = nonDigits8(load8(p + n - 8));  // the last eight, overlapping the blocks below
-    for (std::size_t i = 0; i + 8 <= n; i += 8) bad |= nonDigits8(load8(p + i));
-    return bad == 0;
-}
-
-// The eight digits of v (v < 10^8) as ASCII, first digit in the lowest byte: the value is halved into
-// lanes of four, two and one digit, each step a multiply by a reciprocal within every lane at once.
-std::uint64_t digits8(std::uint32_t v) {
-    std::uint64_t x = v / 10000 | static_cast<std::uint64_t>(v % 10000) << 32;
-    const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007FULL;  // x / 100, exact below 43699
-    x = hundreds | (x - hundreds * 100) << 16;
-    const std::uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000FULL;  // x / 10, exact below 179
-    x = tens | (x - tens * 10) << 8;
-    return x | 0x3030303030303030ULL;
-}
-
-// Exactly nine digits of `v` at `out`.
-void writeNine(char* out, Limb v) {
-    out[0] = static_cast<char>('0' + v / 100'000'000);
-    const std::uint64_t rest = digits8(v % 100'000'000);
-    std::memcpy(out + 1, &rest, 8);
 }
 
 std::size_t digitCount(Limb v) {
@@ -354,20 +305,6 @@ Split18 split18(Wide p) {
     s.low -= over * kBase18;
     s.high += over;
     return s;
-}
-
-// (high * 2^64 + low) / d and its remainder, for high < d: a single 128-by-64-bit division.
-std::uint64_t div128by64(std::uint64_t high, std::uint64_t low, std::uint64_t d, std::uint64_t& remainder) {
-#if defined(__x86_64__)
-    std::uint64_t q;
-    __asm__("divq %4" : "=a"(q), "=d"(remainder) : "a"(low), "d"(high), "rm"(d) : "cc");
-    return q;
-#else
-    const Wide n = static_cast<Wide>(high) << 64 | low;
-    const auto q = static_cast<std::uint64_t>(n / d);
-    remainder = static_cast<std::uint64_t>(n - static_cast<Wide>(q) * d);
-    return q;
-#endif
 }
 
 Mag18 pack18(const Mag& m) {
@@ -864,44 +801,12 @@ struct WideNum {
     Wide mag = 0;
 };
 
-// Up to nineteen digits.
-std::uint64_t u64FromDigits(const char* p, std::size_t n) {
-    std::uint64_t v = 0;
-    const std::size_t lead = n % 8;
-    for (std::size_t i = 0; i < lead; ++i) v = v * 10 + static_cast<std::uint64_t>(p[i] - '0');
-    for (std::size_t i = lead; i < n; i += 8) v = v * 100'000'000 + parse8(p + i);
-    return v;
-}
-
 WideNum toWide(const IntView& v) {
     const char* p = v.digits.data();
     const std::size_t n = v.digits.size();
-    if (n <= 18) return {v.negative, u64FromDigits(p, n)};
+    if (n <= 18) return {v.negative, parseU64(p, n)};
     const std::size_t head = n - 18;
-    return {v.negative, static_cast<Wide>(u64FromDigits(p, head)) * kBase18 + u64FromDigits(p + head, 18)};
-}
-
-// Writes the digits of v (v > 0) so that they end at `end`; returns where they begin. Digits go out in
-// words of eight, so up to seven bytes before the returned start are scribbled on.
-char* writeU64(char* end, std::uint64_t v) {
-    constexpr std::uint64_t kEight = 100'000'000;
-    while (v >= kEight) {
-        end -= 8;
-        const std::uint64_t word = digits8(static_cast<std::uint32_t>(v % kEight));
-        std::memcpy(end, &word, 8);
-        v /= kEight;
-    }
-    end -= 8;
-    const std::uint64_t word = digits8(static_cast<std::uint32_t>(v));
-    std::memcpy(end, &word, 8);
-    // The leading '0' bytes of the top word are its lowest bytes; v > 0 leaves one that is not.
-    return end + __builtin_ctzll(word - 0x3030303030303030ULL) / 8;
-}
-
-// Exactly eighteen digits of v (v < 10^18) at `out`.
-void writeEighteen(char* out, Limb18 v) {
-    writeNine(out, static_cast<Limb>(v / kBase));
-    writeNine(out + kLimbDigits, static_cast<Limb>(v % kBase));
+    return {v.negative, static_cast<Wide>(parseU64(p, head)) * kBase18 + parseU64(p + head, 18)};
 }
 
 // The text of a short result, kept in place until the value's own text is made from it.
@@ -947,8 +852,8 @@ void wideProductLimbs(const IntView& x, const IntView& y, Limb18 (&limbs)[4]) {
     auto halves = [](const IntView& v, Limb18& high, Limb18& low) {
         const std::size_t n = v.digits.size();
         const std::size_t head = n > 18 ? n - 18 : 0;
-        high = u64FromDigits(v.digits.data(), head);
-        low = u64FromDigits(v.digits.data() + head, n - head);
+        high = parseU64(v.digits.data(), head);
+        low = parseU64(v.digits.data() + head, n - head);
     };
     Limb18 ah, al, bh, bl;
     halves(x, ah, al);

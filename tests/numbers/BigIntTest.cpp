@@ -48,6 +48,40 @@ TEST(BigIntParse, AcceptsStrictDecimalAndPrintsNormalForm) {
     }
 }
 
+// Text in and out changes method at 64 and 128 bits and at 38 digits: values on both sides of each edge
+// must read and print back exactly, and arithmetic on them must agree with the digits.
+TEST(BigIntParse, TextAtTheWordEdges) {
+    const std::string edges[] = {
+        "18446744073709551615",                     // 2^64 - 1
+        "18446744073709551616",                     // 2^64
+        "9999999999999999999",                      // 10^19 - 1
+        "10000000000000000000",                     // 10^19
+        "999999999999999999999999999999999999",     // 10^36 - 1
+        "1000000000000000000000000000000000000",    // 10^36
+        "340282366920938463463374607431768211455",  // 2^128 - 1
+        "340282366920938463463374607431768211456",  // 2^128
+        std::string(38, '9'),
+        "1" + std::string(38, '0'),
+        "1" + std::string(18, '0') + "1",
+        "5" + std::string(36, '0') + "7",
+    };
+    for (const std::string& e : edges) {
+        for (const std::string& sign : {std::string(), std::string("-")}) {
+            const std::string text = sign + e;
+            SCOPED_TRACE(text);
+            EXPECT_EQ(big(text).toString(), text);
+            EXPECT_EQ(big(sign + "000" + e).toString(), text);
+            EXPECT_EQ((big(text) * BigInt(10) + BigInt(sign.empty() ? 7 : -7)).toString(), text + "7");
+            EXPECT_EQ((big(text) / BigInt(10)).toString(), text.substr(0, text.size() - 1));
+        }
+    }
+    EXPECT_EQ((big("18446744073709551615") + BigInt(1)).toString(), "18446744073709551616");
+    EXPECT_EQ((big("340282366920938463463374607431768211455") + BigInt(1)).toString(),
+              "340282366920938463463374607431768211456");
+    EXPECT_EQ((big("-340282366920938463463374607431768211456") + BigInt(1)).toString(),
+              "-340282366920938463463374607431768211455");
+}
+
 TEST(BigIntParse, RejectsEverythingElse) {
     using namespace std::string_view_literals;
     const std::string_view bads[] = {"",    "-",   "+5",       "+",   " 5",    "5 ",
