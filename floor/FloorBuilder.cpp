@@ -15,6 +15,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
 #include "floor/CameraFraming.h"
 #include "floor/CameraMove.h"
 #include "floor/FloorBonuses.h"
@@ -315,6 +316,28 @@ void buildGround(GameObject& parent, const FloorData& data) {
     }
 }
 
+// The tap catcher reaches past the interface canvas to the edges of a wide window, where the interface
+// draws nothing; a window's shade or the guide's mask, which cover the whole canvas, do not reach there.
+// So beside the canvas a tap counts for the floor only when nothing that covers the whole canvas lies over
+// the floor at the canvas's nearest edge, as if the shade went on to the window's edge.
+bool tapReachesFloor(GameObject& catcher, eng::Vec2 screen) {
+    eng::UISystem& ui = catcher.scene().engine().ui();
+    const eng::Rect canvas = ui.rootFrame().bounds();
+    if (canvas.contains(screen)) return true;
+    const eng::Vec2 edge{std::clamp(screen.x, canvas.x + 1, canvas.x + canvas.w - 1),
+                         std::clamp(screen.y, canvas.y + 1, canvas.y + canvas.h - 1)};
+    for (GameObject* hit : ui.RaycastAll(edge)) {
+        if (hit == &catcher) return true;
+        const auto* rt = hit->GetComponent<eng::RectTransform>();
+        if (!rt) continue;
+        const eng::Rect r = rt->screenRect();
+        if (r.x <= canvas.x + 1 && r.y <= canvas.y + 1 && r.x + r.w >= canvas.x + canvas.w - 1 &&
+            r.y + r.h >= canvas.y + canvas.h - 1)
+            return false;
+    }
+    return true;
+}
+
 void buildTouchLayer(GameObject& parent) {
     GameObject* canvasObj = child(parent, floornames::kTouchCanvas);
     auto* canvas = canvasObj->AddComponent<eng::Canvas>();
@@ -332,9 +355,6 @@ void buildTouchLayer(GameObject& parent) {
     auto* button = touchObj->AddComponent<eng::Button>();
     button->colorTint = false;
     auto* touch = touchObj->AddComponent<ScreenTouchEventScript>();
-    button->AddListener([ref = eng::Ref<ScreenTouchEventScript>(touch)] {
-        if (ScreenTouchEventScript* t = ref.get()) t->ScreenDidTouch();
-    });
     // The ripple at the finger and the notice on an unbuilt bay.
     auto* answer = touchObj->AddComponent<FloorTapFeedback>();
     GameObject* ring = child(*canvasObj, "TapRipple");
@@ -346,11 +366,16 @@ void buildTouchLayer(GameObject& parent) {
     ringImage->raycastTarget = false;
     ring->SetActive(false);
     answer->ripple = &ringRect;
-    button->AddListener([ref = eng::Ref<FloorTapFeedback>(answer)] {
-        FloorTapFeedback* f = ref.get();
-        if (!f) return;
-        eng::Input& in = f->engine().input();
-        f->OnTap(in.touchCount() > 0 ? in.GetTouch(0).position : in.mousePosition());
+    button->AddListener([catcher = eng::Ref<GameObject>(touchObj),
+                         hurry = eng::Ref<ScreenTouchEventScript>(touch),
+                         feedback = eng::Ref<FloorTapFeedback>(answer)] {
+        GameObject* c = catcher.get();
+        if (!c) return;
+        eng::Input& in = c->scene().engine().input();
+        const eng::Vec2 at = in.touchCount() > 0 ? in.GetTouch(0).position : in.mousePosition();
+        if (!tapReachesFloor(*c, at)) return;
+        if (ScreenTouchEventScript* t = hurry.get()) t->ScreenDidTouch();
+        if (FloorTapFeedback* f = feedback.get()) f->OnTap(at);
     });
     touch->conieView = eng::Template{"ConieView", [](GameObject& root) {
                                          auto& r = eng::RectTransform::Of(root);

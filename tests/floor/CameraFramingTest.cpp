@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "engine/Camera.h"
+#include "engine/Input.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 #include "floor/CameraMove.h"
 #include "tests/engine/TestPlatform.h"
@@ -64,6 +70,46 @@ TEST(CameraFraming, ABayBuiltOutOfSightIsVisitedAndTheCameraComesBack) {
     f.frames(int(CameraFraming::kVisitSeconds * 60 / 2) + 2);
     EXPECT_FALSE(f.framing->visiting());
     EXPECT_NEAR(move->m_CameraOffset.z, home.z, 1e-3);
+}
+
+// On a wide window the floor's tap catcher reaches beside the canvas, where no window's shade is drawn: a tap
+// there counts for the floor while nothing covers the canvas, and not while a window's shade does (on a
+// 9:16 window the shade covers it all).
+TEST(FloorTap, BesideTheCanvasOfAWideWindowTheFloorTakesTapsOnlyWhenNoShadeCoversTheCanvas) {
+    Framed f({1280, 720});
+    eng::GameObject* ripple = f.scene().FindDeep("TapRipple");
+    ASSERT_NE(ripple, nullptr);
+    std::function<void(eng::Input&)> next;
+    f.engine.afterInput.add([&](eng::Input& in) {
+        if (next) std::exchange(next, nullptr)(in);
+    });
+    const eng::Vec2 beside{100, 360};  // left of the 405-px canvas in the middle
+    auto click = [&] {
+        next = [&](eng::Input& in) {
+            in.FeedMouseMove(beside);
+            in.FeedMouseButton(0, true);
+        };
+        f.frames(1);
+        next = [&](eng::Input& in) { in.FeedMouseButton(0, false); };
+        f.frames(1);
+        const bool answered = ripple->activeSelf();
+        f.frames(60);  // the ripple's half second
+        return answered;
+    };
+    ASSERT_FALSE(ripple->activeSelf());
+    EXPECT_TRUE(click());
+
+    eng::GameObject* window = f.scene().CreateObject("Window");
+    window->AddComponent<eng::Canvas>()->sortingOrder = 200000;
+    eng::RectTransform::Of(*window).FillParent();
+    eng::GameObject* shade = f.scene().CreateObject("shade", window);
+    eng::RectTransform::Of(*shade).FillParent();
+    shade->AddComponent<eng::Image>()->color = {0, 0, 0, 0.5f};
+    f.frames(1);
+    EXPECT_FALSE(click());
+    window->SetActive(false);
+    f.frames(1);
+    EXPECT_TRUE(click());
 }
 
 }  // namespace
