@@ -13,12 +13,16 @@
 #include "app/GameSnapshot.h"
 #include "app/Scenes.h"
 #include "app/Snapshot.h"
+#include "app/SplashLoader.h"
 #include "app/WebRecorder.h"
 #include "core/GameManager.h"
 #include "engine/Application.h"
 #include "engine/AssetFile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/ProcessClock.h"
+#include "engine/Scene.h"
+#include "floor/LaunchScene.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -162,7 +166,20 @@ int Run(const Options& o) {
         if (eng::Application::QuitSignalled()) engine.app().Quit();
     });
     // Headless runs draw only what is looked at: script screenshots and the last frame.
-    if (o.headless) engine.shouldDraw = [&] { return runner.screenshotPending() || engine.quitting(); };
+    if (o.headless) {
+        engine.shouldDraw = [&] { return runner.screenshotPending() || engine.quitting(); };
+    } else {
+        // The splash is one still picture: it is drawn once and again only when the window asks for it
+        // (uncovered, resized) or a script looks at it, not sixty times a second while it waits.
+        bool splashShown = false;
+        engine.shouldDraw = [&, splashShown]() mutable {
+            if (engine.scene().name() != kLaunchScene) return true;
+            const bool draw =
+                !splashShown || engine.redrawNeeded() || runner.screenshotPending() || engine.quitting();
+            splashShown = true;
+            return draw;
+        };
+    }
     bool screenshotFailed = false;
     engine.beforePresent.add([&] {
         runner.OnBeforePresent();
@@ -171,12 +188,28 @@ int Run(const Options& o) {
             screenshotFailed = true;
     });
 
+    // The start-up's cost up to the first frame of the floor on screen, for tools/startup_vs_bare.py.
+    bool probed = false, splashProbed = false;
+    if (o.startupProbe)
+        engine.afterPresent.add([&] {
+            if (!splashProbed && engine.scene().name() == kLaunchScene) {
+                splashProbed = true;
+                eng::ProcessClock::Now().Print("first-splash-frame");
+            }
+            if (probed || engine.scene().name() != lunchImage::kMainSceneName) return;
+            probed = true;
+            eng::ProcessClock::Now().Print("first-floor-frame");
+            engine.app().Quit();
+        });
+
     // Back from the background, the local clock reads the real time again: the time away was no frames.
     engine.backgroundChanged.add([&](bool background) {
         if (!background) clock.Resync();
     });
+    SplashLoader splash(engine, kLaunchScene, lunchImage::kMainSceneName, !o.headless);
     while (!engine.quitting()) {
         engine.Frame();
+        splash.AfterFrame();
         if (!engine.inBackground()) clock.Advance(engine.time().unscaledDeltaTime);
         ++framesRun;
     }

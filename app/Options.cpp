@@ -89,6 +89,9 @@ ParseResult ParseOptions(int argc, char** argv) {
         ->check(CLI::IsMember({"always", "never", "flaky"}));
     cli.add_option("--assets", o.assets, "Folder of the game's assets")->check(CLI::ExistingDirectory);
     cli.add_flag("--fps", o.fps, "Show the frame-rate counter");
+    cli.add_flag(
+        "--startup-probe", o.startupProbe,
+        "Print the CPU seconds, clock and memory at the main scene's first frame on screen, then quit");
     cli.set_version_flag("--version", std::string("wrenchworks ") + kVersion, "Print the version and exit");
     std::string window;
     cli.add_option("--window", window, "Window size WIDTHxHEIGHT in points (e.g. 1280x720)")

@@ -25,6 +25,8 @@ struct Options {
     std::string ads = "always";
     std::string assets;
     bool fps = false;
+    // Print what the start-up cost at the main scene's first frame on screen, then quit.
+    bool startupProbe = false;
     // Window (or headless drawing surface) size in points; 0 x 0: fitted to the screen (headless 540 x 960).
     int windowWidth = 0;
     int windowHeight = 0;

@@ -73,13 +73,16 @@ void GoAudioInfo::Play(bool standAlone) {
 }
 
 std::vector<std::shared_ptr<const eng::AudioClip>> SoundsManger::LoadGameClips(eng::AudioSystem& audio) {
-    std::vector<std::string> names;
-    for (AudioSourceType t : kAudioSourceTypes) names.push_back(AudioSourceTypeName(t));
+    std::vector<std::pair<std::string, eng::ClipLoad>> names;
+    for (AudioSourceType t : kAudioSourceTypes)
+        names.emplace_back(AudioSourceTypeName(t), eng::ClipLoad::Decoded);
+    // The tracks are long and one plays at a time: each is read from its file while it plays.
     for (int32_t map = 1; map <= kMapCount; ++map)
-        names.push_back(std::string(kMusicPrefix) + std::to_string(map));
+        names.emplace_back(std::string(kMusicPrefix) + std::to_string(map), eng::ClipLoad::Streamed);
     std::vector<std::shared_ptr<const eng::AudioClip>> clips;
-    for (const auto& name : names)
-        if (auto clip = audio.GetClip(std::string(kClipFolder) + name)) clips.push_back(std::move(clip));
+    for (const auto& [name, load] : names)
+        if (auto clip = audio.GetClip(std::string(kClipFolder) + name, load))
+            clips.push_back(std::move(clip));
     return clips;
 }
 

@@ -54,8 +54,9 @@ class SoundsManger : public SingleBehaviour<SoundsManger> {
     static constexpr std::string_view kMusicPrefix = "Background_Music_";
     static constexpr int32_t kMapCount = 4;
 
-    // Every effect clip and the music of every map, loaded from kClipFolder; missing ones are left out
-    // (the audio system has logged them).
+    // Every effect clip and the music of every map, from kClipFolder; missing ones are left out (the audio
+    // system has logged them). Effects are decoded here; the tracks are streamed, so a track's file is only
+    // opened when its map's music starts, and only the playing one is held open.
     static std::vector<std::shared_ptr<const eng::AudioClip>> LoadGameClips(eng::AudioSystem& audio);
 
     bool _shake = true;

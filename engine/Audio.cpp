@@ -128,7 +128,7 @@ AudioSystem::AudioSystem(IAudioDevice* device, Resources& resources)
     if (!device_) log::info("audio: no sound device, playing muted");
 }
 
-std::shared_ptr<const AudioClip> AudioSystem::GetClip(const std::string& path) {
+std::shared_ptr<const AudioClip> AudioSystem::GetClip(const std::string& path, ClipLoad load) {
     if (auto it = clips_.find(path); it != clips_.end()) return it->second;
     std::shared_ptr<AudioClip> clip;
     auto file = resources_.FindFile(path);
@@ -142,8 +142,10 @@ std::shared_ptr<const AudioClip> AudioSystem::GetClip(const std::string& path) {
         clip->path = path;
         clip->file = *file;
         clip->name = path.substr(path.find_last_of('/') + 1);  // npos + 1 is 0: the whole path
+        clip->load = load;
         if (device_) {
-            clip->deviceClip = device_->LoadClip(*file);
+            clip->deviceClip =
+                load == ClipLoad::Streamed ? device_->LoadStream(*file) : device_->LoadClip(*file);
             if (clip->deviceClip < 0) log::errorf("audio: the device cannot load {}", *file);
         }
         if (auto len = ReadClipLengthSeconds(*file)) {

@@ -20,12 +20,18 @@ namespace eng {
 class IAudioDevice;
 class Resources;
 
+// How a clip is held: short effects decoded into memory once, so they start at once and overlap; music
+// streamed from its file while it plays, so a long track costs neither the decoding up front nor its
+// samples in memory.
+enum class ClipLoad { Decoded, Streamed };
+
 struct AudioClip {
     std::string name;  // the last part of the path ("Clicked_Sound")
     std::string path;  // the resource path it was loaded by ("sounds/Clicked_Sound")
     std::string file;
     double lengthSeconds = 0;
     int deviceClip = -1;  // the device's handle, -1 when muted
+    ClipLoad load = ClipLoad::Decoded;
 };
 
 // The length of a WAV or Ogg (Vorbis or Opus) file, read from its headers; nullopt when the file
@@ -49,8 +55,8 @@ class AudioSystem {
     bool hasDevice() const { return device_ != nullptr; }
 
     // The clip at a resource path, loaded on first request and kept; nullptr (logged once) when
-    // nothing playable is there.
-    std::shared_ptr<const AudioClip> GetClip(const std::string& path);
+    // nothing playable is there. A path is held the way it was first asked for.
+    std::shared_ptr<const AudioClip> GetClip(const std::string& path, ClipLoad load = ClipLoad::Decoded);
 
     Voice Play(const AudioClip& clip, float volume, bool loop, double nowSeconds);
     void Stop(Voice& voice);

@@ -44,6 +44,12 @@ std::string CreatePrivateDirectories(const std::string& path) {
     return {};
 }
 
+// A scene built aside, with its build scope held open: nothing in it is awake yet.
+struct Engine::PreparedScene {
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<Scene::BuildScope> build;
+};
+
 Engine* Engine::current() {
     return gCurrent;
 }
@@ -69,6 +75,7 @@ Engine::Engine(IPlatform& platform, EngineConfig config)
 
 Engine::~Engine() {
     platform_.SetEnterBackgroundHandler(nullptr);
+    dropPreparedScene();
     scene_.reset();
     graphics_.reset();
     ui_.reset();
@@ -94,14 +101,47 @@ bool Engine::LoadSceneNow(const std::string& name) {
     return true;
 }
 
+bool Engine::PrepareScene(const std::string& name) {
+    if (!sceneBuilders_.count(name)) {
+        log::errorf("no scene named \"{}\"", name);
+        return false;
+    }
+    if (prepared_ && prepared_->scene->name() == name) return true;
+    dropPreparedScene();
+    auto p = std::make_unique<PreparedScene>();
+    p->scene = std::make_unique<Scene>(*this, name);
+    p->build = std::make_unique<Scene::BuildScope>(*p->scene);
+    sceneBuilders_[name](*p->scene);
+    prepared_ = std::move(p);
+    return true;
+}
+
+const Scene* Engine::preparedScene() const {
+    return prepared_ ? prepared_->scene.get() : nullptr;
+}
+
+void Engine::dropPreparedScene() {
+    if (!prepared_) return;
+    prepared_->build->Dismiss();
+    prepared_.reset();  // nothing in it woke, so no hook runs
+}
+
 void Engine::switchSceneIfRequested() {
     if (pendingScene_.empty()) return;
     std::string name = std::move(pendingScene_);
     pendingScene_.clear();
+    std::unique_ptr<PreparedScene> next;
+    if (prepared_ && prepared_->scene->name() == name) next = std::move(prepared_);
+    dropPreparedScene();
     scene_.reset();  // the old scene's objects are destroyed first, as on a real scene change
-    scene_ = std::make_unique<Scene>(*this, name);
-    Scene::BuildScope scope(*scene_);
-    sceneBuilders_[name](*scene_);
+    if (!next) {
+        next = std::make_unique<PreparedScene>();
+        next->scene = std::make_unique<Scene>(*this, name);
+        next->build = std::make_unique<Scene::BuildScope>(*next->scene);
+        sceneBuilders_[name](*next->scene);
+    }
+    scene_ = std::move(next->scene);
+    next->build.reset();  // the new scene's creation hooks run
 }
 
 void Engine::advanceTime() {
@@ -134,6 +174,7 @@ void Engine::Frame() {
         PlatformEvents events;
         platform_.PollEvents(input_, events);
         if (events.pauseChanged) SetBackground(*events.pauseChanged);
+        if (events.redrawNeeded) redrawNeeded_ = true;
         afterInput(input_);
 
         if (events.focusChanged) scene_->BroadcastFocus(*events.focusChanged);
@@ -171,7 +212,11 @@ void Engine::runFrame() {
         scene_->Overlay();
     }
     beforePresent();
-    if (draw) graphics_->EndFrame();
+    if (draw) {
+        graphics_->EndFrame();
+        redrawNeeded_ = false;
+        afterPresent();
+    }
 
     switchSceneIfRequested();
 }

@@ -69,6 +69,12 @@ class Engine {
     bool LoadScene(const std::string& name);
     // Loads a scene at once (before the first frame).
     bool LoadSceneNow(const std::string& name);
+    // Builds a scene aside while the current one runs (behind a splash): its objects are made now, and
+    // their creation hooks run only when LoadScene switches to it, after the current scene is gone, as on
+    // any scene change. A later LoadScene of another name, or the engine's end, throws it away unwoken.
+    bool PrepareScene(const std::string& name);
+    // The scene PrepareScene built, until it is switched to; nullptr when there is none.
+    const Scene* preparedScene() const;
 
     // One whole frame.
     void Frame();
@@ -94,9 +100,13 @@ class Engine {
 
     // Called after the frame has drawn and before it is shown (screenshots, automation).
     Event<> beforePresent;
+    // Called after a drawn frame has been shown.
+    Event<> afterPresent;
     // Asked once a frame, after the input: false skips drawing that frame (headless runs draw only the
     // frames someone will look at). Empty: every frame is drawn.
     std::function<bool()> shouldDraw;
+    // Whether the window has asked for its picture again (uncovered, resized) since the last drawn frame.
+    bool redrawNeeded() const { return redrawNeeded_; }
     // Called at the start of a frame after the platform's input has been read (automation input).
     Event<Input&> afterInput;
 
@@ -105,6 +115,7 @@ class Engine {
     void advanceTime();
     void runFixedSteps();
     void switchSceneIfRequested();
+    void dropPreparedScene();
 
     IPlatform& platform_;
     EngineConfig config_;
@@ -122,10 +133,13 @@ class Engine {
     std::unique_ptr<Scene> scene_;
     std::map<std::string, std::function<void(Scene&)>> sceneBuilders_;
     std::string pendingScene_;
+    struct PreparedScene;
+    std::unique_ptr<PreparedScene> prepared_;
     double fixedAccumulator_ = 0;
     std::recursive_mutex frameMutex_;  // a frame, and a background entry from the event filter
     std::atomic<bool> background_ = false;
     bool quitRequested_ = false;
+    bool redrawNeeded_ = false;
     bool shutDown_ = false;
 };
 

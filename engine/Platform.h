@@ -47,6 +47,10 @@ class IAudioDevice {
   public:
     virtual ~IAudioDevice() = default;
     virtual int LoadClip(const std::string& file) = 0;  // <0 on failure
+    // A long clip (music) that is read and decoded while it sounds rather than held in memory whole: the
+    // file is opened when it first plays. Only one streamed clip sounds at a time; starting another ends
+    // the first. A device that cannot stream loads it whole.
+    virtual int LoadStream(const std::string& file) { return LoadClip(file); }
     virtual double ClipLengthSeconds(int clip) const = 0;
     // Starts a clip on a new voice and returns it (<0 on failure).
     virtual int Play(int clip, float volume, bool loop) = 0;
@@ -61,6 +65,7 @@ struct PlatformEvents {
     bool quitRequested = false;
     std::optional<bool> focusChanged;  // gained (true) or lost (false)
     std::optional<bool> pauseChanged;  // went to the background (hidden, minimised) (true) or came back
+    bool redrawNeeded = false;         // the window's picture was lost or changed size (uncovered, resized)
 };
 
 class IPlatform {

@@ -38,13 +38,21 @@ class Scene {
     // so a builder can set their fields first (as a scene file would).
     class BuildScope {
       public:
-        explicit BuildScope(Scene& s) : s_(s) { ++s_.buildDepth_; }
-        ~BuildScope() { s_.endBuild(); }
+        explicit BuildScope(Scene& s) : s_(&s) { ++s_->buildDepth_; }
+        ~BuildScope() {
+            if (s_) s_->endBuild();
+        }
         BuildScope(const BuildScope&) = delete;
         BuildScope& operator=(const BuildScope&) = delete;
+        // Closes the scope without waking what was built in it: for a scene thrown away before it ran.
+        void Dismiss() {
+            if (!s_) return;
+            if (--s_->buildDepth_ == 0) s_->pendingWake_.clear();
+            s_ = nullptr;
+        }
 
       private:
-        Scene& s_;
+        Scene* s_;
     };
 
     const std::vector<std::shared_ptr<GameObject>>& roots() const { return roots_; }

@@ -13,8 +13,11 @@ namespace plat {
 
 namespace {
 constexpr int kFirstChannels = 32;
-constexpr int kMaxChannels = 1024;  // also the stride of a voice's generation
-constexpr int kMaxGeneration = (1 << 30) / kMaxChannels;
+// A voice is generation × kVoiceStride + slot: a mixer channel, or kMusicSlot for the music stream.
+constexpr int kVoiceStride = 1024;
+constexpr int kMaxChannels = kVoiceStride - 1;
+constexpr int kMusicSlot = kVoiceStride - 1;
+constexpr int kMaxGeneration = (1 << 30) / kVoiceStride;
 
 int mixVolume(float volume) {
     return int(std::lround(std::clamp(volume, 0.0f, 1.0f) * float(MIX_MAX_VOLUME)));
@@ -48,8 +51,9 @@ SdlMixerDevice::SdlMixerDevice(int frequency, uint16_t format, int channels)
 
 SdlMixerDevice::~SdlMixerDevice() {
     Mix_HaltChannel(-1);
-    for (Mix_Chunk* c : chunks_)
-        if (c) Mix_FreeChunk(c);
+    if (music_) Mix_FreeMusic(music_);  // halts it first
+    for (const Clip& c : clips_)
+        if (c.chunk) Mix_FreeChunk(c.chunk);
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -62,15 +66,23 @@ int SdlMixerDevice::LoadClip(const std::string& file) {
         eng::log::errorf("audio: cannot load {} ({})", file, Mix_GetError());
         return -1;
     }
-    chunks_.push_back(chunk);
-    return int(chunks_.size()) - 1;
+    clips_.push_back({chunk, {}});
+    return int(clips_.size()) - 1;
+}
+
+int SdlMixerDevice::LoadStream(const std::string& file) {
+    if (file.empty()) return -1;
+    clips_.push_back({nullptr, file});
+    return int(clips_.size()) - 1;
 }
 
 double SdlMixerDevice::ClipLengthSeconds(int clip) const {
-    if (clip < 0 || size_t(clip) >= chunks_.size() || !chunks_[size_t(clip)]) return 0;
+    if (clip < 0 || size_t(clip) >= clips_.size()) return 0;
+    const Clip& c = clips_[size_t(clip)];
+    if (!c.chunk) return clip == musicClip_ && music_ ? std::max(0.0, Mix_MusicDuration(music_)) : 0;
     const double bytesPerSecond =
         double(frequency_) * double(outputChannels_) * double(SDL_AUDIO_BITSIZE(format_) / 8);
-    return bytesPerSecond > 0 ? double(chunks_[size_t(clip)]->alen) / bytesPerSecond : 0;
+    return bytesPerSecond > 0 ? double(c.chunk->alen) / bytesPerSecond : 0;
 }
 
 bool SdlMixerDevice::growChannels() {
@@ -81,9 +93,43 @@ bool SdlMixerDevice::growChannels() {
     return now > have;
 }
 
+int SdlMixerDevice::newVoice(int slot) {
+    int generation = nextGeneration_;
+    nextGeneration_ = nextGeneration_ % kMaxGeneration + 1;
+    return generation * kVoiceStride + slot;
+}
+
+int SdlMixerDevice::playStream(int clip, float volume, bool loop) {
+    if (clip != musicClip_) {
+        // One track open at a time: the one that played before is closed, a later return reopens it.
+        if (music_) Mix_FreeMusic(music_);
+        music_ = nullptr;
+        musicClip_ = -1;
+        musicVoice_ = -1;
+        const std::string& file = clips_[size_t(clip)].streamFile;
+        SDL_RWops* in = eng::OpenAsset(file);
+        music_ = in ? Mix_LoadMUS_RW(in, 1) : nullptr;
+        if (!music_) {
+            eng::log::errorf("audio: cannot open {} ({})", file, in ? Mix_GetError() : SDL_GetError());
+            return -1;
+        }
+        musicClip_ = clip;
+    }
+    // The volume first, so no sample sounds at the previous track's level.
+    Mix_VolumeMusic(mixVolume(volume));
+    if (Mix_PlayMusic(music_, loop ? -1 : 0) < 0) {
+        eng::log::warnf("audio: cannot play ({})", Mix_GetError());
+        musicVoice_ = -1;
+        return -1;
+    }
+    musicVoice_ = newVoice(kMusicSlot);
+    return musicVoice_;
+}
+
 int SdlMixerDevice::Play(int clip, float volume, bool loop) {
-    if (clip < 0 || size_t(clip) >= chunks_.size() || !chunks_[size_t(clip)]) return -1;
-    Mix_Chunk* chunk = chunks_[size_t(clip)];
+    if (clip < 0 || size_t(clip) >= clips_.size()) return -1;
+    if (!clips_[size_t(clip)].chunk) return playStream(clip, volume, loop);
+    Mix_Chunk* chunk = clips_[size_t(clip)].chunk;
     // The volume goes on the free channel first so no sample sounds at the previous voice's level.
     int channel = Mix_GroupAvailable(-1);
     while (channel < 0 && growChannels()) channel = Mix_GroupAvailable(-1);
@@ -96,21 +142,24 @@ int SdlMixerDevice::Play(int clip, float volume, bool loop) {
         eng::log::warnf("audio: cannot play ({})", Mix_GetError());
         return -1;
     }
-    int generation = nextGeneration_;
-    nextGeneration_ = nextGeneration_ % kMaxGeneration + 1;
-    int voice = generation * kMaxChannels + channel;
+    int voice = newVoice(channel);
     channelVoice_[size_t(channel)] = voice;
     return voice;
 }
 
 int SdlMixerDevice::channelOf(int voice) const {
     if (voice < 0) return -1;
-    int channel = voice % kMaxChannels;
+    int channel = voice % kVoiceStride;
     if (channel >= int(channelVoice_.size()) || channelVoice_[size_t(channel)] != voice) return -1;
     return channel;
 }
 
 void SdlMixerDevice::Stop(int voice) {
+    if (isMusicVoice(voice)) {
+        Mix_HaltMusic();
+        musicVoice_ = -1;
+        return;
+    }
     int channel = channelOf(voice);
     if (channel < 0) return;
     Mix_HaltChannel(channel);
@@ -118,11 +167,16 @@ void SdlMixerDevice::Stop(int voice) {
 }
 
 void SdlMixerDevice::SetVolume(int voice, float volume) {
+    if (isMusicVoice(voice)) {
+        Mix_VolumeMusic(mixVolume(volume));
+        return;
+    }
     int channel = channelOf(voice);
     if (channel >= 0) Mix_Volume(channel, mixVolume(volume));
 }
 
 bool SdlMixerDevice::IsPlaying(int voice) const {
+    if (isMusicVoice(voice)) return Mix_PlayingMusic() != 0;
     int channel = channelOf(voice);
     return channel >= 0 && Mix_Playing(channel) != 0;
 }

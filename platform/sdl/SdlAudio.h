@@ -1,5 +1,6 @@
 #pragma once
-// The sound device over SDL_mixer: one chunk per clip, one mixer channel per sounding voice.
+// The sound device over SDL_mixer: one decoded chunk per effect clip and one mixer channel per sounding
+// voice; streamed clips (music) play on the mixer's one music stream, opened when the clip first plays.
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "engine/Platform.h"
 
 struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
 
 namespace plat {
 
@@ -20,6 +22,7 @@ class SdlMixerDevice : public eng::IAudioDevice {
     SdlMixerDevice& operator=(const SdlMixerDevice&) = delete;
 
     int LoadClip(const std::string& file) override;
+    int LoadStream(const std::string& file) override;
     double ClipLengthSeconds(int clip) const override;
     int Play(int clip, float volume, bool loop) override;
     void Stop(int voice) override;
@@ -28,17 +31,31 @@ class SdlMixerDevice : public eng::IAudioDevice {
     void PauseAll(bool paused) override;
 
     int channelCount() const { return int(channelVoice_.size()); }
+    // Whether a streamed clip is open (only the one that played last is).
+    bool streamOpen() const { return music_ != nullptr; }
 
   private:
     SdlMixerDevice(int frequency, uint16_t format, int channels);
     // The channel a voice sounds on while it is still that channel's latest voice, else -1.
     int channelOf(int voice) const;
+    bool isMusicVoice(int voice) const { return voice >= 0 && voice == musicVoice_; }
     bool growChannels();
+    int newVoice(int slot);
+    int playStream(int clip, float volume, bool loop);
+
+    struct Clip {
+        Mix_Chunk* chunk = nullptr;  // decoded effects
+        std::string streamFile;      // streamed clips: read when they play
+    };
 
     int frequency_;
     uint16_t format_;
     int outputChannels_;
-    std::vector<Mix_Chunk*> chunks_;
+    std::vector<Clip> clips_;
+    // The music stream: the streamed clip opened last (kept for a replay), and its sounding voice.
+    Mix_Music* music_ = nullptr;
+    int musicClip_ = -1;
+    int musicVoice_ = -1;
     // Channels are reused once a sound ends, so a voice is a channel plus a generation: an old
     // voice never reports, stops or changes the sound that took its channel over.
     std::vector<int> channelVoice_;

@@ -215,6 +215,11 @@ void SdlPlatform::handle(const SDL_Event& e, eng::Input& input, eng::PlatformEve
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
                     setPaused(false, events);
+                    events.redrawNeeded = true;
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    events.redrawNeeded = true;
                     break;
                 default:
                     break;

@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Start-up of the game to its first floor frame, against a bare SDL program, in one run.
+
+The game runs with --startup-probe: it prints its CPU seconds (every thread), the monotonic clock and its
+resident memory the moment the main scene's first frame is on screen, and quits. tools/bare_window.cpp
+(built as build/bare_window) opens a 540x960 window and renderer the way the game does, presents once and
+prints the same line. The two run in turn (game, bare, game, bare, ...) after a warm-up run of each, so
+both see the same machine; every game run gets a fresh data folder (a new game, or the given save).
+
+  tools/startup_vs_bare.py [--runs N] [--build DIR] [--full-floor] [--save FILE] [--software]
+
+Wall time is from just before the program is started to its line, CPU time is what the process itself
+says (so the X server's share is in neither). Without a DISPLAY the script runs itself under xvfb-run, one
+virtual screen for all runs. SDL_AUDIODRIVER defaults to "dummy": the mixer opens a device that plays to
+nowhere, so the game loads and starts its sounds as it would on a machine with sound (with no device at
+all it plays muted and loads nothing). Prints medians, the medians of the pairwise ratios and min-max.
+"""
+import argparse
+import os
+import pathlib
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+
+# A built-up station in the game's save format: every stage at level 3, the top car frequency.
+FULL_FLOOR_SAVE = (
+    '{"senceLevel":1,"currentExp":"0","currentLevel":1,"currenPriceLevel":1,"speedLevel":1,"equipLevel":72,'
+    '"lineUpCount":4,"EquipConut":72,"currentMoney":"0","currentDiamond":100,"CarLevelInfo":{"0":1,"1":1,'
+    '"2":1,"3":1,"4":0,"5":0,"6":0,"7":0,"8":0,"9":0},"queueUpLevel":5,"car_frequencyLevel":20,'
+    '"gifts_extra_priceLevel":1,"store_speed_extraLevel":1,"wc_speed_extraLevel":1,"managerLevel":1,'
+    '"isFirstLoad":1,"TodayIsRolling":"","isPraised":false,"MachineLevels":[3,3,3,3,3,3,3,3,3,3,3,3,3,3,'
+    '3,3,3,3,3,3,3,3,3,3],"lastQuitTime":1797933600,"LastFetchFreeDiamondTime":0,"guildIndex":0}'
+)
+
+
+def parse_line(out, what):
+    for line in out.splitlines():
+        parts = line.split()
+        if parts and parts[0] == what:
+            return {k: float(v) for k, v in (p.split("=", 1) for p in parts[1:])}
+    return None
+
+
+def run_once(cmd, what, env):
+    start = time.monotonic()
+    done = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                          timeout=120)
+    got = parse_line(done.stdout, what)
+    if got is None:
+        raise SystemExit(f"no '{what}' line from {' '.join(cmd)} (exit {done.returncode})")
+    return {"cpu": got["cpu_s"], "wall": got["monotonic_s"] - start, "rss": got["rss_kib"] / 1024.0}
+
+
+def game_once(game, save, software, env):
+    data = tempfile.mkdtemp(prefix="ww-startup-")
+    try:
+        if save is not None:
+            pathlib.Path(data, "info").write_text(save)
+        cmd = [game, "--window", "540x960", "--data-dir", data, "--startup-probe"]
+        if software:
+            cmd += ["--screenshot", os.path.join(data, "shot.png")]  # the game then draws in software
+        return run_once(cmd, "first-floor-frame", env)
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
+
+
+def summary(name, runs):
+    row = []
+    for key, unit in (("cpu", "s"), ("wall", "s"), ("rss", "MiB")):
+        values = [r[key] for r in runs]
+        row.append(f"{key} {statistics.median(values):.3f} {unit} ({min(values):.3f}-{max(values):.3f})")
+    print(f"{name:6} " + ", ".join(row))
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--runs", type=int, default=7)
+    ap.add_argument("--build", default=str(ROOT / "build"), help="folder with wrenchworks and bare_window")
+    ap.add_argument("--full-floor", action="store_true", help="start from a built-up station")
+    ap.add_argument("--save", help="start from this save file instead")
+    ap.add_argument("--software", action="store_true", help="both on SDL's software renderer")
+    args = ap.parse_args()
+
+    if not os.environ.get("DISPLAY") and not os.environ.get("WAYLAND_DISPLAY"):
+        if not shutil.which("xvfb-run"):
+            raise SystemExit("no display and no xvfb-run (Debian: xvfb)")
+        cmd = ["xvfb-run", "-a", "-s", "-screen 0 720x1280x24", sys.executable, __file__] + sys.argv[1:]
+        sys.exit(subprocess.call(cmd))
+
+    game = os.path.join(args.build, "wrenchworks")
+    bare = os.path.join(args.build, "bare_window")
+    for exe in (game, bare):
+        if not os.access(exe, os.X_OK):
+            raise SystemExit(f"{exe} is missing: ninja -C {args.build} wrenchworks bare_window")
+    save = None
+    if args.save:
+        save = pathlib.Path(args.save).read_text()
+    elif args.full_floor:
+        save = FULL_FLOOR_SAVE
+    env = dict(os.environ)
+    env.setdefault("SDL_AUDIODRIVER", "dummy")
+    bare_cmd = [bare] + (["--software"] if args.software else [])
+
+    game_once(game, save, args.software, env)  # warm-up: files in the page cache, as on a second start
+    run_once(bare_cmd, "first-frame", env)
+    games, bares = [], []
+    for _ in range(args.runs):
+        games.append(game_once(game, save, args.software, env))
+        bares.append(run_once(bare_cmd, "first-frame", env))
+
+    print(f"start-up to the first floor frame, {args.runs} pairs, "
+          f"{'full floor' if save else 'new game'}, audio driver {env['SDL_AUDIODRIVER']}, "
+          f"{'software' if args.software else 'default'} renderer, display {env.get('DISPLAY')}")
+    summary("game", games)
+    summary("bare", bares)
+    for key in ("cpu", "wall"):
+        ratios = [g[key] / b[key] for g, b in zip(games, bares) if b[key] > 0]
+        print(f"ratio {key} {statistics.median(ratios):.2f}x ({min(ratios):.2f}-{max(ratios):.2f})")
+
+
+if __name__ == "__main__":
+    main()
