@@ -165,9 +165,15 @@ int Run(const Options& o) {
         if (o.frames && framesRun + 1 >= *o.frames) engine.RequestQuit();
         if (eng::Application::QuitSignalled()) engine.app().Quit();
     });
+    // The start-up probe's last frame is the floor's first: --screenshot shows that one.
+    bool probed = false, splashProbed = false;
+    auto lastFrame = [&] {
+        return engine.quitting() ||
+               (o.startupProbe && !probed && engine.scene().name() == lunchImage::kMainSceneName);
+    };
     // Headless runs draw only what is looked at: script screenshots and the last frame.
     if (o.headless) {
-        engine.shouldDraw = [&] { return runner.screenshotPending() || engine.quitting(); };
+        engine.shouldDraw = [&] { return runner.screenshotPending() || lastFrame(); };
     } else {
         // The splash is one still picture: it is drawn once and again only when the window asks for it
         // (uncovered, resized) or a script looks at it, not sixty times a second while it waits.
@@ -175,7 +181,7 @@ int Run(const Options& o) {
         engine.shouldDraw = [&, splashShown]() mutable {
             if (engine.scene().name() != kLaunchScene) return true;
             const bool draw =
-                !splashShown || engine.redrawNeeded() || runner.screenshotPending() || engine.quitting();
+                !splashShown || engine.redrawNeeded() || runner.screenshotPending() || lastFrame();
             splashShown = true;
             return draw;
         };
@@ -183,13 +189,12 @@ int Run(const Options& o) {
     bool screenshotFailed = false;
     engine.beforePresent.add([&] {
         runner.OnBeforePresent();
-        if (!o.screenshot.empty() && engine.quitting() && !screenshotFailed &&
+        if (!o.screenshot.empty() && lastFrame() && !screenshotFailed &&
             !engine.platform().renderer().SavePNG(o.screenshot))
             screenshotFailed = true;
     });
 
     // The start-up's cost up to the first frame of the floor on screen, for tools/startup_vs_bare.py.
-    bool probed = false, splashProbed = false;
     if (o.startupProbe)
         engine.afterPresent.add([&] {
             if (!splashProbed && engine.scene().name() == kLaunchScene) {

@@ -46,14 +46,18 @@ def parse_line(out, what):
     return None
 
 
-def run_once(cmd, what, env):
+def run_once(cmd, whats, env):
+    """The figures of each named line, from just before the start."""
     start = time.monotonic()
     done = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
                           timeout=120)
-    got = parse_line(done.stdout, what)
-    if got is None:
-        raise SystemExit(f"no '{what}' line from {' '.join(cmd)} (exit {done.returncode})")
-    return {"cpu": got["cpu_s"], "wall": got["monotonic_s"] - start, "rss": got["rss_kib"] / 1024.0}
+    figures = []
+    for what in whats:
+        got = parse_line(done.stdout, what)
+        if got is None:
+            raise SystemExit(f"no '{what}' line from {' '.join(cmd)} (exit {done.returncode})")
+        figures.append({"cpu": got["cpu_s"], "wall": got["monotonic_s"] - start, "rss": got["rss_kib"] / 1024.0})
+    return figures
 
 
 def game_once(game, save, software, env):
@@ -64,7 +68,7 @@ def game_once(game, save, software, env):
         cmd = [game, "--window", "540x960", "--data-dir", data, "--startup-probe"]
         if software:
             cmd += ["--screenshot", os.path.join(data, "shot.png")]  # the game then draws in software
-        return run_once(cmd, "first-floor-frame", env)
+        return run_once(cmd, ["first-splash-frame", "first-floor-frame"], env)
     finally:
         shutil.rmtree(data, ignore_errors=True)
 
@@ -74,7 +78,7 @@ def summary(name, runs):
     for key, unit in (("cpu", "s"), ("wall", "s"), ("rss", "MiB")):
         values = [r[key] for r in runs]
         row.append(f"{key} {statistics.median(values):.3f} {unit} ({min(values):.3f}-{max(values):.3f})")
-    print(f"{name:6} " + ", ".join(row))
+    print(f"{name:7}" + ", ".join(row))
 
 
 def main():
@@ -107,20 +111,24 @@ def main():
     bare_cmd = [bare] + (["--software"] if args.software else [])
 
     game_once(game, save, args.software, env)  # warm-up: files in the page cache, as on a second start
-    run_once(bare_cmd, "first-frame", env)
-    games, bares = [], []
+    run_once(bare_cmd, ["first-frame"], env)
+    splashes, games, bares = [], [], []
     for _ in range(args.runs):
-        games.append(game_once(game, save, args.software, env))
-        bares.append(run_once(bare_cmd, "first-frame", env))
+        splash, floor = game_once(game, save, args.software, env)
+        splashes.append(splash)
+        games.append(floor)
+        bares.append(run_once(bare_cmd, ["first-frame"], env)[0])
 
     print(f"start-up to the first floor frame, {args.runs} pairs, "
           f"{'full floor' if save else 'new game'}, audio driver {env['SDL_AUDIODRIVER']}, "
           f"{'software' if args.software else 'default'} renderer, display {env.get('DISPLAY')}")
-    summary("game", games)
+    summary("splash", splashes)
+    summary("floor", games)
     summary("bare", bares)
-    for key in ("cpu", "wall"):
-        ratios = [g[key] / b[key] for g, b in zip(games, bares) if b[key] > 0]
-        print(f"ratio {key} {statistics.median(ratios):.2f}x ({min(ratios):.2f}-{max(ratios):.2f})")
+    for name, runs in (("floor", games), ("splash", splashes)):
+        for key in ("cpu", "wall"):
+            ratios = [g[key] / b[key] for g, b in zip(runs, bares) if b[key] > 0]
+            print(f"{name}/bare {key} {statistics.median(ratios):.2f}x ({min(ratios):.2f}-{max(ratios):.2f})")
 
 
 if __name__ == "__main__":

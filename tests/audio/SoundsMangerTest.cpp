@@ -1,3 +1,4 @@
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
@@ -10,8 +11,11 @@
 
 #include "audio/SoundsManger.h"
 #include "engine/Audio.h"
+#include "engine/Engine.h"
 #include "engine/Preferences.h"
 #include "engine/Scene.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "platform/sdl/SdlAudio.h"
 #include "tests/engine/TestPlatform.h"
 #include "tests/support/LogGuard.h"
 
@@ -258,6 +262,51 @@ TEST(SoundsManger, MusicPerMapLoopsAndAMissingMapKeepsTheCurrentMusic) {
     // A loop outlives its clip's length.
     f.frames(int(music->clip()->lengthSeconds * 60) + 30);
     EXPECT_TRUE(music->isPlaying());
+}
+
+// With a sound device: at start only the effects are decoded and no track is opened; the music of a map
+// plays from its stream at the stored volume, the next map's track replaces it, and the volume and mute
+// settings reach the stream.
+TEST(SoundsManger, OnTheMixerOnlyTheCurrentMapsTrackIsOpenAndTheVolumesReachIt) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    auto device = plat::SdlMixerDevice::Open();
+    if (!device) GTEST_SKIP() << "no audio driver";
+    plat::SdlMixerDevice* mixer = device.get();
+    plat::HeadlessPlatform platform;
+    platform.setAudio(std::move(device));
+    eng::Engine engine(platform, test::EngineFixture::withDataDir(config()));
+    engine.prefs().SetFloat("Music", 0.5f);
+    SoundsManger* sm = nullptr;
+    {
+        eng::Scene::BuildScope scope(engine.scene());
+        sm = engine.scene().CreateObject("SoundsManger")->AddComponent<SoundsManger>();
+    }
+    for (const auto& [name, clip] : sm->mDic)
+        EXPECT_EQ(clip->load,
+                  name.rfind("Background_Music_", 0) == 0 ? eng::ClipLoad::Streamed : eng::ClipLoad::Decoded)
+            << name;
+    EXPECT_FALSE(mixer->streamOpen());
+
+    sm->PlayMusic(1);
+    eng::AudioSource* music = sm->mMusicAdSource.get();
+    ASSERT_TRUE(music && music->isPlaying());
+    EXPECT_TRUE(mixer->streamOpen());
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+
+    sm->PlaySound(AudioSourceType::Clicked_Sound, false);  // an effect beside the music
+    sm->PlayMusic(2);
+    EXPECT_EQ(music->clip()->name, "Background_Music_2");
+    EXPECT_TRUE(music->isPlaying());
+    sm->SetMusicValue(0);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+    sm->SetMusicValue(1);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME);
+    sm->SetSoundsValue(0);  // effects only
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME);
+    EXPECT_TRUE(music->isPlaying());
+    engine.scene().DestroyAll();
+    EXPECT_EQ(Mix_PlayingMusic(), 0);  // the player's end stops its track
 }
 
 TEST(SoundsManger, MusicForAMissingMapBeforeAnyMusicLeavesASilentPlayer) {

@@ -1,3 +1,4 @@
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -291,6 +292,11 @@ struct FakeDevice : eng::IAudioDevice {
         files.push_back(file);
         return int(files.size()) - 1;
     }
+    std::vector<std::string> streams;
+    int LoadStream(const std::string& file) override {
+        streams.push_back(file);
+        return 100 + int(streams.size()) - 1;
+    }
     double ClipLengthSeconds(int) const override { return 9.0; }
     int Play(int clip, float volume, bool loop) override {
         voices.push_back({clip, volume, loop});
@@ -343,6 +349,78 @@ TEST(DeviceAudio, TheDevicePlaysAndSaysWhenItEnds) {
     EXPECT_TRUE(platform.device.voices[1].loop);
     engine.scene().DestroyAll();
     EXPECT_TRUE(platform.device.voices[1].stopped);  // destroyed players fall silent
+}
+
+TEST(DeviceAudio, StreamedClipsGoToTheDeviceAsStreamsWithTheirLengthFromTheHeader) {
+    SoundDir dir;
+    dir.put("Background_Music_1.ogg", oggVorbis(22050, 44100, false));  // 2 s
+    DevicePlatform platform;
+    eng::EngineConfig c;
+    c.assetRoots = {dir.root.string()};
+    eng::Engine engine(platform, test::EngineFixture::withDataDir(c));
+    auto music = engine.audio().GetClip("sounds/Background_Music_1", eng::ClipLoad::Streamed);
+    ASSERT_TRUE(music);
+    EXPECT_EQ(music->load, eng::ClipLoad::Streamed);
+    EXPECT_EQ(music->deviceClip, 100);
+    EXPECT_NEAR(music->lengthSeconds, 2.0, 1e-9);
+    EXPECT_TRUE(platform.device.files.empty());  // nothing decoded
+    ASSERT_EQ(platform.device.streams.size(), 1u);
+    // A path is held the way it was first asked for.
+    EXPECT_EQ(engine.audio().GetClip("sounds/Background_Music_1"), music);
+    EXPECT_EQ(platform.device.streams.size(), 1u);
+}
+
+// The mixer's music stream behind streamed clips: opened when it plays, one at a time, apart from the
+// effect channels, with its own volume.
+TEST(SdlMixerDevice, StreamedClipsPlayOneAtATimeOnTheMusicStream) {
+    testlog::ExpectError("audio: cannot open");
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    auto device = plat::SdlMixerDevice::Open();
+    if (!device) GTEST_SKIP() << "no audio driver";
+    SoundDir dir;
+    const std::string tracks = std::string(WW_SOURCE_DIR) + "/assets/sounds/";
+    const int missing = device->LoadStream((dir.root / "missing.ogg").string());
+    ASSERT_GE(missing, 0);  // nothing is read until it plays
+    EXPECT_FALSE(device->streamOpen());
+    EXPECT_LT(device->Play(missing, 1, true), 0);
+
+    const int first = device->LoadStream(tracks + "Background_Music_3.ogg");
+    const int second = device->LoadStream(tracks + "Background_Music_1.ogg");
+    const int effect = device->LoadClip(dir.put("click.wav", wav(22050, 1, 22050)));
+    ASSERT_GE(effect, 0);
+    EXPECT_FALSE(device->streamOpen());
+
+    int a = device->Play(first, 0.5f, true);
+    ASSERT_GE(a, 0);
+    EXPECT_TRUE(device->streamOpen());
+    EXPECT_TRUE(device->IsPlaying(a));
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+    device->SetVolume(a, 0);  // muted music still plays
+    EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+    EXPECT_TRUE(device->IsPlaying(a));
+
+    // An effect sounds beside the music and stopping it leaves the music alone.
+    int click = device->Play(effect, 1, false);
+    ASSERT_GE(click, 0);
+    EXPECT_NE(click, a);
+    device->Stop(click);
+    EXPECT_TRUE(device->IsPlaying(a));
+
+    // Another track ends the first; the old voice then reports, stops and changes nothing.
+    int b = device->Play(second, 1, true);
+    ASSERT_GE(b, 0);
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(device->IsPlaying(a));
+    device->Stop(a);
+    device->SetVolume(a, 0.1f);
+    EXPECT_TRUE(device->IsPlaying(b));
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME);
+
+    device->Stop(b);
+    EXPECT_FALSE(device->IsPlaying(b));
+    int again = device->Play(second, 1, false);  // the same track again, from the start
+    EXPECT_TRUE(device->IsPlaying(again));
+    EXPECT_FALSE(device->IsPlaying(b));
 }
 
 TEST(SdlMixerDevice, VoicesOnReusedChannelsStayApart) {

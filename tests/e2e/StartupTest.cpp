@@ -1,0 +1,60 @@
+// Start-up in a window (SDL's dummy video driver): the splash, the main scene built behind it, and the
+// probe the start-up measurement reads.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/e2e/Binary.h"
+
+namespace {
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+double field(const std::string& output, const std::string& line, const std::string& key) {
+    size_t at = output.find(line + " ");
+    if (at == std::string::npos) return -1;
+    size_t k = output.find(key + "=", at);
+    if (k == std::string::npos) return -1;
+    return std::stod(output.substr(k + key.size() + 1));
+}
+
+TEST(StartUp, TheProbeReportsTheSplashAndTheFloorsFirstFramesAndQuits) {
+    TempDir d;
+    RunResult r = run("--window 540x960 --startup-probe --data-dir " + d / "data");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const double splash = field(r.output, "first-splash-frame", "monotonic_s");
+    const double floor = field(r.output, "first-floor-frame", "monotonic_s");
+    ASSERT_GT(splash, 0) << r.output;
+    ASSERT_GT(floor, splash) << r.output;
+    EXPECT_GT(floor - splash, 0.9);  // the splash's second, in real time
+    EXPECT_GT(field(r.output, "first-floor-frame", "cpu_s"), field(r.output, "first-splash-frame", "cpu_s"));
+    EXPECT_GT(field(r.output, "first-floor-frame", "rss_kib"), 0);
+    EXPECT_TRUE(fs::exists(d / "data/info"));  // a normal quit, with its save
+}
+
+TEST(StartUp, TheSplashHeldStillIsStillTheSplashWhenLookedAtAndTheFloorFollows) {
+    TempDir d;
+    writeFile(d / "s.txt", "wait 0.5s\nscreenshot " + d / "splash.png" + "\nwait 1s\nscreenshot " +
+                               d / "floor.png" + "\nsnapshot " + d / "floor.json" + "\nquit\n");
+    RunResult r = run("--window 540x960 --data-dir " + d / "data" + " --script " + d / "s.txt");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string splash = slurp(d / "splash.png"), floor = slurp(d / "floor.png");
+    EXPECT_GT(splash.size(), 10000u);  // a picture, not an empty frame
+    EXPECT_GT(floor.size(), 10000u);
+    EXPECT_NE(splash, floor);
+    EXPECT_TRUE(readJson(d / "floor.json").contains("machines"));
+}
+
+// Quitting while the splash shows throws the main scene built behind it away unwoken: nothing of the game
+// ran, so nothing is saved.
+TEST(StartUp, QuittingDuringTheSplashRunsNothingOfTheMainScene) {
+    TempDir d;
+    RunResult r = run("--window 540x960 --frames 5 --data-dir " + d / "data");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(fs::exists(d / "data/info"));
+    EXPECT_EQ(r.output.find("start-up: the outside services"), std::string::npos) << r.output;
+}
+
+}  // namespace
