@@ -20,6 +20,7 @@ class Scene;
 class GameObject;
 class Component;
 class Engine;
+struct RoutineSlot;
 
 // A weak reference to an object or component that is empty once its target is destroyed. Read on the main
 // thread only: the pointer is handed out after a check that the target is still there, without taking a
@@ -156,6 +157,9 @@ class Component : public std::enable_shared_from_this<Component> {
     bool startQueued_ = false;
     uint8_t skipsPhases_ = 0;  // passes whose hook is the empty one
     uint64_t passOrder_ = 0;   // order of registration in the scene: the order of every pass
+    // The scene's slots of this component's live routines, oldest first: stopping or asking by name looks
+    // only here, not through every routine of the scene.
+    std::vector<RoutineSlot*> routineSlots_;
 };
 
 class GameObject : public std::enable_shared_from_this<GameObject> {

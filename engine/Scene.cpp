@@ -20,14 +20,43 @@ void guarded(F&& f) {
         log::error("unknown exception in a component hook");
     }
 }
+}  // namespace
+
+// Hooks may reshape the tree while it is walked, so a walk visits the children and components an object had
+// when it was reached. Those lists are held on stacks the scene keeps (entries above `from` belong to this
+// call; nested walks push above them and pop back), so a walk allocates nothing once the stacks have grown.
+template <class T>
+class Scene::Snapshot {
+  public:
+    Snapshot(std::vector<std::shared_ptr<T>>& stack, const std::vector<std::shared_ptr<T>>& items)
+        : stack_(stack), from_(stack.size()) {
+        stack_.insert(stack_.end(), items.begin(), items.end());
+        to_ = stack_.size();
+    }
+    ~Snapshot() { stack_.resize(from_); }
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+    size_t size() const { return to_ - from_; }
+    // Read afresh each time: a nested walk may have moved the stack.
+    T& operator[](size_t i) const { return *stack_[from_ + i]; }
+
+  private:
+    std::vector<std::shared_ptr<T>>& stack_;
+    size_t from_, to_;
+};
 
 template <class F>
-void forEachInTree(GameObject& obj, F&& f) {
-    f(obj);
-    auto children = obj.children();  // hooks may reshape the tree
-    for (auto& ch : children) forEachInTree(*ch, f);
+void Scene::forEachComponentOf(GameObject& obj, F&& f) {
+    Snapshot<Component> comps(componentStack_, obj.components_);
+    for (size_t i = 0; i < comps.size(); ++i) f(comps[i]);
 }
-}  // namespace
+
+template <class F>
+void Scene::forEachInTree(GameObject& obj, F&& f) {
+    f(obj);
+    Snapshot<GameObject> children(objectStack_, obj.children_);
+    for (size_t i = 0; i < children.size(); ++i) forEachInTree(children[i], f);
+}
 
 // ---- per-frame passes ----
 
@@ -133,19 +162,17 @@ void Scene::registerComponent(Component* c) {
 
 void Scene::wake(GameObject& obj) {
     if (obj.isDestroyed() || !obj.activeSelf()) return;
-    auto comps = obj.components_;
-    for (auto& c : comps) {
-        if (c->destroyed_ || !obj.activeInHierarchy()) continue;
-        if (!c->awoken_) {
-            c->awoken_ = true;
-            guarded([&] { c->Awake(); });
+    forEachComponentOf(obj, [&](Component& c) {
+        if (c.destroyed_ || !obj.activeInHierarchy()) return;
+        if (!c.awoken_) {
+            c.awoken_ = true;
+            guarded([&] { c.Awake(); });
         }
-        if (c->enabled_ && !c->destroyed_ && !c->enabledCalled_ && obj.activeInHierarchy())
-            enableComponent(*c);
-    }
-    auto children = obj.children_;
-    for (auto& ch : children)
-        if (ch->activeSelf()) wake(*ch);
+        if (c.enabled_ && !c.destroyed_ && !c.enabledCalled_ && obj.activeInHierarchy()) enableComponent(c);
+    });
+    Snapshot<GameObject> children(objectStack_, obj.children_);
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i].activeSelf()) wake(children[i]);
 }
 
 void Scene::activate(GameObject& obj) {
@@ -158,11 +185,10 @@ void Scene::activate(GameObject& obj) {
 
 void Scene::deactivate(GameObject& obj) {
     forEachInTree(obj, [&](GameObject& o) {
-        auto comps = o.components_;
-        for (auto& c : comps) {
-            disableComponent(*c);
-            stopRoutines(*c, {}, true);
-        }
+        forEachComponentOf(o, [&](Component& c) {
+            disableComponent(c);
+            stopRoutines(c, {}, true);
+        });
     });
 }
 
@@ -285,13 +311,10 @@ void Scene::destroyComponentNow(Component& c) {
 void Scene::destroyNow(GameObject& obj) {
     if (obj.destroyed_) return;
     auto keep = obj.selfShared();
+    forEachInTree(obj,
+                  [&](GameObject& o) { forEachComponentOf(o, [&](Component& c) { disableComponent(c); }); });
     forEachInTree(obj, [&](GameObject& o) {
-        auto comps = o.components_;
-        for (auto& c : comps) disableComponent(*c);
-    });
-    forEachInTree(obj, [&](GameObject& o) {
-        auto comps = o.components_;
-        for (auto& c : comps) destroyComponentNow(*c);
+        forEachComponentOf(o, [&](Component& c) { destroyComponentNow(c); });
         o.destroyed_ = true;
     });
     obj.detachFromParent();
@@ -364,6 +387,7 @@ uint64_t Scene::startRoutine(Component& owner, Routine routine, std::string_view
     s->name.assign(name);
     s->handle = routine.release();
     routines_.push_back(std::move(slot));
+    owner.routineSlots_.push_back(s);
     uint64_t id = s->id;
     if (!step(*s)) killSlot(*s);
     return id;
@@ -395,7 +419,10 @@ bool Scene::step(RoutineSlot& slot) {
 }
 
 void Scene::killSlot(RoutineSlot& slot) {
-    slot.stopped = true;
+    if (!slot.stopped) {
+        slot.stopped = true;
+        std::erase(slot.owner->routineSlots_, &slot);
+    }
     if (!slot.running && slot.handle) {
         // Destroying the frame runs its locals' destructors, which may stop further routines.
         auto h = slot.handle;
@@ -419,21 +446,32 @@ void Scene::ResumeRoutines() {
     sweepRoutines();
 }
 
+// Oldest first, as they were started. Ending a routine runs its locals' destructors, which may stop or start
+// routines of this component too, so the search starts over after each one.
 void Scene::stopRoutines(Component& owner, std::string_view name, bool all) {
-    for (size_t i = 0; i < routines_.size(); ++i) {
-        RoutineSlot* s = routines_[i].get();
-        if (s->owner == &owner && !s->stopped && (all || s->name == name)) killSlot(*s);
+    for (;;) {
+        RoutineSlot* hit = nullptr;
+        for (RoutineSlot* s : owner.routineSlots_)
+            if (all || s->name == name) {
+                hit = s;
+                break;
+            }
+        if (!hit) return;
+        killSlot(*hit);
     }
 }
 
 void Scene::stopRoutineId(Component& owner, uint64_t id) {
-    for (auto& s : routines_)
-        if (s->owner == &owner && s->id == id && !s->stopped) killSlot(*s);
+    for (RoutineSlot* s : owner.routineSlots_)
+        if (s->id == id) {
+            killSlot(*s);
+            return;
+        }
 }
 
 bool Scene::routineRunning(const Component& owner, std::string_view name) const {
-    for (auto& s : routines_)
-        if (s->owner == &owner && !s->stopped && s->name == name) return true;
+    for (const RoutineSlot* s : owner.routineSlots_)
+        if (s->name == name) return true;
     return false;
 }
 

@@ -12,6 +12,19 @@ namespace eng {
 
 class Engine;
 
+// One running routine of a component, as the scene schedules it.
+struct RoutineSlot {
+    uint64_t id = 0;
+    Component* owner = nullptr;
+    std::string name;
+    Routine::Handle handle;
+    bool stopped = false;
+    bool running = false;
+    bool waitSeconds = false;
+    double resumeAt = 0;
+    int64_t suspendedFrame = 0;
+};
+
 // Something that can produce a fresh object tree on request. The template itself is never placed
 // in a scene; every Instantiate builds a new copy.
 struct Template {
@@ -128,17 +141,12 @@ class Scene {
         bool holes_ = false;
     };
 
-    struct RoutineSlot {
-        uint64_t id = 0;
-        Component* owner = nullptr;
-        std::string name;
-        Routine::Handle handle;
-        bool stopped = false;
-        bool running = false;
-        bool waitSeconds = false;
-        double resumeAt = 0;
-        int64_t suspendedFrame = 0;
-    };
+    template <class T>
+    class Snapshot;
+    template <class F>
+    void forEachComponentOf(GameObject& obj, F&& f);
+    template <class F>
+    void forEachInTree(GameObject& obj, F&& f);
 
     void endBuild();
     void registerComponent(Component* c);
@@ -175,6 +183,8 @@ class Scene {
     std::vector<std::unique_ptr<RoutineSlot>> routines_;
     std::vector<std::unique_ptr<RoutineSlot>> spareSlots_;  // finished slots, reused with their name's room
     std::vector<GameObject*> pendingWake_;
+    std::vector<std::shared_ptr<GameObject>> objectStack_;  // walks over the tree (see Snapshot)
+    std::vector<std::shared_ptr<Component>> componentStack_;
     std::vector<std::shared_ptr<GameObject>> graveyard_;  // destroyed this frame, freed at its end
     std::vector<std::shared_ptr<Component>> componentGraveyard_;
     uint64_t nextRoutineId_ = 0;

@@ -306,7 +306,7 @@ namespace {
 
 // The journey's routines by name, in the order a car runs them.
 struct NamedRoutine {
-    const char* name;
+    std::string_view name;
     eng::Routine (SLCarAnimation::*start)();
 };
 const NamedRoutine kRoutines[] = {
@@ -324,16 +324,19 @@ const NamedRoutine kRoutines[] = {
 
 }  // namespace
 
-bool SLCarAnimation::StartRoutine(const std::string& name) {
+bool SLCarAnimation::StartRoutine(std::string_view name) {
     const NamedRoutine* found = nullptr;
     for (const NamedRoutine& r : kRoutines)
-        if (name == r.name) found = &r;
+        if (name == r.name) {
+            found = &r;
+            break;
+        }
     if (!found) return false;
     eng::Routine r = (this->*found->start)();
     // A phase runs once at a time: starting it while a copy runs replaces that copy. Two copies of one
     // phase would each advance MoveToLocation, and the car would aim past its stop and halt for good.
-    StopCoroutine(name);
-    StartCoroutine(std::move(r), name);
+    StopCoroutine(found->name);
+    StartCoroutine(std::move(r), found->name);
     return true;
 }
 

@@ -16,6 +16,7 @@
 // ends does not depend on the width of the arithmetic.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Event.h"
@@ -126,7 +127,7 @@ class SLCarAnimation : public eng::Component {
     eng::Routine JumpingAniamtionToEnd();
     // Starts the routine of that name (one of the ten above) on this car, in place of a copy of it that
     // runs; false for an unknown name.
-    bool StartRoutine(const std::string& name);
+    bool StartRoutine(std::string_view name);
     // The car's queue slot changed (it moved up, or it was given one before its set-up): a car already on
     // the floor drives to it at once. Nothing when the slot is the one it has.
     void TakeQueueSlot(eng::Vec3 slot);
