@@ -18,15 +18,20 @@ Animator& Animator::AddState(AnimatorState state) {
         log::warn("an animator state needs a name; ignored");
         return *this;
     }
-    if (int i = stateIndex(state.name); i >= 0) {
-        states_[size_t(i)] = std::move(state);  // redefining a state replaces it
+    resolvedValid_ = false;
+    auto made = std::make_unique<AnimatorState>(std::move(state));
+    if (int i = stateIndex(made->name); i >= 0) {
+        // Redefining a state replaces it.
+        if (sampling_ > 0) retired_.push_back(std::move(states_[size_t(i)]));
+        states_[size_t(i)] = std::move(made);
         return *this;
     }
-    states_.push_back(std::move(state));
+    states_.push_back(std::move(made));
     return *this;
 }
 
 Animator& Animator::AddBool(std::string name, bool initial) {
+    resolvedValid_ = false;
     for (auto& p : params_)
         if (p.name == name) {
             p.value = initial;
@@ -37,6 +42,7 @@ Animator& Animator::AddBool(std::string name, bool initial) {
 }
 
 Animator& Animator::AddTransition(AnimatorTransition transition) {
+    resolvedValid_ = false;
     transitions_.push_back(std::move(transition));
     return *this;
 }
@@ -47,7 +53,7 @@ bool Animator::HasState(std::string_view name) const {
 
 int Animator::stateIndex(std::string_view name) const {
     for (size_t i = 0; i < states_.size(); ++i)
-        if (states_[i].name == name) return int(i);
+        if (states_[i]->name == name) return int(i);
     return -1;
 }
 
@@ -67,11 +73,11 @@ void Animator::Play(std::string_view stateName, float normalizedTimeStart) {
 }
 
 const std::string& Animator::currentStateName() const {
-    return current_ >= 0 ? states_[size_t(current_)].name : kNoState;
+    return current_ >= 0 ? states_[size_t(current_)]->name : kNoState;
 }
 
 float Animator::currentStateLength() const {
-    return current_ >= 0 ? states_[size_t(current_)].length : 0.0f;
+    return current_ >= 0 ? states_[size_t(current_)]->length : 0.0f;
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
@@ -94,50 +100,75 @@ void Animator::enter(int state, float normalizedTime) {
     normalizedTime_ = std::max(0.0f, normalizedTime);
 }
 
-bool Animator::transitionFires(const AnimatorTransition& tr) const {
+bool Animator::transitionFires(const AnimatorTransition& tr, const Resolved& r) const {
     if (tr.hasExitTime && normalizedTime_ < tr.exitTime) return false;
     if (!tr.hasExitTime && tr.conditions.empty()) return false;  // would fire every advance
-    for (auto& c : tr.conditions) {
-        const Param* p = param(c.parameter);
-        if (!p || p->value != c.value) return false;
-    }
+    for (auto [index, value] : r.conditions)
+        if (index < 0 || params_[size_t(index)].value != value) return false;
     return true;
+}
+
+void Animator::resolve() {
+    resolved_.clear();
+    for (auto& tr : transitions_) {
+        Resolved r;
+        r.anyState = tr.from.empty();
+        r.from = r.anyState ? -1 : stateIndex(tr.from);
+        r.to = stateIndex(tr.to);
+        for (auto& c : tr.conditions) {
+            int index = -1;
+            for (size_t i = 0; i < params_.size(); ++i)
+                if (params_[i].name == c.parameter) {
+                    index = int(i);
+                    break;
+                }
+            r.conditions.push_back({index, c.value});
+        }
+        resolved_.push_back(std::move(r));
+    }
+    resolvedValid_ = true;
 }
 
 void Animator::sample() {
     if (current_ < 0) return;
-    const AnimatorState& s = states_[size_t(current_)];
+    const AnimatorState& s = *states_[size_t(current_)];
     if (!s.effect) return;
     float t =
         s.loop ? normalizedTime_ - std::floor(normalizedTime_) : std::clamp(normalizedTime_, 0.0f, 1.0f);
-    auto effect = s.effect;  // the effect may edit this animator's states
+    ++sampling_;
     try {
-        effect(gameObject(), t);
+        s.effect(gameObject(), t);
     } catch (const std::exception& e) {
         log::errorf("exception in the animation of \"{}\": {}", gameObject().name(), e.what());
     }
+    if (--sampling_ == 0) retired_.clear();
 }
 
+// State and parameter names are unique, so the looked-up indices answer what comparing the names would.
 void Animator::Advance(float deltaSeconds) {
     if (states_.empty()) return;
     if (current_ < 0) enter(0, 0.0f);
+    if (!resolvedValid_) resolve();
 
-    const std::string& now = states_[size_t(current_)].name;
     int next = -1;
-    for (auto& tr : transitions_)
-        if (tr.from.empty() && tr.to != now && transitionFires(tr)) {
-            next = stateIndex(tr.to);
-            if (next >= 0) break;
+    for (size_t i = 0; i < transitions_.size(); ++i) {
+        const Resolved& r = resolved_[i];
+        if (r.anyState && r.to >= 0 && r.to != current_ && transitionFires(transitions_[i], r)) {
+            next = r.to;
+            break;
         }
+    }
     if (next < 0)
-        for (auto& tr : transitions_)
-            if (tr.from == now && transitionFires(tr)) {
-                next = stateIndex(tr.to);
-                if (next >= 0) break;
+        for (size_t i = 0; i < transitions_.size(); ++i) {
+            const Resolved& r = resolved_[i];
+            if (!r.anyState && r.from == current_ && r.to >= 0 && transitionFires(transitions_[i], r)) {
+                next = r.to;
+                break;
             }
+        }
     if (next >= 0) enter(next, 0.0f);
 
-    const float length = states_[size_t(current_)].length;
+    const float length = states_[size_t(current_)]->length;
     const float step = deltaSeconds * speed_;
     if (length > 0.0f)
         normalizedTime_ = std::max(0.0f, normalizedTime_ + step / length);

@@ -21,8 +21,10 @@
 // An animator that is disabled, or whose object is inactive, is frozen: it keeps its state and time and is
 // not advanced. Speed 0 freezes the time too but transitions are still evaluated.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/Object.h"
@@ -88,15 +90,29 @@ class Animator : public Component {
         std::string name;
         bool value = false;
     };
+    // A transition with its names looked up: states and parameters by index (-1: none of that name).
+    struct Resolved {
+        bool anyState = false;
+        int from = -1;
+        int to = -1;
+        std::vector<std::pair<int, bool>> conditions;  // (parameter, value)
+    };
     int stateIndex(std::string_view name) const;
     const Param* param(std::string_view name) const;
-    bool transitionFires(const AnimatorTransition& tr) const;
+    bool transitionFires(const AnimatorTransition& tr, const Resolved& r) const;
+    void resolve();
     void enter(int state, float normalizedTime);
     void sample();
 
-    std::vector<AnimatorState> states_;
+    // Held by pointer: an effect may redefine states while it runs, and the state it belongs to must
+    // outlive the call (a replaced state waits in retired_ until the sample is over).
+    std::vector<std::unique_ptr<AnimatorState>> states_;
+    std::vector<std::unique_ptr<AnimatorState>> retired_;
     std::vector<Param> params_;
     std::vector<AnimatorTransition> transitions_;
+    std::vector<Resolved> resolved_;  // one per transition; made again after any change of the machine
+    bool resolvedValid_ = false;
+    int sampling_ = 0;  // effects running (one may advance its own animator)
     int current_ = -1;
     float normalizedTime_ = 0;
     float speed_ = 1.0f;

@@ -107,7 +107,13 @@ Mat4 Camera::cameraToWorldMatrix() const {
 }
 
 Mat4 Camera::worldToCameraMatrix() const {
-    return inverseAffine(cameraToWorldMatrix());
+    // Asked for every label that follows a car, every frame; the camera moves far less often.
+    if (!toCameraKept_ || !transform().unchangedSince(toCameraAt_)) {
+        toCamera_ = inverseAffine(cameraToWorldMatrix());
+        toCameraAt_ = Transform::stampNow();
+        toCameraKept_ = true;
+    }
+    return toCamera_;
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {

@@ -50,6 +50,12 @@ class Camera : public Component {
     // A camera-space point (x, y, z) lands at x * focalX() / z, y * focalY() / z in -1..1 screen units.
     float focalY() const;
     float focalX() const { return focalY() / aspect(); }
+
+  private:
+    // worldToCameraMatrix as last made, kept while the camera's transform stays as it was.
+    mutable Mat4 toCamera_;
+    mutable uint64_t toCameraAt_ = 0;
+    mutable bool toCameraKept_ = false;
 };
 
 }  // namespace eng

@@ -16,42 +16,61 @@ class Event {
 
     Token add(std::function<void(Args...)> fn) {
         Token t = ++last_;
-        slots_.push_back({t, std::make_shared<std::function<void(Args...)>>(std::move(fn))});
+        slots_.push_back({t, std::make_unique<std::function<void(Args...)>>(std::move(fn))});
         return t;
     }
     void remove(Token t) {
         for (auto it = slots_.begin(); it != slots_.end(); ++it)
             if (it->token == t) {
+                retire(std::move(it->fn));
                 slots_.erase(it);
                 return;
             }
     }
-    void clear() { slots_.clear(); }
+    void clear() {
+        for (auto& s : slots_) retire(std::move(s.fn));
+        slots_.clear();
+    }
     bool empty() const { return slots_.empty(); }
     size_t size() const { return slots_.size(); }
 
     // Subscribers added during the raise wait for the next one; removed ones are skipped. The list is kept
     // in token order, so the raise walks it by token and needs no copy of it.
+    // A subscriber that leaves during a raise is kept until the raise is over, so the one running stays
+    // alive even if it removes itself.
     void operator()(Args... args) {
         const Token newest = last_;
         Token done = 0;
+        ++raising_;
+        struct Done {
+            Event& e;
+            ~Done() {
+                if (--e.raising_ == 0) e.retired_.clear();
+            }
+        } done_{*this};
         for (;;) {
             auto it = std::upper_bound(slots_.begin(), slots_.end(), done,
                                        [](Token t, const Slot& s) { return t < s.token; });
             if (it == slots_.end() || it->token > newest) return;
             done = it->token;
-            auto fn = it->fn;  // stays alive while it runs, even if it removes itself
+            std::function<void(Args...)>* fn = it->fn.get();
             (*fn)(args...);
         }
     }
 
   private:
+    using Fn = std::unique_ptr<std::function<void(Args...)>>;
     struct Slot {
         Token token;
-        std::shared_ptr<std::function<void(Args...)>> fn;
+        Fn fn;
     };
+    void retire(Fn fn) {
+        if (raising_ > 0) retired_.push_back(std::move(fn));
+    }
     std::vector<Slot> slots_;
+    std::vector<Fn> retired_;  // left during a raise
     Token last_ = 0;
+    int raising_ = 0;
 };
 
 }  // namespace eng

@@ -9,20 +9,42 @@ namespace eng {
 
 // ---- Transform ----
 
+const Mat4& Transform::rotation() const {
+    if (rotationDirty_) {
+        rotation_ = Mat4::rotationEuler(localEuler_);
+        rotationDirty_ = false;
+    }
+    return rotation_;
+}
+
+const Mat4& Transform::local() const {
+    if (localDirty_) {
+        local_ = Mat4::translation(localPosition_) * rotation() * Mat4::scale(localScale_);
+        localDirty_ = false;
+    }
+    return local_;
+}
+
+bool Transform::unchangedSince(uint64_t stamp) const {
+    if (changedAt_ > stamp) return false;
+    for (GameObject* p = owner_.parent(); p; p = p->parent())
+        if (p->transform().changedAt_ > stamp) return false;
+    return true;
+}
+
 Mat4 Transform::localMatrix() const {
-    return Mat4::translation(localPosition_) * Mat4::rotationEuler(localEuler_) * Mat4::scale(localScale_);
+    return local();
 }
 
 Mat4 Transform::worldMatrix() const {
-    Mat4 m = localMatrix();
-    for (GameObject* p = owner_.parent(); p; p = p->parent()) m = p->transform().localMatrix() * m;
+    Mat4 m = local();
+    for (GameObject* p = owner_.parent(); p; p = p->parent()) m = p->transform().local() * m;
     return m;
 }
 
 Mat4 Transform::worldRotationMatrix() const {
-    Mat4 m = Mat4::rotationEuler(localEuler_);
-    for (GameObject* p = owner_.parent(); p; p = p->parent())
-        m = Mat4::rotationEuler(p->transform().localEulerAngles()) * m;
+    Mat4 m = rotation();
+    for (GameObject* p = owner_.parent(); p; p = p->parent()) m = p->transform().rotation() * m;
     return m;
 }
 
@@ -32,7 +54,7 @@ Vec3 Transform::position() const {
 
 void Transform::setPosition(Vec3 world) {
     GameObject* p = owner_.parent();
-    localPosition_ = p ? inverseAffine(p->transform().worldMatrix()).transformPoint(world) : world;
+    setLocalPosition(p ? inverseAffine(p->transform().worldMatrix()).transformPoint(world) : world);
 }
 
 Vec3 Transform::eulerAngles() const {
@@ -42,11 +64,11 @@ Vec3 Transform::eulerAngles() const {
 void Transform::setEulerAngles(Vec3 worldDegrees) {
     GameObject* p = owner_.parent();
     if (!p) {
-        localEuler_ = worldDegrees;
+        setLocalEulerAngles(worldDegrees);
         return;
     }
     Mat4 parentInv = inverseAffine(p->transform().worldRotationMatrix());
-    localEuler_ = eulerFromMatrix(parentInv * Mat4::rotationEuler(worldDegrees));
+    setLocalEulerAngles(eulerFromMatrix(parentInv * Mat4::rotationEuler(worldDegrees)));
 }
 
 Vec3 eulerFromMatrix(const Mat4& r) {
@@ -118,7 +140,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
-    if (owner_) owner_->scene().structureChanged();
+    if (owner_) owner_->scene().changed(*this);
     if (destroyed_ || !owner_ || !awoken_ || !owner_->activeInHierarchy()) return;
     if (on)
         owner_->scene().enableComponent(*this);
@@ -169,7 +191,7 @@ void GameObject::SetActive(bool on) {
     if (activeSelf_ == on || destroyed_) return;
     bool parentActive = !parent_ || parent_->activeInHierarchy();
     activeSelf_ = on;
-    scene_.structureChanged();
+    scene_.changed(*this);
     if (!parentActive) return;
     if (on)
         scene_.activate(*this);
@@ -202,7 +224,8 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
     detachFromParent();
     parent_ = newParent;
     (newParent ? newParent->children_ : scene_.roots_).push_back(self);
-    scene_.structureChanged();
+    transform_.touch();
+    scene_.changed(*this);
     if (keepWorld) {
         transform_.setPosition(worldPos);
         transform_.setEulerAngles(worldEuler);
@@ -231,7 +254,7 @@ void GameObject::SetSiblingIndex(int index) {
     list.erase(list.begin() + cur);
     index = std::clamp(index, 0, int(list.size()));
     list.insert(list.begin() + index, self);
-    scene_.structureChanged();
+    scene_.changed(*this);
 }
 
 void GameObject::SetAsLastSibling() {

@@ -5,6 +5,7 @@
 // keeps an object or component across frames holds a Ref, which reads as empty once it is gone.
 #include <any>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,11 +64,22 @@ class Transform {
     explicit Transform(GameObject& owner) : owner_(owner) {}
 
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    void setLocalPosition(Vec3 p) {
+        if (!same(localPosition_, p)) localPosition_ = p, localDirty_ = true, touch();
+    }
     Vec3 localEulerAngles() const { return localEuler_; }
-    void setLocalEulerAngles(Vec3 e) { localEuler_ = e; }
+    void setLocalEulerAngles(Vec3 e) {
+        if (!same(localEuler_, e)) localEuler_ = e, localDirty_ = rotationDirty_ = true, touch();
+    }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalScale(Vec3 s) {
+        if (!same(localScale_, s)) localScale_ = s, localDirty_ = true, touch();
+    }
+
+    // For caches of what follows from the world matrix: a stamp of now, and whether neither this transform
+    // nor one above it has changed (or moved in the tree) since a stamp was taken.
+    static uint64_t stampNow() { return stamp_; }
+    bool unchangedSince(uint64_t stamp) const;
 
     Mat4 localMatrix() const;
     Mat4 worldMatrix() const;
@@ -85,10 +97,26 @@ class Transform {
     GameObject& gameObject() const { return owner_; }
 
   private:
+    // Bit for bit: a value that only looks equal (-0 for 0) may still give another matrix.
+    static bool same(Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
+    // The local matrix and the rotation part, made again only after a change: the world matrices multiply
+    // the same cached factors in the same order, so they come out bit for bit as if made afresh.
+    const Mat4& local() const;
+    const Mat4& rotation() const;
+
+    friend class GameObject;
+    void touch() { changedAt_ = ++stamp_; }
+
     GameObject& owner_;
+    uint64_t changedAt_ = 0;
+    inline static uint64_t stamp_ = 0;  // main thread only
     Vec3 localPosition_{};
     Vec3 localEuler_{};
     Vec3 localScale_{1, 1, 1};
+    mutable bool localDirty_ = true;
+    mutable bool rotationDirty_ = true;
+    mutable Mat4 local_;
+    mutable Mat4 rotation_;
 };
 
 // Euler angles (z, then x, then y, degrees) of a rotation matrix.
@@ -113,6 +141,8 @@ class Component : public std::enable_shared_from_this<Component> {
     void setEnabled(bool on);
     bool isActiveAndEnabled() const;
     bool isDestroyed() const { return destroyed_; }
+    // One of the interface's own components (see markAsInterface).
+    bool isInterface() const { return interface_; }
 
     // Routines run on this component's object: the first step runs inside the call.
     uint64_t StartCoroutine(Routine routine, std::string_view name = {});
@@ -143,11 +173,17 @@ class Component : public std::enable_shared_from_this<Component> {
     // The per-frame passes, as bits.
     static constexpr uint8_t kUpdatePhase = 1, kFixedUpdatePhase = 2, kLateUpdatePhase = 4, kOverlayPhase = 8;
 
+  protected:
+    // For the interface's own components (rectangles, canvases, graphics, controls): a change to one is a
+    // change of the interface, which the pointer pass then collects afresh.
+    void markAsInterface() { interface_ = true; }
+
   private:
     friend class GameObject;
     friend class Scene;
     friend void Destroy(Component*);
     GameObject* owner_ = nullptr;
+    bool interface_ = false;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

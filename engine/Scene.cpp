@@ -58,12 +58,21 @@ void Scene::forEachInTree(GameObject& obj, F&& f) {
     for (size_t i = 0; i < children.size(); ++i) forEachInTree(children[i], f);
 }
 
+bool Scene::holdsInterface(const GameObject& obj) {
+    for (auto& c : obj.components_)
+        if (c->interface_) return true;
+    for (auto& ch : obj.children_)
+        if (holdsInterface(*ch)) return true;
+    return false;
+}
+
 // ---- per-frame passes ----
 
 void Scene::PhaseList::add(Component& c) {
     auto it = std::lower_bound(entries_.begin(), entries_.end(), c.passOrder_,
                                [](const Entry& e, uint64_t o) { return e.order < o; });
     if (it != entries_.end() && it->order == c.passOrder_) {
+        if (!it->c) --holes_;
         it->c = &c;
         return;
     }
@@ -75,15 +84,18 @@ void Scene::PhaseList::add(Component& c) {
 void Scene::PhaseList::remove(Component& c) {
     auto it = std::lower_bound(entries_.begin(), entries_.end(), c.passOrder_,
                                [](const Entry& e, uint64_t o) { return e.order < o; });
-    if (it == entries_.end() || it->order != c.passOrder_) return;
-    if (walking_ > 0) {
-        it->c = nullptr;  // compacted once the pass that walks the list is done
-        holes_ = true;
-        return;
-    }
-    // A pass may not run for a long time (nothing draws the overlay of a headless run), so an entry
-    // removed outside a pass goes at once rather than waiting for one.
-    entries_.erase(it);
+    if (it == entries_.end() || it->order != c.passOrder_ || !it->c) return;
+    // The entry becomes a hole, compacted once the pass that walks the list is done. A pass may not run for
+    // a long time (nothing draws the overlay of a headless run), so holes made outside a pass are also
+    // compacted once they are a quarter of it; one at a time they would each move the rest of the list.
+    it->c = nullptr;
+    ++holes_;
+    if (walking_ == 0 && holes_ * 4 > entries_.size()) compact();
+}
+
+void Scene::PhaseList::compact() {
+    std::erase_if(entries_, [](const Entry& e) { return e.c == nullptr; });
+    holes_ = 0;
 }
 
 template <class F>
@@ -93,10 +105,7 @@ void Scene::PhaseList::run(F&& f) {
         Component* c = entries_[cursor_].c;
         if (c && c->started_ && c->enabledCalled_ && !c->destroyed_) f(*c);
     }
-    if (--walking_ == 0 && holes_) {
-        std::erase_if(entries_, [](const Entry& e) { return e.c == nullptr; });
-        holes_ = false;
-    }
+    if (--walking_ == 0 && holes_ > 0) compact();
 }
 
 size_t Scene::passListCapacityInUse() const {
@@ -144,7 +153,7 @@ void Scene::endBuild() {
 }
 
 void Scene::registerComponent(Component* c) {
-    structureChanged();
+    changed(*c);
     c->passOrder_ = ++nextPassOrder_;
     components_.push_back(c);
     GameObject& owner = c->gameObject();
@@ -193,7 +202,7 @@ void Scene::deactivate(GameObject& obj) {
 }
 
 void Scene::enableComponent(Component& c) {
-    structureChanged();
+    changed(c);
     c.enabledCalled_ = true;
     if (!(c.skipsPhases_ & Component::kUpdatePhase)) updateList_.add(c);
     if (!(c.skipsPhases_ & Component::kFixedUpdatePhase)) fixedUpdateList_.add(c);
@@ -205,7 +214,7 @@ void Scene::enableComponent(Component& c) {
 
 void Scene::disableComponent(Component& c) {
     if (!c.enabledCalled_) return;
-    structureChanged();
+    changed(c);
     c.enabledCalled_ = false;
     updateList_.remove(c);
     fixedUpdateList_.remove(c);
@@ -305,7 +314,7 @@ void Scene::destroyComponentNow(Component& c) {
     stopRoutines(c, {}, true);  // OnDestroy may have started one
     c.destroyed_ = true;
     componentsDirty_ = true;
-    structureChanged();
+    changed(c);
 }
 
 void Scene::destroyNow(GameObject& obj) {

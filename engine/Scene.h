@@ -106,6 +106,19 @@ class Scene {
     // not even across scenes.
     uint64_t structureVersion() const { return structureVersion_; }
     void structureChanged() { structureVersion_ = ++structureStamp_; }
+    // The same for the interface alone: changes that involve an interface component (one on the object,
+    // or anywhere below an object that turns on or off or moves). Cars and other world objects coming
+    // and going leave it as it is.
+    uint64_t interfaceVersion() const { return interfaceVersion_; }
+    void changed(const Component& c) {
+        structureChanged();
+        if (c.interface_) interfaceVersion_ = structureVersion_;
+    }
+    void changed(const GameObject& obj) {
+        structureChanged();
+        if (holdsInterface(obj)) interfaceVersion_ = structureVersion_;
+    }
+    static bool holdsInterface(const GameObject& obj);
 
     size_t objectCount() const { return objectCount_; }
     size_t componentCount() const { return components_.size(); }
@@ -129,6 +142,7 @@ class Scene {
         template <class F>
         void run(F&& f);
         size_t size() const { return entries_.size(); }
+        void compact();
 
       private:
         struct Entry {
@@ -138,7 +152,7 @@ class Scene {
         std::vector<Entry> entries_;
         size_t cursor_ = 0;
         int walking_ = 0;
-        bool holes_ = false;
+        size_t holes_ = 0;  // entries whose component has left
     };
 
     template <class T>
@@ -176,6 +190,7 @@ class Scene {
     PhaseList updateList_, fixedUpdateList_, lateUpdateList_, overlayList_;
     uint64_t nextPassOrder_ = 0;
     uint64_t structureVersion_ = 0;
+    uint64_t interfaceVersion_ = 0;
     inline static uint64_t structureStamp_ = 0;
     std::vector<Component*> pendingStart_;
     std::vector<std::weak_ptr<GameObject>> destroyObjects_;

@@ -89,12 +89,25 @@ int32_t FacilityLevel(const GameManager& game, int row) {
     return validRow(row) ? (game.*kFacilityRows[row].level)() : 0;
 }
 
+namespace {
+
+bool facilityLocked(const FacilityRowInfo& info, int32_t playerLevel) {
+    return info.neededPlayerLevel > 0 && playerLevel < info.neededPlayerLevel;
+}
+
+// The "can I" of a facility row without the texts of its button: asked every frame by the panel's badge.
+bool facilityBuyable(int row, int32_t playerLevel, const BigInt& money, const BigInt& cost) {
+    return !facilityLocked(FacilityRow(row), playerLevel) && !cost.isZero() && money > cost;
+}
+
+}  // namespace
+
 FacilityButtonLook FacilityLook(int row, int32_t playerLevel, const BigInt& money, const BigInt& cost) {
     FacilityButtonLook look;
     look.sprite = kCannotBuySprite;
     look.label = kLabelGrey;
     const FacilityRowInfo& info = FacilityRow(row);
-    if (info.neededPlayerLevel > 0 && playerLevel < info.neededPlayerLevel) {
+    if (facilityLocked(info, playerLevel)) {
         look.text = "LV " + std::to_string(info.neededPlayerLevel);
         return look;
     }
@@ -105,7 +118,7 @@ FacilityButtonLook FacilityLook(int row, int32_t playerLevel, const BigInt& mone
     }
     look.text = Formatting::HumanReadableFilesize(cost);
     look.price = true;
-    if (money > cost) {
+    if (facilityBuyable(row, playerLevel, money, cost)) {
         look.enabled = true;
         look.sprite = kCanBuySprite;
         look.label = kLabelWhite;
@@ -116,8 +129,8 @@ FacilityButtonLook FacilityLook(int row, int32_t playerLevel, const BigInt& mone
 bool CanBuyFacility(const GameManager& game, LevelTypeChangeNotification notification) {
     std::optional<int> row = FacilityRowOf(notification);
     if (!row) return false;
-    const BigInt cost = FacilityCost(FacilityModel(game, *row), *row);
-    return FacilityLook(*row, game.currentLevel(), game.currentMoney, cost).enabled;
+    const BigInt& cost = FacilityModel(game, *row).*kFacilityRows[*row].cost;
+    return facilityBuyable(*row, game.currentLevel(), game.currentMoney, cost);
 }
 
 bool BuyFacility(GameManager& game, LevelTypeChangeNotification notification) {
@@ -151,6 +164,14 @@ std::string ManagerTimeText(int32_t minutes, bool topLevel) {
            (topLevel ? "Your manager is at the top level" : "Upgrade the manager to earn longer");
 }
 
+namespace {
+
+bool managerBuyable(int32_t managerLevel, int32_t price, int32_t diamonds) {
+    return managerLevel < kManagerMaxLevel && diamonds >= price;
+}
+
+}  // namespace
+
 ManagerLook ManagerLookFor(int32_t managerLevel, int32_t price, int32_t minutes, int32_t diamonds) {
     ManagerLook look;
     look.topText = ManagerTimeText(minutes, managerLevel >= kManagerMaxLevel);
@@ -161,7 +182,7 @@ ManagerLook ManagerLookFor(int32_t managerLevel, int32_t price, int32_t minutes,
     }
     look.noticeText = managerLevel == 1 ? "Unlock" : "Upgrade";
     look.diamondText = std::to_string(price);
-    if (diamonds >= price) {
+    if (managerBuyable(managerLevel, price, diamonds)) {
         look.enabled = true;
         look.diamondBgSprite = kCanBuySprite;
         look.label = kLabelWhite;
@@ -184,9 +205,7 @@ bool CanBuyManager(const GameManager& game) {
     const SLLevelManager* tables = game.LevelManager.get();
     if (!tables || !tables->tablesLoaded()) return false;
     const AddtionLevelInfoModel& row = managerRow(game);
-    return ManagerLookFor(game.managerLevel(), row.manager_price_diamond, row.manager_time,
-                          game.currentDiamond)
-        .enabled;
+    return managerBuyable(game.managerLevel(), row.manager_price_diamond, game.currentDiamond);
 }
 
 bool BuyManager(GameManager& game) {

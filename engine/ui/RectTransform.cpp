@@ -77,7 +77,7 @@ void RectTransform::FillParent() {
 namespace {
 
 bool isRootCanvasObject(const GameObject& obj) {
-    auto* c = obj.GetComponent<Canvas>();
+    auto* c = FindInterfacePart<Canvas>(obj, UIBehaviour::kCanvas);
     return c && c->isRootCanvas();
 }
 
@@ -86,7 +86,7 @@ bool isRootCanvasObject(const GameObject& obj) {
 const RectTransform* parentRect(const GameObject& obj) {
     for (GameObject* p = obj.parent(); p; p = p->parent()) {
         if (isRootCanvasObject(*p)) return nullptr;
-        if (auto* rt = p->GetComponent<RectTransform>()) return rt;
+        if (auto* rt = FindInterfacePart<RectTransform>(*p, UIBehaviour::kRectTransform)) return rt;
     }
     return nullptr;
 }
@@ -162,7 +162,7 @@ UIFrame RectTransform::frame() const {
 }
 
 RectTransform& RectTransform::Of(GameObject& obj) {
-    if (auto* rt = obj.GetComponent<RectTransform>()) return *rt;
+    if (auto* rt = FindInterfacePart<RectTransform>(obj, kRectTransform)) return *rt;
     return *obj.AddComponent<RectTransform>();
 }
 
@@ -189,7 +189,7 @@ const std::vector<Canvas*>& Canvas::all() {
 
 bool Canvas::isRootCanvas() const {
     for (GameObject* p = gameObject().parent(); p; p = p->parent())
-        if (p->GetComponent<Canvas>()) return false;
+        if (FindInterfacePart<Canvas>(*p, kCanvas)) return false;
     return true;
 }
 

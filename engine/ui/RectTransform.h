@@ -49,11 +49,21 @@ class UIBehaviour : public Component {
     uint32_t uiKind() const { return kind_; }
 
   protected:
-    explicit UIBehaviour(uint32_t kind) : kind_(kind) {}
+    explicit UIBehaviour(uint32_t kind) : kind_(kind) { markAsInterface(); }
 
   private:
     uint32_t kind_;
 };
+
+// The first live interface component of obj of that kind: what GetComponent<T> finds for T = RectTransform,
+// Canvas, Graphic, ..., without a dynamic cast per component (layout asks this on every step up the tree).
+template <class T>
+T* FindInterfacePart(const GameObject& obj, uint32_t kind) {
+    for (auto& c : obj.components())
+        if (c->isInterface() && !c->isDestroyed())
+            if (auto* u = static_cast<UIBehaviour*>(c.get()); u->uiKind() & kind) return static_cast<T*>(u);
+    return nullptr;
+}
 
 // Where an element sits on the screen: an affine map from the element's own rectangle space (origin at its
 // lower-left corner, reference pixels) to screen pixels, plus the rectangle's size.

@@ -389,15 +389,16 @@ bool UISystem::pointerQuiet(const Scene& scene, const Input& input) const {
         if (p.down) return false;
     const Vec2 m = input.mousePosition();
     return passDone_ && m.x == lastMouse_.x && m.y == lastMouse_.y &&
-           scene.structureVersion() == lastStructure_;
+           scene.interfaceVersion() == lastStructure_;
 }
 
 void UISystem::ProcessInput(Scene& scene, Input& input) {
-    // With the pointer still and the tree unchanged the pass would find what it found last time.
+    // With the pointer still and the interface's tree unchanged the pass would find what it found last time.
     if (pointerQuiet(scene, input)) return;
     passDone_ = true;
     lastMouse_ = input.mousePosition();
-    lastStructure_ = scene.structureVersion();
+    lastStructure_ = scene.interfaceVersion();
+    ++passes_;
     build(scene, false, frame_);
     std::vector<Sample> samples;
     for (auto& p : pointers_) p.seen = false;

@@ -92,6 +92,8 @@ class UISystem {
 
     // Numbers of the latest interface pass, for tests and the diagnostics overlay.
     size_t lastElementCount() const { return lastElementCount_; }
+    // How many frames' pointer passes have collected the interface (the others found nothing to redo).
+    uint64_t pointerPasses() const { return passes_; }
 
   private:
     struct Node {
@@ -180,6 +182,7 @@ class UISystem {
     bool passDone_ = false;
     Vec2 lastMouse_;
     uint64_t lastStructure_ = 0;
+    uint64_t passes_ = 0;
 };
 
 }  // namespace eng

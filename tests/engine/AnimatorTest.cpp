@@ -148,6 +148,33 @@ TEST(Animator, AnyStateAndExitTimeTransitions) {
     EXPECT_TRUE(a->GetBool("Broken"));
 }
 
+// The machine may change after it has run: states, parameters and transitions added later count from the
+// next advance, and an effect may redefine its own state while it runs.
+TEST(Animator, PartsAddedLaterAndStatesRedefinedByTheirOwnEffectCount) {
+    EngineFixture f;
+    auto* obj = f.scene().CreateObject("gate");
+    auto* a = obj->AddComponent<Animator>();
+    std::vector<std::string> ran;
+    a->AddState({"shut", 1.0f, true, [&](eng::GameObject&, float) {
+                     ran.push_back("shut");
+                     // Replaces the running effect (with a capture too big to sit inside the function).
+                     const std::string tag(64, 'x');
+                     a->AddState({"shut", 1.0f, true, [&ran, tag](eng::GameObject&, float) {
+                                      ran.push_back("shut again " + std::to_string(tag.size()));
+                                  }});
+                 }});
+    f.frames(2);
+    EXPECT_EQ(ran, (std::vector<std::string>{"shut", "shut again 64"}));
+
+    a->AddTransition({"shut", "open", {{"Go", true}}, false, 1.0f});  // neither state nor bool exist yet
+    a->SetBool("Go", true);
+    f.frames(1);
+    EXPECT_EQ(a->currentStateName(), "shut");
+    a->AddState({"open", 0.5f, false, {}}).AddBool("Go", true);
+    f.frames(1);
+    EXPECT_EQ(a->currentStateName(), "open");
+}
+
 TEST(Animator, SystemRegistersOnWakeAndForgetsDestroyedAnimators) {
     EngineFixture f;
     auto& sys = f.engine.animators();

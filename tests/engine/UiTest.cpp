@@ -351,6 +351,56 @@ TEST(UiRaycast, PointerOverInterfaceForMouseAndTouches) {
     EXPECT_FALSE(overInUpdate);  // touch 3 alone, over nothing
 }
 
+// With the pointer at rest the interface is collected again only after a change that involves it: cars and
+// other world objects coming, going and turning on and off leave it alone.
+TEST(UiPointer, ARestingPointerRecollectsOnlyAfterAChangeOfTheInterface) {
+    Ui f;
+    GameObject* c = f.canvas("Canvas");
+    GameObject* panel = f.image(c, "panel", {0, 0, 200, 200});
+    GameObject* holder = f.scene().CreateObject("holder");  // a world object with a canvas below it
+    f.canvas("inner")->SetParent(holder);
+    struct Plain : eng::Component {};
+    GameObject* car = nullptr;
+    GameObject* label = nullptr;
+    f.mouseMove({100, 100});
+    f.frame();
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool recollects;
+    };
+    const Step steps[] = {
+        {"a world object is made",
+         [&] {
+             car = f.scene().CreateObject("car");
+             f.scene().CreateObject("wheel", car)->AddComponent<Plain>();
+         },
+         false},
+        {"a world object turns off", [&] { car->SetActive(false); }, false},
+        {"a world object turns on", [&] { car->SetActive(true); }, false},
+        {"a world object goes", [&] { eng::Destroy(car); }, false},
+        {"a label comes in a canvas",
+         [&] {
+             label = f.image(c, "label", {300, 300, 50, 50});
+         },
+         true},
+        {"an image is disabled", [&] { panel->GetComponent<eng::Image>()->setEnabled(false); }, true},
+        {"a label goes", [&] { eng::Destroy(label); }, true},
+        {"a world object above a canvas turns off", [&] { holder->SetActive(false); }, true},
+        {"an interface object moves among its siblings", [&] { panel->SetAsLastSibling(); }, true},
+    };
+    for (const Step& s : steps) {
+        const uint64_t before = f.ui().pointerPasses();
+        s.change();
+        f.frame();
+        f.frame();
+        EXPECT_EQ(f.ui().pointerPasses() - before, s.recollects ? 1u : 0u) << s.what;
+    }
+    f.mouseMove({150, 150});  // pointer input always makes a pass
+    EXPECT_GT(f.ui().pointerPasses(), 0u);
+}
+
 // ---- clicks and drags
 
 TEST(UiPointer, ClickNeedsPressAndReleaseOnTheSameObjectWithinTheThreshold) {
