@@ -168,11 +168,15 @@ void Engine::runFixedSteps() {
 }
 
 void Engine::Frame() {
+    // Events are polled before the frame lock is taken. Polling runs SDL's event watch under SDL's own lock,
+    // and the watch takes the frame lock when the program leaves the screen (on a phone from another
+    // thread): polling inside the frame lock would take the two in the opposite order and could deadlock.
+    // The input and the events are the loop's own; the background entry touches neither.
+    input_.BeginFrame();
+    PlatformEvents events;
+    platform_.PollEvents(input_, events);
     {
         std::lock_guard<std::recursive_mutex> lock(frameMutex_);
-        input_.BeginFrame();
-        PlatformEvents events;
-        platform_.PollEvents(input_, events);
         if (events.pauseChanged) SetBackground(*events.pauseChanged);
         if (events.redrawNeeded) redrawNeeded_ = true;
         afterInput(input_);
