@@ -31,7 +31,11 @@ void HudKeys::Update() {
         if (RightSetting* d = drawer.get(); !taken && d && d->setOpen) d->SettingButtonEvent();
     }
     if (input.GetKeyDown("space")) {
+        // A tap on the floor, so only where a tap would reach it: not through a window's shade, the guide's
+        // mask or a playing advert over the middle of the screen.
+        const eng::Rect canvas = engine().ui().rootFrame().bounds();
+        const bool covered = engine().ui().IsPointerOverUI(canvas.center());
         GameManager* game = GameManager::_instance;
-        if (game && !game->TouchScreenEvent.empty()) game->TouchScreenEvent();
+        if (!covered && game && !game->TouchScreenEvent.empty()) game->TouchScreenEvent();
     }
 }

@@ -150,6 +150,14 @@ void buildSettingWindow(eng::GameObject& root) {
     root.AddComponent<SettingAlertScript>();
 }
 
+// The same with a shade over the whole screen, as the game's windows have.
+void buildShadedWindow(eng::GameObject& root) {
+    buildSettingWindow(root);
+    eng::GameObject* shade = root.scene().CreateObject("shade", &root);
+    eng::RectTransform::Of(*shade).FillParent();
+    shade->AddComponent<eng::Image>()->color = {0, 0, 0, 0.5f};
+}
+
 TEST(SettingAlert, TheWindowsTogglesWriteThePreferencesAndItsCloseButtonClosesIt) {
     Hud h;
     h.engine.resources().RegisterTemplate("Prefabs/UI/SettingAlert",
@@ -179,7 +187,7 @@ TEST(HudKeys, EscapeClosesTheTopWindowThenTheDrawerAndSpaceTapsTheFloor) {
     h.engine.resources().RegisterTemplate("Prefabs/UI/SettingAlert",
                                           eng::Template{"SettingAlert", buildSettingWindow});
     h.engine.resources().RegisterTemplate("Prefabs/UI/SignInAlert",
-                                          eng::Template{"SignInAlert", buildSettingWindow});
+                                          eng::Template{"SignInAlert", buildShadedWindow});
     h.ready();
     h.manager->ShowUI(UIType::SettingAlert);
     h.manager->ShowUI(UIType::SignInAlert);
@@ -191,6 +199,13 @@ TEST(HudKeys, EscapeClosesTheTopWindowThenTheDrawerAndSpaceTapsTheFloor) {
     panel->SettingButtonEvent();
 
     EXPECT_EQ(TopOpenWindow(*h.manager), UIType::SignInAlert);
+    // Space is a tap on the floor: not through an open window's shade.
+    h.seconds(0.6);
+    int covered = 0;
+    auto token = h.game->TouchScreenEvent.add([&covered] { ++covered; });
+    h.press("space");
+    EXPECT_EQ(covered, 0);
+    h.game->TouchScreenEvent.remove(token);
     h.press("escape");
     EXPECT_FALSE(h.manager->GetUI(UIType::SignInAlert)->IsActive());
     EXPECT_TRUE(h.manager->GetUI(UIType::SettingAlert)->IsActive());
