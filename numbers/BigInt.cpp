@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <ostream>
@@ -101,7 +102,31 @@ std::optional<BigInt> BigInt::parse(std::string_view text) {
         if (negative) value = -value;
         return Impl::make(std::move(value));
     }
-#endif
+    {
+        // Longer: 64-bit limbs built directly, nineteen digits at a time (limbs = limbs * 10^k + chunk),
+        // then handed to the backend in one piece.
+        std::vector<std::uint64_t> limbs;
+        limbs.reserve(text.size() / 19 + 2);
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            const std::size_t len = pos == 0 ? (text.size() - 1) % 19 + 1 : 19;
+            std::uint64_t scale = 1;
+            for (std::size_t i = 0; i < len; ++i) scale *= 10;
+            std::uint64_t carry = digit_words::parseU64(text.data() + pos, len);
+            for (std::uint64_t& limb : limbs) {
+                const unsigned __int128 t = static_cast<unsigned __int128>(limb) * scale + carry;
+                limb = static_cast<std::uint64_t>(t);
+                carry = static_cast<std::uint64_t>(t >> 64);
+            }
+            if (carry != 0) limbs.push_back(carry);
+            pos += len;
+        }
+        Int value;  // all zeros leave no limb, and the backend must not be handed an empty range
+        if (!limbs.empty()) mp::import_bits(value, limbs.begin(), limbs.end(), 64, false);
+        if (negative) value = -value;
+        return Impl::make(std::move(value));
+    }
+#else
     // Never hand the text to the backend's own parser: it reads a leading 0 as octal. Instead feed it
     // chunks of up to 18 decimal digits, each a plain 64-bit number.
     constexpr std::size_t kChunk = 18;
@@ -139,6 +164,7 @@ std::optional<BigInt> BigInt::parse(std::string_view text) {
     }
     if (negative) value = -value;
     return Impl::make(std::move(value));
+#endif
 }
 
 std::string BigInt::toString() const {
@@ -174,7 +200,32 @@ std::string BigInt::toString() const {
         if (v.sign() < 0) *--p = '-';
         return std::string(p, end);
     }
-#endif
+    {
+        // Longer: the limbs divided by 10^18 over and over, one 128-by-64-bit division per limb a pass.
+        constexpr std::uint64_t k18 = 1'000'000'000'000'000'000ULL;
+        std::vector<std::uint64_t> limbs(v.backend().limbs(), v.backend().limbs() + v.backend().size());
+        std::vector<std::uint64_t> chunks;  // eighteen digits each, least significant first
+        chunks.reserve(limbs.size() * 64 / 59 + 1);
+        while (!limbs.empty()) {
+            std::uint64_t rem = 0;
+            for (std::size_t i = limbs.size(); i-- > 0;)
+                limbs[i] = digit_words::div128by64(rem, limbs[i], k18, rem);
+            chunks.push_back(rem);
+            while (!limbs.empty() && limbs.back() == 0) limbs.pop_back();
+        }
+        while (chunks.size() > 1 && chunks.back() == 0) chunks.pop_back();
+        char top[32];
+        char* const topEnd = top + sizeof top;
+        const char* topBegin = digit_words::writeU64(topEnd, chunks.back());
+        const auto topLen = static_cast<std::size_t>(topEnd - topBegin);
+        const std::size_t sign = v.sign() < 0 ? 1 : 0;
+        std::string out(sign + topLen + (chunks.size() - 1) * 18, '-');
+        std::memcpy(out.data() + sign, topBegin, topLen);
+        char* p = out.data() + sign + topLen;
+        for (std::size_t i = chunks.size() - 1; i-- > 0; p += 18) digit_words::writeEighteen(p, chunks[i]);
+        return out;
+    }
+#else
     constexpr std::uint64_t kChunkBase = 1'000'000'000'000'000'000ULL;  // 18 digits a chunk
     constexpr std::size_t kChunkDigits = 18;
     std::vector<std::uint64_t> chunks;  // least significant first
@@ -202,6 +253,7 @@ std::string BigInt::toString() const {
         out.append(digits, kChunkDigits);
     }
     return out;
+#endif
 }
 
 double BigInt::toDouble() const {

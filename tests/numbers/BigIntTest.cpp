@@ -75,6 +75,9 @@ TEST(BigIntParse, TextAtTheWordEdges) {
             EXPECT_EQ((big(text) / BigInt(10)).toString(), text.substr(0, text.size() - 1));
         }
     }
+    EXPECT_EQ(big(std::string(50, '0')).toString(), "0");
+    EXPECT_EQ(big("-" + std::string(50, '0')).toString(), "0");
+    EXPECT_EQ(big(std::string(45, '0') + k45).toString(), k45);
     EXPECT_EQ((big("18446744073709551615") + BigInt(1)).toString(), "18446744073709551616");
     EXPECT_EQ((big("340282366920938463463374607431768211455") + BigInt(1)).toString(),
               "340282366920938463463374607431768211456");
