@@ -199,6 +199,12 @@ void SdlPlatform::handle(const SDL_Event& e, eng::Input& input, eng::PlatformEve
             break;
         case SDL_APP_DIDENTERFOREGROUND:
             setPaused(false, events);
+            events.redrawNeeded = true;
+            break;
+        // The renderer lost what it had drawn (a phone's surface recreated, a device reset).
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            events.redrawNeeded = true;
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
