@@ -108,7 +108,13 @@ void BM_SoftwareFrame(benchmark::State& state) {
     Station s;
     const bool drawn = state.range(0) != 0;
     s.engine->shouldDraw = [drawn] { return drawn; };
-    measure(state, [&] { s.engine->Frame(); });
+    double share = 0;
+    measure(state, [&] {
+        s.engine->Frame();
+        share += double(s.engine->graphics().drawnShare());
+    });
+    state.counters["screen_drawn"] =
+        share / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.SetLabel(drawn ? "drawn" : "not drawn");
 }
 BENCHMARK(BM_SoftwareFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -117,12 +123,16 @@ BENCHMARK(BM_SoftwareFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinT
 void BM_SoftwareDraw(benchmark::State& state) {
     Station s;
     eng::Engine& e = *s.engine;
+    double share = 0;
     measure(state, [&] {
-        e.graphics().BeginFrame(eng::Color::rgb(0x2b3a42));
+        e.graphics().BeginFrame(eng::Color::rgb(0x2b3a42), true);
         e.graphics().RenderWorld(e.scene());
         e.ui().Draw(e.scene(), e.graphics());
         e.graphics().EndFrame();
+        share += double(e.graphics().drawnShare());
     });
+    state.counters["screen_drawn"] =
+        share / double(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 BENCHMARK(BM_SoftwareDraw)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

@@ -210,10 +210,11 @@ void Engine::runFrame() {
     // Drawing changes nothing in the game, so a run that shows no one a frame may leave it out.
     const bool draw = !shouldDraw || shouldDraw();
     if (draw) {
-        graphics_->BeginFrame(Color::rgb(0x2b3a42));
+        graphics_->BeginFrame(Color::rgb(0x2b3a42), true);
         graphics_->RenderWorld(*scene_);
         ui_->Draw(*scene_, *graphics_);
         scene_->Overlay();
+        graphics_->FinishFrame();
     }
     beforePresent();
     if (draw) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/Camera.h"
 #include "engine/Log.h"
@@ -26,13 +27,63 @@ Rect intersect(Rect a, Rect b) {
 
 constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
+constexpr int kTile = 32;     // pixels on a side of the kept screen's tiles
+constexpr int kGapTiles = 6;  // clean tiles a box of changed ones runs over
+
+uint64_t mix(uint64_t h, uint64_t v) {
+    h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
+uint64_t bitsOf(float a, float b) {
+    uint32_t x, y;
+    std::memcpy(&x, &a, 4);
+    std::memcpy(&y, &b, 4);
+    return uint64_t(x) << 32 | y;
+}
+
+uint64_t sumOf(const Vertex& v) {
+    uint64_t h = mix(0, bitsOf(v.pos.x, v.pos.y));
+    h = mix(h, bitsOf(v.color.r, v.color.g));
+    h = mix(h, bitsOf(v.color.b, v.color.a));
+    return mix(h, bitsOf(v.uv.x, v.uv.y));
+}
+
 }  // namespace
+
+// What the drawing calls of a kept frame go to: they are written down, to be drawn in FinishFrame.
+class Graphics::Recorder : public IRenderer {
+  public:
+    explicit Recorder(Graphics& g) : g_(g) {}
+    Vec2 outputSize() const override { return g_.renderer_.outputSize(); }
+    TextureId LoadTexture(const std::string& file, int width, int height) override {
+        return g_.renderer_.LoadTexture(file, width, height);
+    }
+    TextureId CreateTextTexture(const std::string& fontFile, int pixelSize, const std::string& utf8,
+                                Vec2* sizeOut) override {
+        return g_.renderer_.CreateTextTexture(fontFile, pixelSize, utf8, sizeOut);
+    }
+    void DestroyTexture(TextureId id) override { g_.renderer_.DestroyTexture(id); }
+    Vec2 TextureSize(TextureId id) const override { return g_.renderer_.TextureSize(id); }
+    void Clear(Color c) override { g_.renderer_.Clear(c); }
+    void DrawTriangles(TextureId tex, const Vertex* vertices, int vertexCount, const int* indices,
+                       int indexCount) override {
+        g_.record(tex, vertices, vertexCount, indices, indexCount);
+    }
+    void SetClip(std::optional<Rect> pixels) override { g_.recordClip(pixels); }
+    bool SavePNG(const std::string& file) override { return g_.renderer_.SavePNG(file); }
+    void Present() override { g_.renderer_.Present(); }
+
+  private:
+    Graphics& g_;
+};
 
 Graphics::Graphics(IRenderer& renderer, Resources& resources)
     : renderer_(renderer),
       resources_(resources),
       world_(std::make_unique<WorldBatch>()),
-      outputHeight_(renderer.outputSize().y) {}
+      outputHeight_(renderer.outputSize().y),
+      recorder_(std::make_unique<Recorder>(*this)) {}
 
 Graphics::~Graphics() {
     dropGroundPicture();
@@ -126,7 +177,7 @@ void Graphics::DrawQuad(TextureId tex, Rect screen, Color tint, Rect uv) {
         vertex({screen.x + screen.w, screen.y}, tint, {u1, vBottom}),
     };
     for (auto& c : v) c.uv = {std::clamp(c.uv.x, 0.0f, 1.0f), std::clamp(c.uv.y, 0.0f, 1.0f)};
-    renderer_.DrawTriangles(tex, v, 4, kQuadIndices, 6);
+    out().DrawTriangles(tex, v, 4, kQuadIndices, 6);
 }
 
 void Graphics::DrawQuadRotated(TextureId tex, Rect screen, Color tint, float degrees, Vec2 pivot01) {
@@ -139,7 +190,7 @@ void Graphics::DrawQuadRotated(TextureId tex, Rect screen, Color tint, float deg
         vertex(rotated({screen.x + screen.w, screen.y + screen.h}, pivot, c, s), tint, {1, 0}),
         vertex(rotated({screen.x + screen.w, screen.y}, pivot, c, s), tint, {1, 1}),
     };
-    renderer_.DrawTriangles(tex, v, 4, kQuadIndices, 6);
+    out().DrawTriangles(tex, v, 4, kQuadIndices, 6);
 }
 
 void Graphics::DrawSliced(TextureId tex, Rect screen, Color tint, const float border[4], float borderScale) {
@@ -171,7 +222,7 @@ void Graphics::DrawSliced(TextureId tex, Rect screen, Color tint, const float bo
             int a = j * 4 + i, bb = a + 1, c = a + 5, d = a + 4;
             for (int k : {a, d, c, a, c, bb}) idx[n++] = k;
         }
-    renderer_.DrawTriangles(tex, v, 16, idx, n);
+    out().DrawTriangles(tex, v, 16, idx, n);
 }
 
 void Graphics::PushClip(Rect screen) {
@@ -185,18 +236,241 @@ void Graphics::PopClip() {
 }
 
 void Graphics::applyClip() {
-    if (clips_.empty()) return renderer_.SetClip(std::nullopt);
+    if (clips_.empty()) return out().SetClip(std::nullopt);
     Rect c = clips_.back();
-    renderer_.SetClip(Rect{c.x, outputHeight_ - (c.y + c.h), c.w, c.h});
+    out().SetClip(Rect{c.x, outputHeight_ - (c.y + c.h), c.w, c.h});
 }
 
-void Graphics::BeginFrame(Color clear) {
+void Graphics::BeginFrame(Color clear, bool keepScreen) {
     ++frame_;
     outputHeight_ = screenSize().y;
     clear_ = clear;
     clips_.clear();
+    auto* kept = keepScreen ? dynamic_cast<IKeptScreen*>(&renderer_) : nullptr;
+    recording_ = kept && kept->screenKept();
+    if (recording_) {
+        commands_.clear();
+        commandVertices_.clear();
+        commandIndices_.clear();
+        clipNow_.reset();
+        return;
+    }
+    screenValid_ = false;  // drawn here and now, with nothing written down
     renderer_.SetClip(std::nullopt);
     renderer_.Clear(clear);
+}
+
+IRenderer& Graphics::out() {
+    return recording_ ? static_cast<IRenderer&>(*recorder_) : renderer_;
+}
+
+void Graphics::recordClip(std::optional<Rect> pixels) {
+    if (!pixels) return clipNow_.reset();
+    // Whole pixels, as the renderer takes a clip.
+    PixelBox b{int(std::floor(pixels->x)), int(std::floor(pixels->y)), int(std::ceil(pixels->x + pixels->w)),
+               int(std::ceil(pixels->y + pixels->h))};
+    b.x1 = std::max(b.x1, b.x0);
+    b.y1 = std::max(b.y1, b.y0);
+    clipNow_ = b;
+}
+
+void Graphics::record(TextureId tex, const Vertex* vertices, int vertexCount, const int* indices,
+                      int indexCount) {
+    if (vertexCount <= 0 || indexCount <= 0) return;
+    Command c;
+    c.texture = tex;
+    c.summedOnly = summingOnly_;
+    c.clip = clipNow_;
+    c.firstVertex = uint32_t(commandVertices_.size());
+    c.vertexCount = uint32_t(vertexCount);
+    c.firstIndex = uint32_t(commandIndices_.size());
+    c.indexCount = uint32_t(indexCount);
+    // The renderer drops calls it cannot draw (a fault upstream); they count for no tile.
+    constexpr float kFar = float(1 << 22);
+    c.sane = indexCount % 3 == 0;
+    for (int i = 0; i < vertexCount && c.sane; ++i) {
+        const Vertex& v = vertices[i];
+        c.sane = std::isfinite(v.pos.x) && std::isfinite(v.pos.y) && std::abs(v.pos.x) <= kFar &&
+                 std::abs(v.pos.y) <= kFar && std::isfinite(v.uv.x) && std::isfinite(v.uv.y);
+    }
+    for (int i = 0; i < indexCount && c.sane; ++i) c.sane = indices[i] >= 0 && indices[i] < vertexCount;
+    commandVertices_.insert(commandVertices_.end(), vertices, vertices + vertexCount);
+    commandIndices_.insert(commandIndices_.end(), indices, indices + indexCount);
+    commands_.push_back(c);
+}
+
+void Graphics::sumUpTiles() {
+    const Vec2 size = screenSize();
+    const int w = std::max(0, int(size.x)), h = std::max(0, int(size.y));
+    tilesX_ = (w + kTile - 1) / kTile;
+    tilesY_ = (h + kTile - 1) / kTile;
+    tileSums_.assign(size_t(tilesX_) * size_t(tilesY_),
+                     mix(bitsOf(clear_.r, clear_.g), bitsOf(clear_.b, clear_.a)));
+    triangleTiles_.clear();
+    const PixelBox screen{0, 0, w, h};
+    auto cut = [](PixelBox a, const PixelBox& b) {
+        return PixelBox{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
+                        std::min(a.y1, b.y1)};
+    };
+    auto addTo = [&](const PixelBox& px, uint64_t sum) {
+        for (int ty = px.y0 / kTile; ty <= (px.y1 - 1) / kTile; ++ty)
+            for (int tx = px.x0 / kTile; tx <= (px.x1 - 1) / kTile; ++tx) {
+                uint64_t& t = tileSums_[size_t(ty) * size_t(tilesX_) + size_t(tx)];
+                t = mix(t, sum);
+            }
+    };
+    for (const Command& c : commands_) {
+        const PixelBox clip = cut(c.clip.value_or(screen), screen);
+        uint64_t sum = mix(c.texture, mix(uint64_t(uint32_t(clip.x0)) << 32 | uint32_t(clip.y0),
+                                          uint64_t(uint32_t(clip.x1)) << 32 | uint32_t(clip.y1)));
+        if (c.picture || !c.sane) continue;
+        const Vertex* v = &commandVertices_[c.firstVertex];
+        const int* idx = &commandIndices_[c.firstIndex];
+        for (uint32_t i = 0; i + 2 < c.indexCount; i += 3) {
+            const Vertex &a = v[idx[i]], &b = v[idx[i + 1]], &d = v[idx[i + 2]];
+            // Every pixel the triangle can touch, and one more around for the renderer's rounding.
+            PixelBox px{int(std::floor(std::min({a.pos.x, b.pos.x, d.pos.x}))) - 1,
+                        int(std::floor(std::min({a.pos.y, b.pos.y, d.pos.y}))) - 1,
+                        int(std::ceil(std::max({a.pos.x, b.pos.x, d.pos.x}))) + 2,
+                        int(std::ceil(std::max({a.pos.y, b.pos.y, d.pos.y}))) + 2};
+            px = cut(px, clip);
+            if (px.empty()) {
+                triangleTiles_.push_back(0xffffffffu);
+                continue;
+            }
+            triangleTiles_.push_back(uint32_t(px.x0 / kTile) | uint32_t((px.x1 - 1) / kTile) << 8 |
+                                     uint32_t(px.y0 / kTile) << 16 | uint32_t((px.y1 - 1) / kTile) << 24);
+            addTo(px, mix(mix(mix(sum, sumOf(a)), sumOf(b)), sumOf(d)));
+        }
+    }
+}
+
+void Graphics::FinishFrame() {
+    if (!recording_) return;
+    recording_ = false;
+    auto* kept = dynamic_cast<IKeptScreen*>(&renderer_);
+    const Vec2 size = screenSize();
+    const uint64_t lost = kept->screenLost();
+    // Tiles are numbered in bytes: a screen wider or taller than 255 tiles is always drawn whole.
+    sumUpTiles();
+    const bool whole = !keepScreenOn_ || !screenValid_ || size != keptSize_ || lost != keptLost_ ||
+                       lastTileSums_.size() != tileSums_.size() || tilesX_ > 255 || tilesY_ > 255;
+    if (whole) {
+        replay({0, 0, int(size.x), int(size.y)}, true);
+        drawnShare_ = 1;
+    } else {
+        // The changed tiles, in boxes: runs along each row, joined with the same run of the row above.
+        boxes_.clear();
+        aboveBoxes_.clear();
+        size_t changed = 0;
+        const int w = int(size.x), h = int(size.y);
+        for (int ty = 0; ty < tilesY_; ++ty) {
+            hereBoxes_.clear();
+            const size_t row = size_t(ty) * size_t(tilesX_);
+            for (int tx = 0; tx < tilesX_;) {
+                if (tileSums_[row + size_t(tx)] == lastTileSums_[row + size_t(tx)]) {
+                    ++tx;
+                    continue;
+                }
+                // A run goes on over clean gaps of a few tiles: every box drawn costs a pass over the
+                // frame's calls, more than a few clean tiles drawn again.
+                int end = tx + 1;
+                for (int gap = 0; end + gap < tilesX_ && gap <= kGapTiles;) {
+                    if (tileSums_[row + size_t(end + gap)] != lastTileSums_[row + size_t(end + gap)]) {
+                        end += gap + 1;
+                        gap = 0;
+                    } else {
+                        ++gap;
+                    }
+                }
+                changed += size_t(end - tx);
+                const PixelBox run{tx * kTile, ty * kTile, std::min(w, end * kTile),
+                                   std::min(h, (ty + 1) * kTile)};
+                size_t into = boxes_.size();
+                for (size_t k : aboveBoxes_)
+                    if (boxes_[k].x0 == run.x0 && boxes_[k].x1 == run.x1) into = k;
+                if (into == boxes_.size())
+                    boxes_.push_back(run);
+                else
+                    boxes_[into].y1 = run.y1;
+                hereBoxes_.push_back(into);
+                tx = end;
+            }
+            std::swap(aboveBoxes_, hereBoxes_);
+        }
+        for (const PixelBox& b : boxes_) replay(b, false);
+        drawnShare_ = tileSums_.empty() ? 0 : float(changed) / float(tileSums_.size());
+    }
+    renderer_.SetClip(std::nullopt);
+    std::swap(tileSums_, lastTileSums_);
+    screenValid_ = true;
+    keptSize_ = size;
+    keptLost_ = lost;
+}
+
+void Graphics::replay(const PixelBox& box, bool whole) {
+    auto toRect = [](const PixelBox& b) {
+        return Rect{float(b.x0), float(b.y0), float(b.x1 - b.x0), float(b.y1 - b.y0)};
+    };
+    auto* kept = dynamic_cast<IKeptScreen*>(&renderer_);
+    auto* targets = dynamic_cast<IRenderTargets*>(&renderer_);
+    if (whole) {
+        renderer_.SetClip(std::nullopt);
+        renderer_.Clear(clear_);
+    } else {
+        renderer_.SetClip(toRect(box));
+        kept->FillOpaque(toRect(box), clear_);
+    }
+    const int bx0 = box.x0 / kTile, bx1 = (box.x1 - 1) / kTile, by0 = box.y0 / kTile,
+              by1 = (box.y1 - 1) / kTile;
+    size_t triangle = 0;
+    for (const Command& c : commands_) {
+        const size_t triangles = c.picture || !c.sane ? 0 : c.indexCount / 3;
+        const size_t first = triangle;
+        triangle += triangles;
+        if (c.summedOnly) continue;
+        if (whole) {
+            // Just as the frame asked, call for call.
+            renderer_.SetClip(c.clip ? std::optional<Rect>(toRect(*c.clip)) : std::nullopt);
+            if (c.picture) {
+                if (targets) targets->CopyToOutput(c.texture);
+            } else {
+                renderer_.DrawTriangles(c.texture, &commandVertices_[c.firstVertex], int(c.vertexCount),
+                                        &commandIndices_[c.firstIndex], int(c.indexCount));
+            }
+            continue;
+        }
+        PixelBox clip = c.clip.value_or(box);
+        clip = {std::max(clip.x0, box.x0), std::max(clip.y0, box.y0), std::min(clip.x1, box.x1),
+                std::min(clip.y1, box.y1)};
+        if (clip.empty() || (!c.picture && !c.sane)) continue;
+        if (c.picture) {
+            renderer_.SetClip(toRect(clip));
+            const Rect part = toRect(clip);
+            if (targets) targets->CopyToOutput(c.texture, &part);
+            continue;
+        }
+        // Only the triangles that reach the box, each with its own corners.
+        replayVertices_.clear();
+        replayIndices_.clear();
+        const Vertex* v = &commandVertices_[c.firstVertex];
+        const int* idx = &commandIndices_[c.firstIndex];
+        for (size_t t = 0; t < triangles; ++t) {
+            const uint32_t tiles = triangleTiles_[first + t];
+            if (tiles == 0xffffffffu) continue;
+            const int tx0 = int(tiles & 0xff), tx1 = int(tiles >> 8 & 0xff), ty0 = int(tiles >> 16 & 0xff),
+                      ty1 = int(tiles >> 24);
+            if (tx1 < bx0 || tx0 > bx1 || ty1 < by0 || ty0 > by1) continue;
+            for (int k = 0; k < 3; ++k) {
+                replayIndices_.push_back(int(replayVertices_.size()));
+                replayVertices_.push_back(v[idx[t * 3 + size_t(k)]]);
+            }
+        }
+        if (replayIndices_.empty()) continue;
+        renderer_.SetClip(toRect(clip));
+        renderer_.DrawTriangles(c.texture, replayVertices_.data(), int(replayVertices_.size()),
+                                replayIndices_.data(), int(replayIndices_.size()));
+    }
 }
 
 void Graphics::RenderWorld(Scene& scene) {
@@ -210,7 +484,7 @@ void Graphics::RenderWorld(Scene& scene) {
     for (auto& root : scene.roots()) collect(*root, Mat4{});
     world_->Prepare();
     drawGround();
-    world_->DrawStanding(renderer_);
+    world_->DrawStanding(out());
 }
 
 void Graphics::setGroundPicture(bool on) {
@@ -225,7 +499,7 @@ void Graphics::dropGroundPicture() {
 
 void Graphics::drawGround() {
     auto* targets = groundPictureOn_ ? dynamic_cast<IRenderTargets*>(&renderer_) : nullptr;
-    if (!targets || !world_->hasGround()) return world_->DrawGround(renderer_);
+    if (!targets || !world_->hasGround()) return world_->DrawGround(out());
     // The picture stands for what painting would give only while everything that went into it is as it
     // was: the ground's triangles (so its shapes, their textures and the camera), the background, the
     // output's size, and a renderer that kept the picture.
@@ -237,10 +511,10 @@ void Graphics::drawGround() {
         // While the ground changes from frame to frame (a pan, a zoom) a picture would be thrown away at
         // once: it is painted straight on the screen until it stands still for a frame.
         groundPictureValid_ = false;
-        if (!world_->groundStill()) return world_->DrawGround(renderer_);
+        if (!world_->groundStill()) return world_->DrawGround(out());
         if (groundPicture_ && renderer_.TextureSize(groundPicture_) != size) dropGroundPicture();
         if (!groundPicture_) groundPicture_ = targets->CreateTarget(size);
-        if (!groundPicture_ || !targets->SetTarget(groundPicture_)) return world_->DrawGround(renderer_);
+        if (!groundPicture_ || !targets->SetTarget(groundPicture_)) return world_->DrawGround(out());
         renderer_.Clear(clear_);
         world_->DrawGround(renderer_);
         targets->SetTarget(0);
@@ -250,7 +524,20 @@ void Graphics::drawGround() {
         groundClear_ = clear_;
         groundLost_ = lost;
     }
-    targets->CopyToOutput(groundPicture_);
+    if (recording_) {
+        // The picture's pixels are those its triangles would paint, so the tiles are summed up over the
+        // triangles: a frame that paints them and one that copies the picture look the same to the next.
+        summingOnly_ = true;
+        world_->DrawGround(*recorder_);
+        summingOnly_ = false;
+        Command c;
+        c.texture = groundPicture_;
+        c.picture = true;
+        c.clip = clipNow_;
+        commands_.push_back(c);
+    } else {
+        targets->CopyToOutput(groundPicture_);
+    }
     groundFromPicture_ = true;
 }
 
@@ -266,6 +553,7 @@ void Graphics::collect(GameObject& obj, const Mat4& parentWorld) {
 }
 
 void Graphics::EndFrame() {
+    FinishFrame();
     renderer_.Present();
 }
 

@@ -37,10 +37,23 @@ class IRenderTargets {
     virtual TextureId CreateTarget(Vec2 size) = 0;
     // Drawing goes into the target from now on (0: the output again); false when it cannot.
     virtual bool SetTarget(TextureId target) = 0;
-    // Puts the target's pixels onto the output as they are (no blending, no scaling), from its top-left.
-    virtual void CopyToOutput(TextureId target) = 0;
+    // Puts the target's pixels onto the output as they are (no blending, no scaling), from its top-left;
+    // only those within part (output pixels) when given.
+    virtual void CopyToOutput(TextureId target, const Rect* part = nullptr) = 0;
     // Grows each time the renderer loses what its targets held (a lost device, a reset of its targets).
     virtual uint64_t targetsLost() = 0;
+};
+
+// A renderer whose screen keeps its pixels from one frame to the next (drawing in memory) implements this.
+class IKeptScreen {
+  public:
+    virtual ~IKeptScreen() = default;
+    // The screen holds, and goes on holding, what was last drawn on it.
+    virtual bool screenKept() = 0;
+    // Grows each time the screen's pixels were lost or may have been (a resize, the window shown again).
+    virtual uint64_t screenLost() = 0;
+    // Fills part of the screen with an opaque colour, to the same pixels a clear gives.
+    virtual void FillOpaque(Rect pixels, Color c) = 0;
 };
 
 class Graphics {
@@ -87,9 +100,12 @@ class Graphics {
     void PushClip(Rect screen);
     void PopClip();
 
-    // The frame's drawing, called by the frame loop in this order.
-    void BeginFrame(Color clear);
+    // The frame's drawing, called by the frame loop in this order. A frame begun with keepScreen (the frame
+    // loop's) is drawn in FinishFrame, and only where it differs from the frame before when the screen kept
+    // that frame (see setKeepScreen); EndFrame finishes it too. Otherwise every call draws at once.
+    void BeginFrame(Color clear, bool keepScreen = false);
     void RenderWorld(Scene& scene);
+    void FinishFrame();
     void EndFrame();
 
     // World faces painted in the last RenderWorld (after culling and clipping).
@@ -102,8 +118,36 @@ class Graphics {
     void setGroundPicture(bool on);
     // The last RenderWorld put the ground's picture on the screen instead of painting its faces.
     bool groundFromPicture() const { return groundFromPicture_; }
+    // On a screen that keeps its pixels, a frame is drawn only in the tiles of the screen where what is drawn
+    // differs from the frame before: each tile's draw calls (their triangles, textures, colours and clips,
+    // in order) are summed up and compared with the last frame's, and the frame is drawn again, clipped to
+    // the tiles that changed; elsewhere the screen already shows those very pixels. On by default (where
+    // the renderer keeps its screen); while off, whole frames are drawn, still summed up.
+    void setKeepScreen(bool on) { keepScreenOn_ = on; }
+    // Share of the screen drawn in the last finished frame (1 when it was drawn whole).
+    float drawnShare() const { return drawnShare_; }
 
   private:
+    // What the frame draws, kept until FinishFrame.
+    struct PixelBox {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x1, y1 past the last pixel
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+    };
+    struct Command {
+        TextureId texture = 0;
+        bool picture = false;     // a copy of the ground's picture, else triangles
+        bool sane = true;         // positions finite and on a reasonable scale, indices in range
+        bool summedOnly = false;  // stands for the picture's pixels in the tiles' sums, never drawn
+        std::optional<PixelBox> clip;
+        uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+    };
+    class Recorder;
+    IRenderer& out();
+    void record(TextureId tex, const Vertex* vertices, int vertexCount, const int* indices, int indexCount);
+    void recordClip(std::optional<Rect> pixels);
+    void sumUpTiles();
+    void replay(const PixelBox& box, bool whole);
+
     struct CachedText {
         TextImage image;
         uint64_t lastFrame = 0;
@@ -135,6 +179,28 @@ class Graphics {
     Vec2 groundSize_;
     Color groundClear_;
     uint64_t groundLost_ = 0;
+
+    // The kept screen.
+    bool keepScreenOn_ = true;
+    bool recording_ = false;
+    bool summingOnly_ = false;
+    bool screenValid_ = false;  // the screen shows the frame whose tiles are in tileSums_
+    Vec2 keptSize_;
+    uint64_t keptLost_ = 0;
+    std::optional<PixelBox> clipNow_;
+    std::vector<Command> commands_;
+    std::vector<Vertex> commandVertices_;
+    std::vector<int> commandIndices_;
+    std::vector<uint32_t> triangleTiles_;  // per recorded triangle: its first and last tile column and row
+    int tilesX_ = 0, tilesY_ = 0;
+    std::vector<uint64_t> tileSums_, lastTileSums_;
+    std::vector<uint8_t> dirty_;
+    std::vector<PixelBox> boxes_;
+    std::vector<size_t> aboveBoxes_, hereBoxes_;
+    std::vector<Vertex> replayVertices_;
+    std::vector<int> replayIndices_;
+    float drawnShare_ = 1;
+    std::unique_ptr<Recorder> recorder_;
 };
 
 }  // namespace eng

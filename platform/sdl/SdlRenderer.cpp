@@ -41,8 +41,22 @@ void toGrey(SDL_Surface* s) {
 }
 
 int SDLCALL watchRenderEvents(void* self, SDL_Event* event) {
+    auto* r = static_cast<SdlRenderer*>(self);
     if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET)
-        static_cast<SdlRenderer*>(self)->OnRenderEvent(event->type);
+        r->OnRenderEvent(event->type);
+    if (event->type == SDL_WINDOWEVENT) switch (event->window.event) {
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_RESIZED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                r->OnWindowChanged();
+                break;
+            default:
+                break;
+        }
     return 0;
 }
 
@@ -55,6 +69,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
     IMG_Init(IMG_INIT_PNG);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     setSvgScale(outputSize().y / 960.0f);
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -235,11 +251,35 @@ bool SdlRenderer::SetTarget(eng::TextureId target) {
     return SDL_SetRenderTarget(renderer_, t) == 0;
 }
 
-void SdlRenderer::CopyToOutput(eng::TextureId target) {
+void SdlRenderer::CopyToOutput(eng::TextureId target, const eng::Rect* part) {
     auto it = textures_.find(target);
     if (it == textures_.end() || !it->second.texture) return;
-    const SDL_Rect dst{0, 0, it->second.width, it->second.height};
-    SDL_RenderCopy(renderer_, it->second.texture, nullptr, &dst);
+    if (!part) {
+        const SDL_Rect dst{0, 0, it->second.width, it->second.height};
+        SDL_RenderCopy(renderer_, it->second.texture, nullptr, &dst);
+        return;
+    }
+    const SDL_Rect r{int(part->x), int(part->y), int(part->w), int(part->h)};
+    SDL_Rect piece;
+    const SDL_Rect whole{0, 0, it->second.width, it->second.height};
+    if (SDL_IntersectRect(&r, &whole, &piece)) SDL_RenderCopy(renderer_, it->second.texture, &piece, &piece);
+}
+
+bool SdlRenderer::screenKept() {
+    return software_ && !SDL_GetRenderTarget(renderer_);
+}
+
+uint64_t SdlRenderer::screenLost() {
+    handleResets();
+    return screenLost_ + targetsLost_;
+}
+
+void SdlRenderer::FillOpaque(eng::Rect pixels, eng::Color c) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+    const SDL_Rect r{int(pixels.x), int(pixels.y), int(pixels.w), int(pixels.h)};
+    SDL_RenderFillRect(renderer_, &r);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderer::OnRenderEvent(uint32_t type) {
@@ -355,16 +395,25 @@ void SdlRenderer::DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices,
                            avg(a.color.a, b.color.a)},
                           {(a.tex_coord.x + b.tex_coord.x) / 2, (a.tex_coord.y + b.tex_coord.y) / 2}};
     };
-    // Only pieces that reach the screen are cut further, so a triangle far larger than the screen costs a few
-    // cuts per level instead of four times as many.
+    // Only pieces that reach the screen (and the clip) are cut further, so a triangle far larger than what
+    // is drawn costs a few cuts per level instead of four times as many. A margin of two pixels covers the
+    // renderer's rounding.
     const eng::Vec2 screen = outputSize();
+    float x0 = 0, y0 = 0, x1 = screen.x, y1 = screen.y;
+    if (clip_) {
+        x0 = std::max(x0, float(clip_->x) - 2), y0 = std::max(y0, float(clip_->y) - 2);
+        x1 = std::min(x1, float(clip_->x + clip_->w) + 2), y1 = std::min(y1, float(clip_->y + clip_->h) + 2);
+    }
     auto offScreen = [&](const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
-        return std::max({a.position.x, b.position.x, c.position.x}) < 0 ||
-               std::max({a.position.y, b.position.y, c.position.y}) < 0 ||
-               std::min({a.position.x, b.position.x, c.position.x}) > screen.x ||
-               std::min({a.position.y, b.position.y, c.position.y}) > screen.y;
+        return std::max({a.position.x, b.position.x, c.position.x}) < x0 ||
+               std::max({a.position.y, b.position.y, c.position.y}) < y0 ||
+               std::min({a.position.x, b.position.x, c.position.x}) > x1 ||
+               std::min({a.position.y, b.position.y, c.position.y}) > y1;
     };
-    std::vector<SDL_Vertex> pending, out;
+    std::vector<SDL_Vertex>& pending = pending_;
+    std::vector<SDL_Vertex>& out = pieces_;
+    pending.clear();
+    out.clear();
     for (int i = 0; i + 2 < indexCount; i += 3) {
         pending.push_back(scratch_[size_t(indices[i])]);
         pending.push_back(scratch_[size_t(indices[i + 1])]);
@@ -390,12 +439,14 @@ void SdlRenderer::DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices,
 
 void SdlRenderer::SetClip(std::optional<eng::Rect> pixels) {
     if (!pixels) {
+        clip_.reset();
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
     }
     int x0 = int(std::floor(pixels->x)), y0 = int(std::floor(pixels->y));
     int x1 = int(std::ceil(pixels->x + pixels->w)), y1 = int(std::ceil(pixels->y + pixels->h));
     SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    clip_ = ClipBox{r.x, r.y, r.w, r.h};
     SDL_RenderSetClipRect(renderer_, &r);
 }
 

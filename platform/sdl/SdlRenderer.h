@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -19,7 +20,10 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace plat {
 
-class SdlRenderer : public eng::IRenderer, public eng::IGreyscaleTextures, public eng::IRenderTargets {
+class SdlRenderer : public eng::IRenderer,
+                    public eng::IGreyscaleTextures,
+                    public eng::IRenderTargets,
+                    public eng::IKeptScreen {
   public:
     // Takes ownership of the renderer. Fonts and image loaders are set up here and released with it.
     explicit SdlRenderer(SDL_Renderer* renderer);
@@ -51,14 +55,21 @@ class SdlRenderer : public eng::IRenderer, public eng::IGreyscaleTextures, publi
 
     eng::TextureId CreateTarget(eng::Vec2 size) override;
     bool SetTarget(eng::TextureId target) override;
-    void CopyToOutput(eng::TextureId target) override;
+    void CopyToOutput(eng::TextureId target, const eng::Rect* part = nullptr) override;
     uint64_t targetsLost() override;
+
+    // The software renderer draws into memory that stays as it was between frames.
+    bool screenKept() override;
+    uint64_t screenLost() override;
+    void FillOpaque(eng::Rect pixels, eng::Color c) override;
 
     // What SDL tells of its renderers (SDL_RENDER_TARGETS_RESET: what targets held is gone;
     // SDL_RENDER_DEVICE_RESET: every texture is gone). Noted here from whichever thread SDL posts it on,
     // and acted on by the drawing thread at its next clear: textures are made again from their sources
     // under the same ids.
     void OnRenderEvent(uint32_t type);
+    // A window was resized, shown, exposed or restored: what its screen holds may be gone.
+    void OnWindowChanged() { screenLost_ += 1; }
 
     size_t textureCount() const { return textures_.size(); }
 
@@ -93,6 +104,13 @@ class SdlRenderer : public eng::IRenderer, public eng::IGreyscaleTextures, publi
     eng::TextureId nextId_ = 1;
     std::atomic<bool> targetsReset_{false}, deviceReset_{false};
     uint64_t targetsLost_ = 0;
+    std::atomic<uint64_t> screenLost_{0};
+    struct ClipBox {
+        int x, y, w, h;
+    };
+    std::optional<ClipBox> clip_;  // as last set, in output pixels
+    std::vector<SDL_Vertex> pending_, pieces_;
+    bool software_ = false;
 };
 
 }  // namespace plat

@@ -229,6 +229,41 @@ TEST(WorldRender, GroundPictureFollowsEveryChange) {
     EXPECT_FALSE(g.groundFromPicture());
 }
 
+// On a screen that keeps its pixels a frame is drawn only where it changed, and whole again after the window
+// may have lost them; either way it looks as drawn whole.
+TEST(WorldRender, KeptScreenDrawsOnlyWhatChanged) {
+    RenderFixture f;
+    eng::Camera* cam = f.camera({0, 6, -6}, {45, 0, 0});
+    f.floor({20, 20}, Color::rgb(0x808080));
+    eng::BoxRenderer* box = f.box({0, 0.5f, 0}, Color::rgb(0xff0000));
+    eng::Graphics& g = f.engine.graphics();
+    auto wholeFrame = [&] {
+        g.setKeepScreen(false);
+        auto img = f.frame();
+        g.setKeepScreen(true);
+        return img;
+    };
+    auto same = [](SDL_Surface* a, SDL_Surface* b) {
+        int differing = 0;
+        for (int y = 0; y < a->h; ++y)
+            for (int x = 0; x < a->w; ++x) differing += !near(pixelAt(a, x, y), pixelAt(b, x, y), 0);
+        return differing;
+    };
+    f.frame();
+    auto kept = f.frame();
+    EXPECT_EQ(g.drawnShare(), 0.0f) << "nothing changed";
+    box->color = Color::rgb(0x00ff00);
+    kept = f.frame();
+    EXPECT_GT(g.drawnShare(), 0.0f);
+    EXPECT_LT(g.drawnShare(), 0.2f) << "only around the box";
+    EXPECT_EQ(same(kept.get(), wholeFrame().get()), 0);
+    const Vec3 top = cam->WorldToScreenPoint({0, 1.0f, 0.2f});
+    EXPECT_GT(pixelUp(kept.get(), {top.x, top.y}).g, 150);
+    f.platform.sdlRenderer().OnWindowChanged();
+    f.frame();
+    EXPECT_EQ(g.drawnShare(), 1.0f) << "the window may have lost its pixels";
+}
+
 TEST(WorldRender, CylinderAndTexturedQuadDraw) {
     fs::path assets = tempDir();
     {

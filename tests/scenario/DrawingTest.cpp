@@ -1,10 +1,12 @@
 // The whole game drawn in a window-like run (every frame drawn) on the software renderer: what the
-// renderer keeps from frame to frame (the ground's picture) must never change a pixel. Each frame
+// renderer keeps from frame to frame (the ground's picture, the screen itself where nothing changed) must
+// never change a pixel. Each frame
 // is drawn again with nothing kept, and the two screens must be the same, while the game plays, while
 // the player drags the floor, when a machine is built and after the graphics device was lost.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +47,7 @@ struct Game {
     plat::HeadlessPlatform platform{540, 960};
     std::unique_ptr<eng::Engine> engine;
     std::vector<uint32_t> shown;  // the screen of the latest frame, as it was presented
+    std::vector<float> drawnShares;
 
     Game() {
         dir = fs::temp_directory_path() / ("ww-drawing-test-" + std::to_string(::getpid()));
@@ -89,17 +92,21 @@ struct Game {
         for (uint32_t& p : px) p &= 0xffffffu;  // the byte beside red, green and blue is never shown
         return px;
     }
-    // The frame just shown, drawn again from scratch: nothing the renderer kept is used.
+    // The frame just shown, drawn again from scratch: nothing the renderer kept is used, the whole screen is
+    // drawn.
     std::vector<uint32_t> drawnAfresh() {
         eng::Graphics& g = engine->graphics();
         g.setGroundPicture(false);
-        g.BeginFrame(eng::Color::rgb(0x2b3a42));
+        g.setKeepScreen(false);
+        g.BeginFrame(eng::Color::rgb(0x2b3a42), true);
         g.RenderWorld(engine->scene());
         engine->ui().Draw(engine->scene(), g);
         engine->scene().Overlay();
+        g.FinishFrame();
         std::vector<uint32_t> px = screen();
         g.EndFrame();
         g.setGroundPicture(true);
+        g.setKeepScreen(true);
         return px;
     }
     // Plays n frames; each must look as if drawn afresh. Returns how many showed the ground's picture.
@@ -108,6 +115,7 @@ struct Game {
         for (int i = 0; i < n; ++i) {
             engine->Frame();
             fromPicture += engine->graphics().groundFromPicture();
+            drawnShares.push_back(engine->graphics().drawnShare());
             const std::vector<uint32_t> shownNow = shown, afresh = drawnAfresh();
             size_t differing = 0;
             for (size_t k = 0; k < afresh.size(); ++k) differing += afresh[k] != shownNow[k];
@@ -121,6 +129,9 @@ struct Game {
 TEST(Drawing, WhatTheRendererKeepsChangesNoPixel) {
     Game game;
     EXPECT_GE(game.framesLookingAfresh(20, "playing"), 18) << "a still floor is shown from its picture";
+    // After the first frame only the parts of the screen that changed are drawn.
+    EXPECT_EQ(game.drawnShares.front(), 1.0f);
+    EXPECT_LT(*std::max_element(game.drawnShares.begin() + 1, game.drawnShares.end()), 0.6f);
 
     // A drag across the floor: while the camera moves the ground is painted straight on the screen.
     int step = 0;
