@@ -2,8 +2,9 @@
 // into memory that the windowless platform uses, the same rasteriser a window gets with
 // SDL_RENDER_DRIVER=software): the whole frame, the frame without its drawing, the drawing alone, and the
 // frame while the player drags the floor (the camera moves every frame, so nothing drawn before can be
-// kept). The counters: "frame_ms", CPU milliseconds a frame, and "of_budget", the frame's share of the
-// 16.7 ms a frame has at 60 frames a second.
+// kept). The counters: "frame_ms", CPU milliseconds a frame, "of_budget", the frame's share of the 16.7 ms
+// a frame has at 60 frames a second, and "screen_drawn", the share of the screen drawn again a frame (the
+// rest still shows the pixels of the frame before).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -113,16 +114,20 @@ void BM_SoftwareFrame(benchmark::State& state) {
         s.engine->Frame();
         share += double(s.engine->graphics().drawnShare());
     });
-    state.counters["screen_drawn"] =
-        share / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    if (drawn)
+        state.counters["screen_drawn"] =
+            share / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.SetLabel(drawn ? "drawn" : "not drawn");
 }
 BENCHMARK(BM_SoftwareFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// The drawing of one frame alone, the game standing still between draws.
+// The drawing of one frame alone, the game standing still between draws: only what changed (range 1, as
+// the frame loop draws) or the whole screen every time (range 0).
 void BM_SoftwareDraw(benchmark::State& state) {
     Station s;
     eng::Engine& e = *s.engine;
+    const bool kept = state.range(0) != 0;
+    e.graphics().setKeepScreen(kept);
     double share = 0;
     measure(state, [&] {
         e.graphics().BeginFrame(eng::Color::rgb(0x2b3a42), true);
@@ -133,10 +138,12 @@ void BM_SoftwareDraw(benchmark::State& state) {
     });
     state.counters["screen_drawn"] =
         share / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.SetLabel(kept ? "what changed" : "whole screen");
 }
-BENCHMARK(BM_SoftwareDraw)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SoftwareDraw)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// The drawing of the world alone (range 0) or the interface alone (range 1), the game standing still.
+// The drawing of the world alone (range 0) or the interface alone (range 1), the game standing still, the
+// whole screen every time.
 void BM_SoftwareDrawPart(benchmark::State& state) {
     Station s;
     eng::Engine& e = *s.engine;
