@@ -546,6 +546,7 @@ void Graphics::collect(GameObject& obj, const Mat4& parentWorld) {
     Mat4 world = parentWorld * obj.transform().localMatrix();
     for (auto& comp : obj.components())
         if (auto* r = dynamic_cast<WorldRenderer*>(comp.get()); r && r->enabled() && !r->isDestroyed()) {
+            if (cullShapes_ && !world_->MayShow(world, r->boundingRadius())) continue;  // off the screen
             world_->BeginObject(world, r->sortOrder, r->depthBias);
             r->Emit(*world_, *this);
         }

@@ -124,6 +124,9 @@ class Graphics {
     // the tiles that changed; elsewhere the screen already shows those very pixels. On by default (where
     // the renderer keeps its screen); while off, whole frames are drawn, still summed up.
     void setKeepScreen(bool on) { keepScreenOn_ = on; }
+    // Shapes whose bounding sphere lies wholly off the view are skipped before their faces are made (every
+    // face would be dropped anyway). On by default.
+    void setCullShapes(bool on) { cullShapes_ = on; }
     // Share of the screen drawn in the last finished frame (1 when it was drawn whole).
     float drawnShare() const { return drawnShare_; }
 
@@ -173,6 +176,7 @@ class Graphics {
     Color clear_;
     // The ground's picture and what it was painted for.
     bool groundPictureOn_ = true;
+    bool cullShapes_ = true;
     TextureId groundPicture_ = 0;
     bool groundPictureValid_ = false;
     bool groundFromPicture_ = false;

@@ -70,6 +70,24 @@ void WorldBatch::Reset() {
     standing_.clear();
 }
 
+bool WorldBatch::MayShow(const Mat4& world, float radius) const {
+    if (radius < 0) return true;
+    const Mat4 mv = view_ * world;
+    const Vec3 c = mv.transformPoint({0, 0, 0});
+    // The longest of the matrix's axes bounds how far a local point can be carried from the centre.
+    float scale = 0;
+    for (const Vec3& axis : {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}})
+        scale = std::max(scale, mv.transformDir(axis).length());
+    const float r = radius * scale * 1.001f + 1e-4f;
+    if (!std::isfinite(r) || !std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) return true;
+    if (c.z + r < near_ || c.z - r > far_) return false;
+    // The side planes pass through the eye: x * focalX = z and so on, as AddFace tests them.
+    const float lx = std::sqrt(focalX_ * focalX_ + 1), ly = std::sqrt(focalY_ * focalY_ + 1);
+    if (c.x * focalX_ - c.z > r * lx || -c.x * focalX_ - c.z > r * lx) return false;
+    if (c.y * focalY_ - c.z > r * ly || -c.y * focalY_ - c.z > r * ly) return false;
+    return true;
+}
+
 void WorldBatch::BeginObject(const Mat4& world, int sortOrder, float depthBias) {
     modelView_ = view_ * world;
     mirror_ = determinant3(world) < 0 ? -1.0f : 1.0f;

@@ -5,6 +5,7 @@
 // plane, and painted back to front (per face). Renderers with a lower sortOrder are painted first
 // whatever their depth, which is how the floor and its decals stay under everything standing on it.
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ class WorldRenderer : public Component {
     float depthBias = 0.0f;  // world units this shape is treated as nearer (a stripe on a car body)
 
     virtual void Emit(WorldBatch& batch, Graphics& graphics) const = 0;
+    // The radius of a sphere about the object's origin holding the whole shape (local units); negative
+    // when not known, and then the shape is never culled before it is emitted.
+    virtual float boundingRadius() const { return -1; }
 };
 
 // A box centred on its object. Each face is flat-shaded from one fixed light above, so the top reads
@@ -39,6 +43,7 @@ class BoxRenderer : public WorldRenderer {
     bool lit = true;
 
     void Emit(WorldBatch& batch, Graphics& graphics) const override;
+    float boundingRadius() const override { return size.length() * 0.5f; }
 };
 
 enum class QuadPlane { XY, XZ };
@@ -60,6 +65,7 @@ class QuadRenderer : public WorldRenderer {
     int tessellation = 1;
 
     void Emit(WorldBatch& batch, Graphics& graphics) const override;
+    float boundingRadius() const override { return size.length() * 0.5f; }
 
   private:
     mutable std::string resolvedPath_;
@@ -80,6 +86,7 @@ class CylinderRenderer : public WorldRenderer {
     bool lit = true;
 
     void Emit(WorldBatch& batch, Graphics& graphics) const override;
+    float boundingRadius() const override { return std::sqrt(radius * radius + height * height * 0.25f); }
 };
 
 // The frame's world faces: transformed, culled, clipped, projected, sorted and drawn. Graphics owns
@@ -94,6 +101,9 @@ class WorldBatch {
     void Begin(const Camera& camera, Vec2 outputSize);
     // Nothing to draw this frame (no camera).
     void Reset();
+    // False when a sphere (centre and radius in the space of the world matrix) lies wholly beyond one side of
+    // the view: every face inside it would be culled.
+    bool MayShow(const Mat4& world, float radius) const;
     // The world matrix of the shapes that follow and their renderer's ordering.
     void BeginObject(const Mat4& world, int sortOrder, float depthBias);
     // A flat convex face of up to kMaxCorners corners in the current object's local space, listed

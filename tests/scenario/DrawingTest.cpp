@@ -1,6 +1,6 @@
 // The whole game drawn in a window-like run (every frame drawn) on the software renderer: what the
-// renderer keeps from frame to frame (the ground's picture, the screen itself where nothing changed) must
-// never change a pixel. Each frame
+// renderer keeps from frame to frame (the ground's picture, the screen itself where nothing changed) and
+// the shapes it skips as off the view must never change a pixel. Each frame
 // is drawn again with nothing kept, and the two screens must be the same, while the game plays, while
 // the player drags the floor, when a machine is built and after the graphics device was lost.
 #include <SDL.h>
@@ -98,6 +98,7 @@ struct Game {
         eng::Graphics& g = engine->graphics();
         g.setGroundPicture(false);
         g.setKeepScreen(false);
+        g.setCullShapes(false);
         g.BeginFrame(eng::Color::rgb(0x2b3a42), true);
         g.RenderWorld(engine->scene());
         engine->ui().Draw(engine->scene(), g);
@@ -107,6 +108,7 @@ struct Game {
         g.EndFrame();
         g.setGroundPicture(true);
         g.setKeepScreen(true);
+        g.setCullShapes(true);
         return px;
     }
     // Plays n frames; each must look as if drawn afresh. Returns how many showed the ground's picture.
