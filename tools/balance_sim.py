@@ -6,8 +6,10 @@
 
 The model follows the game's own rules for what the tables drive:
   * a spawn chance every car_freq_time seconds (rounded up to the 0.02 s fixed step), 13.33 % each, while
-    some built line has fewer cars waiting than the queue row's capacity; a new car joins the built line with
-    the fewest waiting cars, the earliest on ties;
+    some built line has room: fewer cars waiting than the queue row's capacity and its spawn point clear (the
+    car before it has driven a car's length on, SPAWN_CLEAR); one car is asked for at a time (its copy comes
+    a frame later); a new car joins the line with room that has the fewest waiting cars, the earliest on
+    ties;
   * every stop takes one car at a time and every stage lasts device_use_time_sec of the speed row; a car
     that has finished a stage waits on its stop until the next built stop is free; every stage pays
     ((price * (wc + bonus + 100)) / 100 + drinks) * stage level and 10 + bonus / 10 experience;
@@ -35,6 +37,8 @@ MOVE_UP = 0.7  # seconds to move up one queue slot
 DRIVE_STOP = 1.0  # seconds from one stop to the next
 SPAWN_CHANCE = 1333  # out of 10000
 FIXED_STEP = 0.02
+FRAME = 1 / 60  # a new car's copy arrives a frame after it is asked for
+SPAWN_CLEAR = 25 / 60  # seconds until a new car has driven a route's spacing (49 units at 2 a frame)
 
 
 def f32(x: float) -> float:
@@ -75,6 +79,7 @@ class Line:
         self.busy_since = None  # a car has been in a stage since then
         self.in_stage = 0
         self.busy_time = 0.0
+        self.spawned_at = -1e9  # when its last new car appeared on its spawn point
 
 
 class Game:
@@ -99,6 +104,7 @@ class Game:
         self.seq = 0
         self.log = []  # (time, what)
         self.first_price_upgrade = None
+        self.request_open_until = 0.0
         # diamonds at the start: hire the manager, unlock the two car kinds of the first map
         if policy != "bar":
             self.spend_diamonds()
@@ -139,22 +145,30 @@ class Game:
             getattr(self, "on_" + kind)(data)
         self.now = end
 
+    def has_room(self, m):
+        line = self.lines[m]
+        return self.built(m) and len(line.waiting) < self.capacity() and \
+            self.now >= line.spawned_at + SPAWN_CLEAR
+
     def on_spawn(self, _):
         row = self.sec_row(self.fac["freq"])
         freq = row["car_freq_time"] if row else 0.0
         steps = max(1, -int(-(f32(freq) / FIXED_STEP - 1e-6) // 1))
-        cap = self.capacity()
-        if any(self.built(m) and len(l.waiting) < cap for m, l in enumerate(self.lines)):
+        if self.now >= self.request_open_until and any(self.has_room(m) for m in range(len(self.lines))):
             if self.rng.randint(1, 10000) <= SPAWN_CHANCE:
-                self.new_car()
+                self.request_open_until = self.now + FRAME
+                self.schedule(self.now + FRAME, "arrive", None)
         self.schedule(self.now + steps * FIXED_STEP, "spawn", None)
 
-    def new_car(self):
+    def on_arrive(self, _):
         best = None
         for m in range(len(self.lines)):
-            if self.built(m) and (best is None or len(self.lines[m].waiting) < len(self.lines[best].waiting)):
+            if self.has_room(m) and (best is None or len(self.lines[m].waiting) < len(self.lines[best].waiting)):
                 best = m
+        if best is None:
+            return
         line = self.lines[best]
+        line.spawned_at = self.now
         car = Car(self.rng.choice(self.kinds), best)
         line.waiting.append(car)
         if len(line.waiting) == 1:

@@ -32,22 +32,22 @@ EXP_ROWS = 120
 
 # --- main table -------------------------------------------------------------------------------------------
 PRICE_START = 10  # coins of one stage at price level 1
-PRICE_GROWTH = Fraction(106, 100)  # per price level
+PRICE_GROWTH = Fraction(105, 100)  # per price level
 PRICE_COST_START = 12
 # Cost growth per level, as phases: (first level, growth per level from it on).
-PRICE_COST_GROWTH = [(1, Fraction(121, 100))]
+PRICE_COST_GROWTH = [(1, Fraction(123, 100))]
 SPEED_START = Fraction(5)  # seconds of a stage at speed level 1
 SPEED_END = Fraction(1)  # seconds at speed level 72
 SPEED_COST_START = 25
-SPEED_COST_GROWTH = [(1, Fraction(120, 100))]
+SPEED_COST_GROWTH = [(1, Fraction(122, 100))]
 EQUIP_COST_START = 40
 # The equipment: steep while it builds the floor (every level opens or doubles a stage), gentle through the
 # third generation (a level adds a fiftieth to the pay), steep again for the last twelve, the long goal.
-EQUIP_COST_GROWTH = [(1, Fraction(123, 100)), (48, Fraction(110, 100)), (60, Fraction(148, 100))]
+EQUIP_COST_GROWTH = [(1, Fraction(125, 100)), (48, Fraction(112, 100)), (60, Fraction(150, 100))]
 
 # --- secondary table --------------------------------------------------------------------------------------
 FREQ_TIME_START = Fraction(1)  # seconds between spawn chances at frequency level 1
-FREQ_TIME_END = Fraction(20, 100)  # at level 20 (see the README: why not faster)
+FREQ_TIME_END = Fraction(2, 100)  # at level 20
 # A facility level costs what a price level of a comparable stage of the game costs: level f + 1 of a
 # facility costs SCALE x (the price-upgrade cost of main level OFFSET + STEP x f). The facilities that the
 # player level unlocks later start further along the curve.
@@ -75,9 +75,11 @@ MANAGER_UPGRADE_DIAMONDS = [20, 25, 30, 35, 40, 45, 50, 60, 70, 80, 90, 100, 120
 
 # --- experience -------------------------------------------------------------------------------------------
 # experience needed at player level n = EXP_START + EXP_LINEAR * (n - 1) + EXP_SQUARE * (n - 1)^2
+#                                       + EXP_CUBE * (n - 1)^3
 EXP_START = 100
 EXP_LINEAR = 60
 EXP_SQUARE = 10
+EXP_CUBE = Fraction(3, 10)  # the late levels: a full floor runs many stages a second
 
 
 def round_half_up(x: Fraction) -> int:
@@ -261,7 +263,7 @@ def exp_rows() -> list:
     rows = []
     prev = 0
     for i in range(EXP_ROWS):
-        v = nice(Fraction(EXP_START + EXP_LINEAR * i + EXP_SQUARE * i * i))
+        v = nice(Fraction(EXP_START + EXP_LINEAR * i + EXP_SQUARE * i * i) + EXP_CUBE * i**3)
         v = max(v, prev + 1)
         prev = v
         rows.append({"id": i + 1, "exp": str(v)})

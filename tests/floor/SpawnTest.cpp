@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "tests/support/LogGuard.h"
+
 #include "tests/floor/FloorTestRig.h"
 
 namespace {
@@ -83,6 +85,18 @@ TEST(Spawning, NoChanceBeforeTheTablesAreIn) {
     f.frames(300);
     EXPECT_EQ(f.gm->timeRecord, 0.0f);
     EXPECT_EQ(f.built, 0);
+}
+
+TEST(Spawning, ARequestTheLoaderNeverAnswersDoesNotStopTheCars) {
+    testlog::ExpectError(SLPathManager::kCarTemplatePath);  // the loads that find no template
+    floortest::Rig f(floortest::MachineFloor(1));
+    f.setFrequency(0.02f);
+    f.frames(60);  // no car templates yet: a request is made and never answered
+    EXPECT_TRUE(f.machine(0).waitingArr.empty());
+    f.registerIdleCars();
+    f.frames(int(SLCarsControll::kRequestGiveUpSeconds * 60) + 60);
+    EXPECT_GT(f.built, 0);
+    EXPECT_FALSE(f.machine(0).waitingArr.empty());
 }
 
 TEST(LineChoice, FewestWaitingWinsAndTiesGoToTheEarlierLine) {
