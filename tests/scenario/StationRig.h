@@ -47,7 +47,7 @@ inline Save BuiltUp() {
 }
 
 // These stage levels (three per machine, the rest of the 24 at 0) and this equipment level, with the busiest
-// frequency row a level selects: a spawn chance every 0.35 s.
+// frequency row a level selects: a spawn chance every fixed step (0.02 s).
 inline Save Busy(std::vector<int32_t> machineLevels, int32_t equipLevel) {
     Save s;
     machineLevels.resize(24, 0);
