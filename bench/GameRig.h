@@ -15,6 +15,7 @@
 #include "engine/AssetFile.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
+#include "engine/ui/UISystem.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 namespace benchrig {

@@ -3,10 +3,13 @@
 // stage at level 3, the top car frequency) from a save. The time after the start-up is measured; the
 // counter "x_realtime" is game seconds per second of the machine (3,600 = a game-hour in a second), and
 // "game_hour_s" the seconds a game-hour takes, both by the wall clock; "game_hour_cpu_s" is the same by the
-// process's CPU time, the figure to quote on a shared machine (the wall clock counts the waits for a core).
+// process's CPU time, the figure to quote on a shared machine (the wall clock counts the waits for a core),
+// and "game_hour_main_cpu_s" the game's own thread alone (without the save writer's).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 
 #include "bench/GameRig.h"
@@ -15,9 +18,9 @@ namespace {
 
 using benchrig::Game;
 
-double cpuSeconds() {
+double cpuSeconds(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
@@ -26,14 +29,18 @@ void BM_HeadlessGameTime(benchmark::State& state) {
     const bool fullFloor = state.range(0) != 0;
     constexpr int kFrames = 6 * 60 * 60;
     Game game(fullFloor);
-    double wall = 0, cpu = 0, played = 0;
+    double wall = 0, cpu = 0, mainCpu = 0, played = 0;
+    const uint64_t passes0 = game.engine->ui().pointerPasses();
+    const int64_t frames0 = game.engine->time().frameCount;
     for (auto _ : state) {
         const double before = game.engine->time().time;
-        const double cpu0 = cpuSeconds();
+        const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double main0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         auto t0 = std::chrono::steady_clock::now();
         game.frames(kFrames);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        cpu += cpuSeconds() - cpu0;
+        cpu += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+        mainCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - main0;
         state.SetIterationTime(seconds);
         wall += seconds;
         played += game.engine->time().time - before;
@@ -41,6 +48,10 @@ void BM_HeadlessGameTime(benchmark::State& state) {
     state.counters["x_realtime"] = played / wall;
     state.counters["game_hour_s"] = 3600.0 / (played / wall);
     state.counters["game_hour_cpu_s"] = 3600.0 * cpu / played;
+    state.counters["game_hour_main_cpu_s"] = 3600.0 * mainCpu / played;
+    // Frames whose pointer pass had to collect the interface again (no input here: only its changes).
+    state.counters["ui_pass_share"] = double(game.engine->ui().pointerPasses() - passes0) /
+                                      double(std::max<int64_t>(1, game.engine->time().frameCount - frames0));
     state.counters["objects"] = double(game.engine->scene().objectCount());
     state.SetLabel(fullFloor ? "full floor" : "new game");
 }

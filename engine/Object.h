@@ -4,12 +4,14 @@
 // Objects form a tree owned by their Scene. Destroy() is deferred to the end of the frame; code that
 // keeps an object or component across frames holds a Ref, which reads as empty once it is gone.
 #include <any>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/Math.h"
@@ -198,6 +200,27 @@ class Component : public std::enable_shared_from_this<Component> {
     std::vector<RoutineSlot*> routineSlots_;
 };
 
+// dynamic_cast<T*>(c) for a component, remembered per dynamic type: screens look their parts up every
+// frame, and a cast that fails walks the whole class tree comparing type names. No component class inherits
+// virtually, so the distance from the Component part to the T part is one number per dynamic type.
+template <class T>
+T* ComponentCast(Component* c) {
+    if (!c) return nullptr;
+    struct Known {
+        const std::type_info* type;
+        std::ptrdiff_t offset;  // kNot: not a T
+    };
+    static constexpr std::ptrdiff_t kNot = PTRDIFF_MIN;
+    thread_local std::vector<Known> known;
+    const std::type_info* type = &typeid(*c);
+    for (const Known& k : known)
+        if (k.type == type)
+            return k.offset == kNot ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + k.offset);
+    T* t = dynamic_cast<T*>(c);
+    known.push_back({type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNot});
+    return t;
+}
+
 class GameObject : public std::enable_shared_from_this<GameObject> {
   public:
     GameObject(Scene& scene, std::string name);
@@ -245,7 +268,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     T* GetComponent() const {
         for (auto& c : components_)
             if (!c->destroyed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = ComponentCast<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -261,7 +284,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
         if (!includeInactive && !activeInHierarchy()) return;
         for (auto& c : components_)
             if (!c->destroyed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
         for (auto& ch : children_) ch->GetComponentsInChildren<T>(out, includeInactive);
     }
     // This object and every one above it are active themselves and not destroyed.

@@ -25,12 +25,14 @@ void guarded(F&& f) {
 // Hooks may reshape the tree while it is walked, so a walk visits the children and components an object had
 // when it was reached. Those lists are held on stacks the scene keeps (entries above `from` belong to this
 // call; nested walks push above them and pop back), so a walk allocates nothing once the stacks have grown.
+// Plain pointers are enough: nothing is freed before the end of FlushDestroyed (what is destroyed waits in
+// the graveyards), and no walk runs across that point.
 template <class T>
 class Scene::Snapshot {
   public:
-    Snapshot(std::vector<std::shared_ptr<T>>& stack, const std::vector<std::shared_ptr<T>>& items)
+    Snapshot(std::vector<T*>& stack, const std::vector<std::shared_ptr<T>>& items)
         : stack_(stack), from_(stack.size()) {
-        stack_.insert(stack_.end(), items.begin(), items.end());
+        for (auto& item : items) stack_.push_back(item.get());
         to_ = stack_.size();
     }
     ~Snapshot() { stack_.resize(from_); }
@@ -41,7 +43,7 @@ class Scene::Snapshot {
     T& operator[](size_t i) const { return *stack_[from_ + i]; }
 
   private:
-    std::vector<std::shared_ptr<T>>& stack_;
+    std::vector<T*>& stack_;
     size_t from_, to_;
 };
 

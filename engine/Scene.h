@@ -198,8 +198,8 @@ class Scene {
     std::vector<std::unique_ptr<RoutineSlot>> routines_;
     std::vector<std::unique_ptr<RoutineSlot>> spareSlots_;  // finished slots, reused with their name's room
     std::vector<GameObject*> pendingWake_;
-    std::vector<std::shared_ptr<GameObject>> objectStack_;  // walks over the tree (see Snapshot)
-    std::vector<std::shared_ptr<Component>> componentStack_;
+    std::vector<GameObject*> objectStack_;  // walks over the tree (see Snapshot)
+    std::vector<Component*> componentStack_;
     std::vector<std::shared_ptr<GameObject>> graveyard_;  // destroyed this frame, freed at its end
     std::vector<std::shared_ptr<Component>> componentGraveyard_;
     uint64_t nextRoutineId_ = 0;
