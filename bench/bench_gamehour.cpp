@@ -30,14 +30,15 @@ void BM_HeadlessGameTime(benchmark::State& state) {
     constexpr int kFrames = 6 * 60 * 60;
     Game game(fullFloor);
     double wall = 0, cpu = 0, mainCpu = 0, played = 0;
+    int64_t frames = 0;
     const uint64_t passes0 = game.engine->ui().pointerPasses();
-    const int64_t frames0 = game.engine->time().frameCount;
     for (auto _ : state) {
         const double before = game.engine->time().time;
         const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const double main0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         auto t0 = std::chrono::steady_clock::now();
         game.frames(kFrames);
+        frames += kFrames;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         cpu += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
         mainCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - main0;
@@ -50,8 +51,7 @@ void BM_HeadlessGameTime(benchmark::State& state) {
     state.counters["game_hour_cpu_s"] = 3600.0 * cpu / played;
     state.counters["game_hour_main_cpu_s"] = 3600.0 * mainCpu / played;
     // Frames whose pointer pass had to collect the interface again (no input here: only its changes).
-    state.counters["ui_pass_share"] = double(game.engine->ui().pointerPasses() - passes0) /
-                                      double(std::max<int64_t>(1, game.engine->time().frameCount - frames0));
+    state.counters["ui_pass_share"] = double(game.engine->ui().pointerPasses() - passes0) / double(frames);
     state.counters["objects"] = double(game.engine->scene().objectCount());
     state.SetLabel(fullFloor ? "full floor" : "new game");
 }

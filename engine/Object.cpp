@@ -160,6 +160,9 @@ void Component::StopCoroutineById(uint64_t id) {
 void Component::StopAllCoroutines() {
     owner_->scene().stopRoutines(*this, {}, true);
 }
+bool Component::RestartRunningRoutine(std::string_view name) {
+    return owner_->scene().restartRunning(*this, name);
+}
 bool Component::IsRoutineRunning(std::string_view name) const {
     return owner_->scene().routineRunning(*this, name);
 }

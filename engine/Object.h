@@ -152,6 +152,12 @@ class Component : public std::enable_shared_from_this<Component> {
     void StopCoroutineById(uint64_t id);
     void StopAllCoroutines();
     bool IsRoutineRunning(std::string_view name) const;
+    // Called from inside the running routine named `name`: does what stopping that name and starting a
+    // fresh copy of the routine would, for a copy that would carry on from exactly this point. The other
+    // copies of the name stop, and this one takes the place of the new start (the back of the running
+    // order, a new id) and runs on, without a new routine being made. False, changing nothing, when the
+    // routine running now is not this component's routine of that name.
+    bool RestartRunningRoutine(std::string_view name);
 
     // Lifecycle hooks.
     virtual void Awake() {}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -397,6 +398,7 @@ uint64_t Scene::startRoutine(Component& owner, Routine routine, std::string_view
     s->owner = &owner;
     s->name.assign(name);
     s->handle = routine.release();
+    s->index = routines_.size();
     routines_.push_back(std::move(slot));
     owner.routineSlots_.push_back(s);
     uint64_t id = s->id;
@@ -407,7 +409,9 @@ uint64_t Scene::startRoutine(Component& owner, Routine routine, std::string_view
 bool Scene::step(RoutineSlot& slot) {
     slot.running = true;
     ++routinePassDepth_;
+    RoutineSlot* outer = std::exchange(stepping_, &slot);
     slot.handle.resume();
+    stepping_ = outer;
     --routinePassDepth_;
     slot.running = false;
     auto& promise = slot.handle.promise();
@@ -472,6 +476,46 @@ void Scene::stopRoutines(Component& owner, std::string_view name, bool all) {
     }
 }
 
+// What stopping the name and starting a fresh copy would do, for a copy that carries on from where the
+// running one stands: the other copies stop (in their order, as the stop would find them), and this one
+// takes the new copy's place, at the back of the running order with the next id. Its old place is left
+// as a finished slot, as the stopped copy's would be.
+bool Scene::restartRunning(Component& owner, std::string_view name) {
+    RoutineSlot* self = stepping_;
+    if (!self || self->owner != &owner || self->stopped || self->name != name) return false;
+    for (;;) {
+        RoutineSlot* other = nullptr;
+        for (RoutineSlot* s : owner.routineSlots_)
+            if (s != self && s->name == name) {
+                other = s;
+                break;
+            }
+        if (!other) break;
+        killSlot(*other);
+        if (self->stopped) return false;  // a destructor stopped it meanwhile: nothing to carry on
+    }
+    std::unique_ptr<RoutineSlot> left;
+    if (spareSlots_.empty()) {
+        left = std::make_unique<RoutineSlot>();
+    } else {
+        left = std::move(spareSlots_.back());
+        spareSlots_.pop_back();
+        std::string keep = std::move(left->name);
+        *left = RoutineSlot{};
+        left->name = std::move(keep);
+    }
+    left->stopped = true;
+    left->index = self->index;
+    std::unique_ptr<RoutineSlot> moved = std::exchange(routines_[self->index], std::move(left));
+    self->index = routines_.size();
+    routines_.push_back(std::move(moved));
+    self->id = ++nextRoutineId_;
+    auto& mine = owner.routineSlots_;
+    std::erase(mine, self);
+    mine.push_back(self);
+    return true;
+}
+
 void Scene::stopRoutineId(Component& owner, uint64_t id) {
     for (RoutineSlot* s : owner.routineSlots_)
         if (s->id == id) {
@@ -493,10 +537,12 @@ void Scene::sweepRoutines() {
     };
     auto keep = std::find_if(routines_.begin(), routines_.end(), finished);
     for (auto it = keep; it != routines_.end(); ++it) {
-        if (finished(*it))
+        if (finished(*it)) {
             spareSlots_.push_back(std::move(*it));
-        else
+        } else {
+            (*it)->index = size_t(keep - routines_.begin());
             *keep++ = std::move(*it);
+        }
     }
     routines_.erase(keep, routines_.end());
 }

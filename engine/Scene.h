@@ -15,6 +15,7 @@ class Engine;
 // One running routine of a component, as the scene schedules it.
 struct RoutineSlot {
     uint64_t id = 0;
+    size_t index = 0;  // its place in the scene's list
     Component* owner = nullptr;
     std::string name;
     Routine::Handle handle;
@@ -177,6 +178,7 @@ class Scene {
 
     uint64_t startRoutine(Component& owner, Routine routine, std::string_view name);
     bool step(RoutineSlot& slot);  // false once the routine has ended
+    bool restartRunning(Component& owner, std::string_view name);
     void stopRoutines(Component& owner, std::string_view name, bool all);
     void stopRoutineId(Component& owner, uint64_t id);
     bool routineRunning(const Component& owner, std::string_view name) const;
@@ -205,6 +207,7 @@ class Scene {
     uint64_t nextRoutineId_ = 0;
     int buildDepth_ = 0;
     int routinePassDepth_ = 0;
+    RoutineSlot* stepping_ = nullptr;  // the routine whose step runs now (innermost)
     size_t objectCount_ = 0;
     bool componentsDirty_ = false;
 };

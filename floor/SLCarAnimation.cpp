@@ -551,13 +551,16 @@ const TimedStage kTimedStages[] = {
 }  // namespace
 
 // A stage's clock: one step a frame until the stage is over, then the end of the stage and the drive to
-// the next stage the machine has built, or to the exit.
+// the next stage the machine has built, or to the exit. Each frame's step is a fresh start of the stage's
+// routine; the running one stands in for that copy (it would begin just here) rather than making one.
 eng::Routine SLCarAnimation::stageTimer(int stage) {
     const TimedStage& row = kTimedStages[static_cast<size_t>(stage)];
-    if (!stageStep(row.during)) {
+    while (!stageStep(row.during)) {
         co_await eng::NextFrame{};
-        StartRoutine(row.routine);
-        co_return;
+        if (!RestartRunningRoutine(row.routine)) {
+            StartRoutine(row.routine);
+            co_return;
+        }
     }
     if (row.reportBeforePay) setType(row.ended);
     if (row.driveOn) moveing = true;

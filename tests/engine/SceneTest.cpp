@@ -222,6 +222,55 @@ TEST(Routines, FirstStepRunsInsideTheCallAndLaterStepsOnLaterFrames) {
     EXPECT_FALSE(r->IsRoutineRunning("steps"));
 }
 
+// A routine that starts itself afresh every frame, written both ways: a new copy each time, or the running
+// copy standing in for it. Both must give the same order of steps, stop the same other copies and use up
+// the same routine ids.
+struct Restarter : eng::Component {
+    std::vector<std::string>* log = nullptr;
+    bool carryOn = false;
+    eng::Routine Tick(int n) {
+        for (;; ++n) {
+            log->push_back("tick" + std::to_string(n));
+            co_await eng::NextFrame{};
+            if (!carryOn || !RestartRunningRoutine("tick")) {
+                StopCoroutine("tick");
+                StartCoroutine(Tick(n + 1), "tick");
+                co_return;
+            }
+        }
+    }
+    eng::Routine Steps(std::string tag, int count) {
+        for (int i = 0; i < count; ++i) {
+            log->push_back(tag + std::to_string(i));
+            co_await eng::NextFrame{};
+        }
+    }
+};
+
+TEST(Routines, ARunningRoutineStandingInForItsRestartActsAsAFreshCopy) {
+    auto run = [](bool carryOn) {
+        EngineFixture f;
+        std::vector<std::string> log;
+        auto* r = f.scene().CreateObject("r")->AddComponent<Restarter>();
+        r->log = &log;
+        r->carryOn = carryOn;
+        EXPECT_FALSE(r->RestartRunningRoutine("tick"));  // not from inside a routine
+        r->StartCoroutine(r->Tick(0), "tick");
+        r->StartCoroutine(r->Steps("other", 4), "other");
+        r->StartCoroutine(r->Steps("copy", 4),
+                          "tick");  // a second copy of the name: the next restart ends it
+        f.frames(3);
+        log.push_back("id " + std::to_string(r->StartCoroutine(r->Steps("late", 1), "late")));
+        f.frames(1);
+        return log;
+    };
+    const std::vector<std::string> fresh = run(false);
+    EXPECT_EQ(run(true), fresh);
+    // After its first restart the ticking routine runs behind the one started after it.
+    EXPECT_EQ(fresh, (std::vector<std::string>{"tick0", "other0", "copy0", "tick1", "other1", "other2",
+                                               "tick2", "other3", "tick3", "late0", "id 7", "tick4"}));
+}
+
 TEST(Routines, WaitSecondsCountsGameTime) {
     EngineFixture f;
     auto* r = f.scene().CreateObject("r")->AddComponent<Runner>();
