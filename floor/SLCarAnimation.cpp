@@ -359,7 +359,7 @@ eng::Routine SLCarAnimation::FetchCurrentWaitingPosition() {
         auto it = std::find_if(queue.begin(), queue.end(), [this](const auto& c) { return c.get() == this; });
         if (it == queue.end()) co_return;  // left the queue
         const size_t i = static_cast<size_t>(it - queue.begin());
-        const std::vector<eng::Vec3> slots = m->WaithPathArr();
+        const std::vector<eng::Vec3>& slots = m->WaithPathArr();
         if (slots.empty()) co_return;
         const eng::Vec3 slot = slots[std::min(i, slots.size() - 1)];
         TakeQueueSlot(slot);

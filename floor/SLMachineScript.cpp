@@ -52,9 +52,9 @@ void SLMachineScript::JudgeStageIsShow() {
     if (auto* v = stageView.get()) v->SetActive(built);
 }
 
-std::vector<eng::Vec3> SLMachineScript::QueueSlotsOf(const SLPathCompoent* route) {
-    std::vector<eng::Vec3> slots;
-    if (!route) return slots;
+void SLMachineScript::QueueSlotsOf(const SLPathCompoent* route, std::vector<eng::Vec3>& slots) {
+    slots.clear();
+    if (!route) return;
     eng::Vec3 prev{};
     for (const PathInfoModel& p : route->PathInfo) {
         if (eng::distance(p.location, prev) <= kSameSpot) break;
@@ -62,11 +62,17 @@ std::vector<eng::Vec3> SLMachineScript::QueueSlotsOf(const SLPathCompoent* route
         prev = p.location;
     }
     std::reverse(slots.begin(), slots.end());  // the queue head first
+}
+
+std::vector<eng::Vec3> SLMachineScript::QueueSlotsOf(const SLPathCompoent* route) {
+    std::vector<eng::Vec3> slots;
+    QueueSlotsOf(route, slots);
     return slots;
 }
 
-std::vector<eng::Vec3> SLMachineScript::fetchWaitingArr() const {
-    return QueueSlotsOf(CurrentPath.get());
+const std::vector<eng::Vec3>& SLMachineScript::fetchWaitingArr() const {
+    QueueSlotsOf(CurrentPath.get(), slots_);
+    return slots_;
 }
 
 int SLMachineScript::CompareTo(const SLMachineScript* other) const {
