@@ -254,7 +254,7 @@ template <class F>
 void SLCarAnimation::forEachOtherCarOfLine(F&& f) const {
     SLCarsControll* control = SLCarsControll::Instance();
     if (!control) return;
-    control->ForEachCar([&](SLCarAnimation& c) {
+    control->ForEachCarOfLine(CurrentLine, [&](SLCarAnimation& c) {
         if (&c != this && c.CurrentLine == CurrentLine && c.started_) f(c);
     });
 }

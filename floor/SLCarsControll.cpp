@@ -68,7 +68,7 @@ bool SLCarsControll::LineHasRoom(int line) {
     if (!(clear > 0)) return true;  // a route without spacing lets its cars bunch
     bool free = true;
     if (SLCarsControll* cars = Instance())
-        cars->ForEachCar([&](const SLCarAnimation& c) {
+        cars->ForEachCarOfLine(line, [&](const SLCarAnimation& c) {
             if (!free || c.CurrentLine != line) return;
             if (c.onFloor())
                 free = eng::distance(c.transform().localPosition(), route->StartLoacation) >= clear;
@@ -323,6 +323,12 @@ void SLCarsControll::CarAnimationCallBackInfo(SLCarAnimationType type, int curre
 
 void SLCarsControll::listenTo(SLCarAnimation* car) {
     std::erase_if(listening_, [](const Listening& l) { return !l.car; });
+    for (auto& cars : byLine_) std::erase_if(cars, [](const eng::Ref<SLCarAnimation>& r) { return !r; });
+    if (car->CurrentLine >= 0) {
+        const auto line = static_cast<size_t>(car->CurrentLine);
+        if (byLine_.size() <= line) byLine_.resize(line + 1);
+        byLine_[line].emplace_back(car);
+    }
     const uint64_t token = car->CarAniamtionCallBack.add(
         [self = eng::Ref<SLCarsControll>(this)](SLCarAnimationType t, int32_t line, SLCarAnimation* c) {
             if (SLCarsControll* cars = self.get()) cars->CarAnimationCallBackInfo(t, line, c);
@@ -335,6 +341,8 @@ void SLCarsControll::stopListening(SLCarAnimation* car) {
         if (it->car == car) {
             car->CarAniamtionCallBack.remove(it->token);
             listening_.erase(it);
+            for (auto& cars : byLine_)
+                std::erase_if(cars, [car](const eng::Ref<SLCarAnimation>& r) { return r == car; });
             return;
         }
 }
@@ -343,4 +351,5 @@ void SLCarsControll::OnDestroy() {
     for (auto& l : listening_)
         if (SLCarAnimation* car = l.car.get()) car->CarAniamtionCallBack.remove(l.token);
     listening_.clear();
+    byLine_.clear();
 }

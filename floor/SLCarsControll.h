@@ -55,6 +55,15 @@ class SLCarsControll : public SingleBehaviour<SLCarsControll> {
             if (SLCarAnimation* c = l.car.get()) f(*c);
     }
 
+    // The same for the cars placed on one line, in the same order: a car looking for the cars of its own
+    // line walks only those, not the whole floor.
+    template <class F>
+    void ForEachCarOfLine(int line, F&& f) const {
+        if (line < 0 || static_cast<size_t>(line) >= byLine_.size()) return;
+        for (const eng::Ref<SLCarAnimation>& r : byLine_[static_cast<size_t>(line)])
+            if (SLCarAnimation* c = r.get()) f(*c);
+    }
+
     void Update() override;
     void FixedUpdate() override;
     void OnDestroy() override;
@@ -69,6 +78,8 @@ class SLCarsControll : public SingleBehaviour<SLCarsControll> {
         uint64_t token = 0;
     };
     std::vector<Listening> listening_;
+    std::vector<std::vector<eng::Ref<SLCarAnimation>>>
+        byLine_;                // listening_'s cars by the line they were placed on
     bool requestOpen_ = false;  // a new car is asked for and its copy has not arrived
     float requestedAt_ = 0;     // game time of that request
 };
