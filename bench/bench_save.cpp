@@ -85,23 +85,30 @@ void report(benchmark::State& state, double wallSeconds, double cpuSeconds) {
     state.counters["x_target"] = ms / kTargetMs;
 }
 
+// Times what the frame does for one save (f, which says whether the save was taken) and adds it up.
+template <class F>
+void timeOneSave(benchmark::State& state, double& wall, double& cpu, const char* failure, F&& f) {
+    const auto t0 = Clock::now();
+    const double c0 = threadCpuSeconds();
+    const bool ok = f();
+    const double c1 = threadCpuSeconds();
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (!ok) state.SkipWithError(failure);
+    state.SetIterationTime(seconds);
+    wall += seconds;
+    cpu += c1 - c0;
+}
+
 void BM_Save_WrittenOnTheFrame(benchmark::State& state) {
     SaveRig rig;
     const std::string dir = rig.dir.string();
     double wall = 0, cpu = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const double c0 = threadCpuSeconds();
-        SaveData data = rig.gm->toSaveData(GameManager::LocalEpochSeconds());
-        RepairSaveRanges(data);
-        const bool ok =
-            LocalFileTool::instance()->CoverWriteCache(dir, kSaveFileName, SerializeSave(data), true);
-        const double c1 = threadCpuSeconds();
-        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-        if (!ok) state.SkipWithError("the save failed");
-        state.SetIterationTime(seconds);
-        wall += seconds;
-        cpu += c1 - c0;
+        timeOneSave(state, wall, cpu, "the save failed", [&] {
+            SaveData data = rig.gm->toSaveData(GameManager::LocalEpochSeconds());
+            RepairSaveRanges(data);
+            return LocalFileTool::instance()->CoverWriteCache(dir, kSaveFileName, SerializeSave(data), true);
+        });
     }
     report(state, wall, cpu);
 }
@@ -110,15 +117,7 @@ void BM_Save_HandedToTheWriter(benchmark::State& state) {
     SaveRig rig;
     double wall = 0, cpu = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const double c0 = threadCpuSeconds();
-        const bool ok = rig.gm->queueSave(true);
-        const double c1 = threadCpuSeconds();
-        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-        if (!ok) state.SkipWithError("saving is off");
-        state.SetIterationTime(seconds);
-        wall += seconds;
-        cpu += c1 - c0;
+        timeOneSave(state, wall, cpu, "saving is off", [&] { return rig.gm->queueSave(true); });
         rig.gm->settleSaves(true);  // the frames after: the writer finishes before the next save comes
     }
     report(state, wall, cpu);
@@ -128,15 +127,7 @@ void BM_Save_HandedToABusyWriter(benchmark::State& state) {
     SaveRig rig;
     double wall = 0, cpu = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const double c0 = threadCpuSeconds();
-        const bool ok = rig.gm->queueSave(true);
-        const double c1 = threadCpuSeconds();
-        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-        if (!ok) state.SkipWithError("saving is off");
-        state.SetIterationTime(seconds);
-        wall += seconds;
-        cpu += c1 - c0;
+        timeOneSave(state, wall, cpu, "saving is off", [&] { return rig.gm->queueSave(true); });
     }
     rig.gm->settleSaves(true);
     report(state, wall, cpu);

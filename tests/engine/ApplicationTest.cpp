@@ -15,6 +15,7 @@
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "tests/engine/DummySdlPlatform.h"
 #include "tests/engine/TestPlatform.h"
 #include "tests/support/LogGuard.h"
 
@@ -84,17 +85,12 @@ TEST(Application, TerminationSignalsOnlyRaiseTheQuitFlag) {
 // F11 twice gives the window back at its own size and the picture with it. SDL's dummy driver, like an X
 // server without a window manager, grants no fullscreen and kept the screen's size after the second F11.
 TEST(Fullscreen, TheSecondToggleGivesTheWindowBackAtItsOwnSize) {
-    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
     plat::SdlPlatformOptions o;
     o.width = 540;
     o.height = 960;
-    o.softwareRenderer = true;
-    std::unique_ptr<plat::SdlPlatform> platform;
-    try {
-        platform = std::make_unique<plat::SdlPlatform>(o);
-    } catch (const std::exception& e) {
-        GTEST_SKIP() << e.what();
-    }
+    std::string why;
+    const auto platform = test::DummySdlPlatform(why, o);
+    if (!platform) GTEST_SKIP() << why;
     platform->ToggleFullscreen();
     EXPECT_TRUE(platform->fullscreen());
     platform->ToggleFullscreen();

@@ -5,11 +5,13 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "tests/engine/DummySdlPlatform.h"
 #include "tests/engine/TestPlatform.h"
 
 namespace {
@@ -82,15 +84,9 @@ TEST(LifeCycle, InTheBackgroundFramesStopAndSleepUntilTheReturn) {
 }
 
 TEST(LifeCycle, SdlsEventFilterPausesTheSceneBeforeAnyFrameSeesTheEvent) {
-    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
-    plat::SdlPlatformOptions o;
-    o.softwareRenderer = true;
-    std::unique_ptr<plat::SdlPlatform> platform;
-    try {
-        platform = std::make_unique<plat::SdlPlatform>(o);
-    } catch (const std::exception& e) {
-        GTEST_SKIP() << e.what();
-    }
+    std::string why;
+    const auto platform = test::DummySdlPlatform(why);
+    if (!platform) GTEST_SKIP() << why;
     eng::Engine engine(*platform, test::EngineFixture::withDataDir({}));
     auto* rec = engine.scene().CreateObject("rec")->AddComponent<Recorder>();
     engine.Frame();

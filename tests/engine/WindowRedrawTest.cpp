@@ -6,23 +6,19 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "engine/Engine.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "tests/engine/DummySdlPlatform.h"
 #include "tests/engine/TestPlatform.h"
 
 namespace {
 
 TEST(WindowRedraw, AnUncoveredOrResizedWindowAsksUntilAFrameIsDrawn) {
-    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
-    plat::SdlPlatformOptions o;
-    o.softwareRenderer = true;
-    std::unique_ptr<plat::SdlPlatform> platform;
-    try {
-        platform = std::make_unique<plat::SdlPlatform>(o);
-    } catch (const std::exception& e) {
-        GTEST_SKIP() << e.what();
-    }
+    std::string why;
+    const auto platform = test::DummySdlPlatform(why);
+    if (!platform) GTEST_SKIP() << why;
     eng::Engine engine(*platform, test::EngineFixture::withDataDir({}));
     bool draw = true;
     int drawn = 0;
