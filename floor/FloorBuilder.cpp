@@ -316,10 +316,10 @@ void buildGround(GameObject& parent, const FloorData& data) {
     }
 }
 
-// The tap catcher reaches past the interface canvas to the edges of a wide window, where the interface
-// draws nothing; a window's shade or the guide's mask, which cover the whole canvas, do not reach there.
-// So beside the canvas a tap counts for the floor only when nothing that covers the whole canvas lies over
-// the floor at the canvas's nearest edge, as if the shade went on to the window's edge.
+// The tap catcher reaches past the interface canvas to the edges of a wide window. The game's shades and
+// the guide's mask reach there too; anything else that covers the whole canvas is taken to, so beside the
+// canvas a tap counts for the floor only when nothing that covers the whole canvas lies over the floor at
+// the canvas's nearest edge, as if it went on to the window's edge.
 bool tapReachesFloor(GameObject& catcher, eng::Vec2 screen) {
     eng::UISystem& ui = catcher.scene().engine().ui();
     const eng::Rect canvas = ui.rootFrame().bounds();
@@ -347,8 +347,7 @@ void buildTouchLayer(GameObject& parent) {
     auto& rect = eng::RectTransform::Of(*touchObj);
     rect.FillParent();
     // Reach past the reference canvas so a window of another shape is covered to its edges too.
-    rect.setOffsetMin({-4000, -4000});
-    rect.setOffsetMax({4000, 4000});
+    rect.CoverWindow();
     auto* image = touchObj->AddComponent<eng::Image>();
     image->color = Color{1, 1, 1, 0};
     image->countsAsInterface = false;

@@ -97,26 +97,6 @@ eng::Button* sideButton(GameObject& parent, const char* name, const char* sprite
 
 // ---- top bar
 
-// The level button breathes while it can be pressed, so a full experience bar is hard to miss.
-struct Pulse : eng::Component {
-    eng::Ref<eng::Button> button;
-    eng::TweenHandle tween;
-    void Update() override {
-        eng::Button* b = button.get();
-        const bool on = b && b->enabled();
-        auto& tweens = engine().tweens();
-        if (on && !tweens.IsActive(tween)) {
-            tween = tweens.Scale(eng::Ref<GameObject>(&gameObject()), {1.08f, 1.08f, 1}, 0.45f)
-                        .SetEase(eng::Ease::InOutSine)
-                        .SetLoops(-1, eng::LoopType::Yoyo);
-        } else if (!on && tweens.IsActive(tween)) {
-            tweens.Kill(tween);
-            tween = {};
-            transform().setLocalScale({1, 1, 1});
-        }
-    }
-};
-
 void buildTopBar(GameObject& canvas) {
     GameObject* bar = child(canvas, hudnames::kTopBar, {0.5f, 1}, {0, 40}, {760, 176}, {0.5f, 1});
     bar->AddComponent<SnapshotPanel>();
@@ -129,7 +109,6 @@ void buildTopBar(GameObject& canvas) {
     top->levelBtn = button(*levelBtn, &slicedImage(*levelBtn, kLevelButton, 30));
     text(*inset(*levelBtn, "Text", {12, 4}, {-12, -4}), "Level 1", 30, kWhite, eng::TextAnchor::MiddleCenter,
          true);
-    levelBtn->AddComponent<Pulse>()->button = top->levelBtn;
 
     GameObject* slider = child(*level, "progress", {0, 0}, {0, 8}, {230, 34}, {0, 0});
     auto* s = slider->AddComponent<eng::Slider>();
@@ -185,6 +164,8 @@ struct SettingIconsAtStart : eng::Component {
 RightSetting* buildSidePanel(GameObject& canvas) {
     GameObject* side = canvas.scene().CreateObject(hudnames::kSidePanel, &canvas);
     RectTransform::Of(*side).FillParent();
+    // The closed drawer waits just off the canvas's left edge: unseen beside the canvas of a wide window too.
+    side->AddComponent<eng::RectMask>();
     auto* panel = side->AddComponent<RightSetting>();
     side->AddComponent<SettingIconsAtStart>()->panel = panel;
 

@@ -282,9 +282,9 @@ void RewardedVideo::buildOverlay(eng::Scene& s) {
     auto* canvas = root->AddComponent<eng::Canvas>();
     canvas->sortingOrder = kOverlaySortingOrder;
 
-    // Covers the whole game: nothing below takes a tap while the advert plays.
+    // Covers the whole game, to the window's edges: nothing below takes a tap while the advert plays.
     eng::GameObject* backdrop = s.CreateObject("Backdrop", root);
-    eng::RectTransform::Of(*backdrop).FillParent();
+    eng::RectTransform::Of(*backdrop).CoverWindow();
     backdrop->AddComponent<eng::Image>()->color = eng::Color::rgb(0x0b1320, 0.92f);
 
     eng::GameObject* panel = box(s, "Panel", root, {0, 0}, {600, 760});

@@ -54,6 +54,17 @@ GuideMask* BuildGuideMask(eng::GameObject& parent, const char* name) {
         image->color = kShade;
         mask->pieces[i] = &rt;
     }
+    // Beside the canvas of a wide window the dimming goes on to the window's edges; these strips never move.
+    for (float side : {0.0f, 1.0f}) {
+        eng::GameObject* strip = parent.scene().CreateObject(side == 0 ? "BesideLeft" : "BesideRight", obj);
+        auto& rt = eng::RectTransform::Of(*strip);
+        rt.anchorMin = {side, 0};
+        rt.anchorMax = {side, 1};
+        rt.pivot = {1 - side, 0.5f};
+        rt.anchoredPosition = {};
+        rt.sizeDelta = {eng::kWindowReach, 2 * eng::kWindowReach};
+        strip->AddComponent<eng::Image>()->color = kShade;
+    }
     mask->Refresh();
     return mask;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The guide's dimming overlay with a window cut in it: four dark pieces around the highlight frame, so the
 // framed control stays bright while the rest of the screen is dimmed (and takes no taps). Without a shown
-// highlight the first piece covers the whole screen.
+// highlight the first piece covers the whole canvas; beside the canvas of a wide window two strips that
+// never move go on to the window's edges.
 #include <array>
 
 #include "engine/Object.h"

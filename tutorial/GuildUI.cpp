@@ -124,7 +124,8 @@ void GuildUI::frameControl(const eng::RectTransform* target, bool buttonToo) {
 }
 
 void GuildUI::buttonOverScreen() {
-    if (auto* b = mBtn.get()) eng::RectTransform::Of(b->gameObject()).FillParent();
+    // To the window's edges: on a wide window a tap beside the canvas counts too.
+    if (auto* b = mBtn.get()) eng::RectTransform::Of(b->gameObject()).CoverWindow();
 }
 
 void GuildUI::pointAt(const eng::RectTransform* target, bool fingerBelow) {

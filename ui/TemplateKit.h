@@ -113,9 +113,11 @@ inline eng::Text& label(eng::GameObject& obj, const std::string& text, int size,
     return *t;
 }
 
-// The dark veil over everything below a window; it also keeps the pointer off the floor and the bars.
+// The dark veil over everything below a window, to the window's edges on a window of any shape; it also
+// keeps the pointer off the floor and the bars.
 inline eng::GameObject* shade(eng::GameObject& root, float alpha = 0.6f) {
-    eng::GameObject* veil = filling(root, "Shade");
+    eng::GameObject* veil = root.scene().CreateObject("Shade", &root);
+    eng::RectTransform::Of(*veil).CoverWindow();
     veil->AddComponent<eng::Image>()->color = {0.05f, 0.07f, 0.12f, alpha};
     return veil;
 }

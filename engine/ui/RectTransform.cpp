@@ -74,6 +74,12 @@ void RectTransform::FillParent() {
     sizeDelta = {};
 }
 
+void RectTransform::CoverWindow() {
+    FillParent();
+    setOffsetMin({-kWindowReach, -kWindowReach});
+    setOffsetMax({kWindowReach, kWindowReach});
+}
+
 namespace {
 
 bool isRootCanvasObject(const GameObject& obj) {

@@ -4,8 +4,9 @@
 // Reference canvas. Every root canvas (a Canvas with no Canvas above it) lays its children out on a
 // reference canvas 720 wide and 1280 tall, scaled uniformly to fit the output,
 // scale = min(width / 720, height / 1280), and centred; so the whole layout is always visible and keeps its
-// proportions (a portrait 540 x 960 window shows it at 0.75; a wider window gets empty bands left and
-// right). A window taller than 9:16 makes the canvas taller instead, to the window's height in reference
+// proportions (a portrait 540 x 960 window shows it at 0.75; a wider window shows the world in the bands
+// left and right, and whatever the interface lays out there: a bar's rounded ends, a shade that covers the
+// window). A window taller than 9:16 makes the canvas taller instead, to the window's height in reference
 // pixels (a 720 x 1600 phone: 720 x 1600), so what is anchored to the canvas's top or bottom sits at the
 // window's edge and what fills it fills the window. All interface sizes and positions are in reference
 // pixels.
@@ -33,6 +34,9 @@ namespace eng {
 
 inline constexpr float kReferenceWidth = 720.0f;
 inline constexpr float kReferenceHeight = 1280.0f;
+// How far CoverWindow reaches past the parent on every side, in reference pixels: around a canvas filling
+// the window's height that covers windows up to 12:1 wide.
+inline constexpr float kWindowReach = 4000.0f;
 
 // Base of the engine's interface components; lets the interface pass find them with one cast per component.
 class UIBehaviour : public Component {
@@ -101,6 +105,10 @@ class RectTransform : public UIBehaviour {
     void setOffsetMax(Vec2 v);
     // Anchors at the corners of the parent and zero offsets: the rect fills its parent exactly.
     void FillParent();
+    // FillParent reaching kWindowReach further on every side: on a child of something that fills the canvas
+    // (a window's root) it covers the window of any shape, bands beside the canvas included; drawing and
+    // the pointer stop at the window's edges.
+    void CoverWindow();
     // Sets the size along both axes while keeping the anchors (sizeDelta adjusted for stretched anchors).
     void SetSize(Vec2 size);
 

@@ -154,7 +154,8 @@ UISystem::Collection& UISystem::build(Scene& scene, bool forDrawing, Collection&
     c.clips.clear();
     c.viewports.clear();
     c.selectables.clear();
-    c.canvasBounds = rootFrame().bounds();
+    const Vec2 out = engine_.platform().renderer().outputSize();
+    c.screenBounds = Rect{0, 0, out.x, out.y};
     // Only what lies in a canvas is interface: the pass starts at each top canvas on an active path, which
     // is where a walk down from the roots would first meet one (with nothing above it that matters).
     for (Canvas* canvas : Canvas::all()) {
@@ -268,8 +269,7 @@ void UISystem::visit(GameObject& obj, Visit v, bool forDrawing, Collection& col)
 }
 
 bool UISystem::hitNode(const Collection& c, const Node& n, Vec2 screen) {
-    // What is not interface (the floor's tap catcher) reaches the edges of a screen of any shape.
-    if (n.countsAsInterface && !c.canvasBounds.contains(screen)) return false;
+    if (!c.screenBounds.contains(screen)) return false;
     if (n.clip >= 0 && !c.clips[size_t(n.clip)].contains(screen)) return false;
     return n.frame.contains(screen);
 }
@@ -581,8 +581,8 @@ void UISystem::Draw(Scene& scene, Graphics& graphics) {
     for (auto& [s, groupsInteractable] : c.selectables) s->Refresh(groupsInteractable);
     UIDrawContext ctx;
     ctx.canvasScale = canvasScale();
-    // The whole pass stays inside the reference canvas; clips of masks and scroll views nest in it.
-    graphics.PushClip(c.canvasBounds);
+    // The whole pass stays inside the window; clips of masks and scroll views nest in it.
+    graphics.PushClip(c.screenBounds);
     int clip = -1;
     for (size_t b = 0; b < c.batchCount; ++b) {
         for (auto& n : c.batches[b].nodes) {

@@ -2,11 +2,10 @@
 // The interface's event system: pointer dispatch to interface elements, the over-interface test, drawing of
 // every canvas, and the reference-canvas <-> screen conversions.
 //
-// Every canvas is clipped to the reference canvas's frame on screen: outside it nothing is drawn or hit.
-//
-// Nothing of the interface is drawn or hit outside the reference canvas's frame on screen: on a screen of
-// another shape the world fills the rest, and panels parked off the canvas (a closed drawer) stay unseen.
-// Raycast targets that do not count as interface (a catcher of taps on the world) are hit there too.
+// The interface is drawn and hit over the whole window. On a window of another shape than the reference
+// canvas the world fills the bands beside the canvas, under what the interface lays out there (a bar's
+// rounded ends, a shade made to cover the window with RectTransform::CoverWindow); a panel parked off the
+// canvas (a closed drawer) stays unseen inside a RectMask that fills the canvas.
 //
 // Each ProcessInput (once a frame, before Update) takes the mouse (pointer -1, primary button) when no
 // finger is down, and every touch (pointer = finger id) otherwise; each pointer is tracked on its own.
@@ -146,7 +145,7 @@ class UISystem {
         std::vector<Batch> batches;
         size_t batchCount = 0;
         std::vector<Rect> clips;
-        Rect canvasBounds;                   // the reference canvas on screen
+        Rect screenBounds;                   // the whole window
         std::vector<GameObject*> viewports;  // scroll views' viewports below the object being visited
         std::vector<std::pair<Selectable*, bool>> selectables;
     };

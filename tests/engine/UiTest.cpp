@@ -296,26 +296,45 @@ TEST(UiRaycast, TopmostFirstAcrossCanvasesAndSiblings) {
     EXPECT_EQ(f.ui().RaycastAll(f.at({210, 210})), (std::vector<GameObject*>{l, b, a}));
 }
 
-TEST(UiRaycast, NothingOutsideTheReferenceCanvasIsHitOrDrawn) {
+TEST(UiRaycast, BesideTheCanvasTheInterfaceIsHitAndDrawnUpToTheWindowsEdgeAndAMaskHidesWhatIsParked) {
     // A landscape window: bands of 0.5625-scaled canvas 405 wide, centred, leave 437.5 on either side.
     Ui f({1280, 720});
     GameObject* c = f.canvas("Canvas");
     GameObject* inside = f.image(c, "inside", {0, 0, 720, 1280});
-    GameObject* parked = f.image(c, "parked", {-300, 600, 280, 100});  // a drawer slid off to the left
+    // Half in, half out (a bar's rounded end): hit on both sides of the canvas's edge.
+    GameObject* straddling = f.image(c, "straddling", {-50, 100, 100, 100});
+    EXPECT_EQ(f.ui().RaycastTop(f.at({25, 150})), straddling);
+    EXPECT_EQ(f.ui().RaycastTop(f.at({-25, 150})), straddling);
+    EXPECT_TRUE(f.ui().IsPointerOverUI(f.at({-25, 150})));
+    // A shade made to cover the window reaches its edges, and no further.
+    GameObject* shade = f.scene().CreateObject("shade", c);
+    RectTransform::Of(*shade).CoverWindow();
+    shade->AddComponent<eng::Image>();
+    for (Vec2 screen : {Vec2{0, 0}, Vec2{1279, 719}, Vec2{200, 360}, Vec2{1100, 50}})
+        EXPECT_EQ(f.ui().RaycastTop(screen), shade) << screen.x << "," << screen.y;
+    EXPECT_EQ(f.ui().RaycastTop({1280, 360}), nullptr);
+    EXPECT_EQ(f.ui().RaycastTop({-1, 360}), nullptr);
+    shade->SetActive(false);
+
+    // A drawer slid off to the left, inside a mask that fills the canvas: neither hit nor drawn there.
+    GameObject* side = f.scene().CreateObject("side", c);
+    RectTransform::Of(*side).FillParent();
+    side->AddComponent<eng::RectMask>();
+    GameObject* parked = f.image(side, "parked", {-300, 600, 280, 100});
     const Vec2 parkedAt = f.at({-150, 650});
     ASSERT_TRUE(parked->GetComponent<RectTransform>()->frame().contains(parkedAt));
     EXPECT_EQ(f.ui().RaycastTop(parkedAt), nullptr);
     EXPECT_FALSE(f.ui().IsPointerOverUI(parkedAt));
     EXPECT_EQ(f.ui().RaycastTop(f.at({10, 650})), inside);
-    // Half in, half out: hit only on the canvas side of the edge.
-    GameObject* straddling = f.image(c, "straddling", {-50, 100, 100, 100});
-    EXPECT_EQ(f.ui().RaycastTop(f.at({25, 150})), straddling);
-    EXPECT_EQ(f.ui().RaycastTop(f.at({-25, 150})), nullptr);
 
-    // Drawing happens inside the canvas's frame on screen only.
+    // Drawing covers the window; the mask clips its children (a button beside the drawer) to the canvas's
+    // frame on screen.
+    f.image(side, "gear", {20, 700, 100, 100});
     f.frame();
-    ASSERT_FALSE(f.platform.sized.clips.empty());
-    EXPECT_TRUE(near(f.platform.sized.clips.front(), {437.5f, 0, 405, 720}));
+    const std::vector<Rect>& clips = f.platform.sized.clips;
+    ASSERT_GE(clips.size(), 2u);
+    EXPECT_TRUE(near(clips[0], {0, 0, 1280, 720}));
+    EXPECT_TRUE(near(clips[1], {437.5f, 0, 405, 720}));
 }
 
 TEST(UiRaycast, PointerOverInterfaceForMouseAndTouches) {

@@ -53,6 +53,13 @@ TEST(TopBar, TheLevelButtonOpensOnlyWithTheExperienceBarFull) {
     h.frame();
     EXPECT_TRUE(levelBtn->enabled());
     EXPECT_FLOAT_EQ(h.get<eng::Slider>("progress")->value(), 1.0f);
+    // A full bar is shown by the button's own bright look; it holds still (nothing to redraw each frame).
+    for (int i = 0; i < 4; ++i) {
+        h.frames(10);
+        const eng::Vec3 scale = h.object("levelBtn")->transform().localScale();
+        EXPECT_FLOAT_EQ(scale.x, 1.0f);
+        EXPECT_FLOAT_EQ(scale.y, 1.0f);
+    }
     h.game->currentExp = need * BigInt(3);  // more than enough still fills the bar, no further
     h.frame();
     EXPECT_FLOAT_EQ(h.get<eng::Slider>("progress")->value(), 1.0f);
