@@ -33,7 +33,10 @@ void AddtionsScript::SetBtnTypeToChangeView() {
 }
 
 void AddtionsScript::AddtiogButtonEvent() {
-    if (UIManager* windows = UIManager::Instance())
+    UIManager* windows = UIManager::Instance();
+    // A second finger on the icon while another window opens would stack the offer over it: it stays.
+    if (windows && windows->AnyWindowActive()) return;
+    if (windows)
         windows->ShowUI(UIType::AdditionAlert, std::vector<std::any>{_btnType, addtionButtonTappedCallBack});
     auto* stats = SLStatisticalManager::Instance();
     if (stats) stats->AddStatistical(StatisticalType::click_DoubleIncome_icon);

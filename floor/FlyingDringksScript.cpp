@@ -102,6 +102,9 @@ eng::Routine FlyingDringksScript::countDown() {
 }
 
 void FlyingDringksScript::DringksButtonEvent() {
+    // A second finger on the bottle while another window opens would stack this offer over it: the bottle
+    // flies on instead.
+    if (UIManager* w = UIManager::Instance(); w && w->AnyWindowActive()) return;
     StopCoroutine("countDown");
     // A tap is the player's choice, not a failure: information, not an error.
     eng::log::infof("floating drink tapped: {}", gameObject().name());

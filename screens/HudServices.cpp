@@ -18,6 +18,11 @@ void Report(StatisticalType type) {
     reported(type);
 }
 
+bool WindowInTheWay() {
+    UIManager* ui = UIManager::Instance();
+    return ui && ui->AnyWindowActive();
+}
+
 void PurchaseFeedback(eng::GameObject& element) {
     feedback::Pop(element);
     UIManager* ui = UIManager::Instance();

@@ -17,6 +17,11 @@ void Report(StatisticalType type);
 // counter, with the coin sound.
 void PurchaseFeedback(eng::GameObject& element);
 
+// A window is open or on its way: the HUD's buttons that open windows do nothing then. The shade of an open
+// window keeps taps off them anyway; this covers the frames before a window first shows (its template
+// loading) and two fingers pressing two buttons at once, which would stack one window over another.
+bool WindowInTheWay();
+
 // Everything the HUD reported, in order; for diagnostics and tests.
 inline eng::Event<StatisticalType> reported;
 

@@ -3,6 +3,7 @@
 #include "core/GameManager.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
+#include "screens/HudServices.h"
 #include "ui/UIManager.h"
 
 std::string_view LeftImgRightTextBackground(LeftImgRightTextTypeBgType type, bool isCanSelected) {
@@ -115,5 +116,6 @@ void MianSceneButtonTap::NumberOfGoodsButtonEvent() {
 }
 
 void MianSceneButtonTap::manButtonEvent() {
+    if (hud::WindowInTheWay()) return;
     if (UIManager* ui = UIManager::Instance()) ui->ShowUI(UIType::MineAlertbackView);
 }

@@ -52,11 +52,13 @@ void RightSetting::Update() {
 }
 
 void RightSetting::SignInButtonEvent() {
+    if (hud::WindowInTheWay()) return;
     hud::Report(StatisticalType::click_SignIn_icon);
     if (UIManager* ui = UIManager::Instance()) ui->ShowUI(UIType::SignInAlert);
 }
 
 void RightSetting::ChangeScenesButtonEvent() {
+    if (hud::WindowInTheWay()) return;
     hud::Report(StatisticalType::click_TurnTable_icon);
     if (UIManager* ui = UIManager::Instance()) ui->ShowUI(UIType::RollingAlert);
 }

@@ -115,11 +115,13 @@ void TopButtonsScript::Update() {
 }
 
 void TopButtonsScript::DiamondButtonEvent() {
+    if (hud::WindowInTheWay()) return;
     if (UIManager* ui = UIManager::Instance()) ui->ShowUI(UIType::FreeDiaAlert);
     hud::Report(StatisticalType::click_Dias_icon);
 }
 
 void TopButtonsScript::LevelButtonEvent() {
+    if (hud::WindowInTheWay()) return;
     GameManager* game = GameManager::_instance;
     const SLLevelManager* tables = game ? game->LevelManager.get() : nullptr;
     if (!tables || !tables->currentPriceModel || !tables->currentSpeedModel) return;

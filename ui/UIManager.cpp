@@ -51,6 +51,7 @@ void UICache::ShowUI(std::any userdata) {
     mUSerdata = std::move(userdata);
     // Counted as open before the window hears of it, so a window that closes itself at once stays closed.
     isActive = true;
+    requestedAt = manager_.engine().time().time;
     if (UIBase* ui = mUI.get()) {
         ui->gameObject().SetActive(true);
         ui->OnOpen(mType, mUSerdata);
@@ -151,6 +152,14 @@ UIBase* UIManager::TopWindow() const {
         if (ui && ui->gameObject().activeInHierarchy() && !ui->isClosing()) return ui;
     }
     return nullptr;
+}
+
+bool UIManager::AnyWindowActive() const {
+    for (const auto& [type, cache] : mUIDic)
+        if (cache && cache->IsActive() &&
+            (cache->isLoaded() || engine().time().time - cache->requestedAt < kLoadingCountsSeconds))
+            return true;
+    return false;
 }
 
 bool UIManager::EscapeTopWindow() {

@@ -44,10 +44,11 @@ class UICache {
 
     std::string mUIPath = std::string(kUIPathPrefix);
     UIType mType;
-    eng::Ref<UIBase> mUI;   // empty until the window object exists
-    bool isActive = false;  // open, or asked to open and still loading
-    std::any mUSerdata;     // user data of the latest open request
-    bool loaded = false;    // the template has been requested
+    eng::Ref<UIBase> mUI;    // empty until the window object exists
+    bool isActive = false;   // open, or asked to open and still loading
+    std::any mUSerdata;      // user data of the latest open request
+    bool loaded = false;     // the template has been requested
+    double requestedAt = 0;  // game time of the latest ShowUI
 
     UIBase* UI() const { return mUI.get(); }
     bool isLoaded() const { return mUI.get() != nullptr; }
@@ -70,6 +71,8 @@ class UIManager : public SingleBehaviour<UIManager> {
     static constexpr const char* kGreyMaterialPath = "GreyMat/Grey";
     // Seconds a notice from ShowNotice stays.
     static constexpr float kNoticeSeconds = 2.0f;
+    // How long a window still loading counts as on its way (a load takes a few frames).
+    static constexpr double kLoadingCountsSeconds = 1.0;
 
     eng::RectTransform* uiroot = nullptr;
     // Our interface camera: the reference-canvas <-> screen mapping of the interface. Set in the scene; the
@@ -92,6 +95,10 @@ class UIManager : public SingleBehaviour<UIManager> {
     // The open window drawn on top that still takes input: the highest kind among those open with their
     // window in place and not on their way out (windows of a higher kind draw above those of a lower one).
     UIBase* TopWindow() const;
+    // Some window is open or on its way: shown (sliding in or out included), or asked for less than
+    // kLoadingCountsSeconds ago and still loading. A template that never arrives (its load failed: the kind
+    // stays loading for good) stops counting then.
+    bool AnyWindowActive() const;
     // Escape / Back: the top window's OnEscape (its close button). False when no window took it.
     bool EscapeTopWindow();
     // The cache of a kind; nullptr for a kind that is not registered.

@@ -265,6 +265,27 @@ TEST(AddtionsScript, ATapOpensTheOfferWithItsKindAndCallbackAndEndsTheTiming) {
     EXPECT_FALSE(r.game->isStartDoubleIncome);
 }
 
+TEST(AddtionsScript, WhileAnotherWindowIsOnItsWayTheIconAndTheBottleOpenNothingAndStay) {
+    Started r;
+    r.timer->drinksTiime = r.now();
+    r.game->isCancelDoubleIncome = true;
+    r.timer->starTime = r.now() - 30;
+    r.step();
+    ASSERT_TRUE(r.iconShown());
+    ASSERT_TRUE(r.until([&] { return r.timer->isFlying; }, 400));
+    r.frame();
+    // Another window asked for in the same moment (a second finger on the HUD).
+    r.manager->ShowUI(UIType::FreeDiaAlert);
+    r.timer->addtion->GetComponent<AddtionsScript>()->AddtiogButtonEvent();
+    r.bottle()->DringksButtonEvent();
+    EXPECT_FALSE(r.manager->GetUI(UIType::AdditionAlert)->IsActive());
+    EXPECT_FALSE(r.manager->GetUI(UIType::LeavelUpAlert)->IsActive());
+    EXPECT_TRUE(r.iconShown());
+    EXPECT_TRUE(r.bottleShown());
+    EXPECT_EQ(r.recordedCount("click_DoubleIncome_icon"), 0);
+    EXPECT_EQ(r.recordedCount("click_FloatingBottle_icon"), 0);
+}
+
 TEST(DoubleIncomeBadge, CountsDownTheBuffAndShowsOnlyWhileOneRuns) {
     EXPECT_EQ(DoubleIncomeBadge::CountDownText(90), "01:30");
     EXPECT_EQ(DoubleIncomeBadge::CountDownText(89.2f), "01:30");

@@ -85,15 +85,45 @@ TEST(SettingDrawer, TwoQuickPressesSendItOutAndBackIn) {
     EXPECT_FLOAT_EQ(d.x(), kSettingDrawerClosedX);
 }
 
-TEST(SettingDrawer, SignInAndLuckyWheelReportAndOpenTheirWindows) {
+TEST(SettingDrawer, SignInAndLuckyWheelReportAndOpenTheirWindowsOneAtATime) {
+    // The HUD here has no window templates: a window asked for stays loading for good.
     testlog::ExpectError("加载资源失败，请检查路径Prefabs/UI/SignInAlert");
+    testlog::ExpectError("加载资源失败，请检查路径Prefabs/UI/RollingAlert");
     Drawer d;
     d.tap(hudnames::kSignInButton);
+    // While the first window is on its way (before its shade is up) a second button opens nothing.
     d.tap(hudnames::kLuckyWheelButton);
+    d.tap(hudnames::kManagerButton);
+    d.tap("diamondBtn");
     EXPECT_TRUE(d.manager->GetUI(UIType::SignInAlert)->IsActive());
+    for (UIType other : {UIType::RollingAlert, UIType::MineAlertbackView, UIType::FreeDiaAlert})
+        EXPECT_FALSE(d.manager->GetUI(other)->IsActive()) << UITypeName(other);
+    // A window that never arrives stops counting after a second: the buttons work again.
+    d.seconds(1.0);
+    d.tap(hudnames::kLuckyWheelButton);
     EXPECT_TRUE(d.manager->GetUI(UIType::RollingAlert)->IsActive());
     EXPECT_EQ(d.reports, (std::vector<StatisticalType>{StatisticalType::click_SignIn_icon,
                                                        StatisticalType::click_TurnTable_icon}));
+}
+
+TEST(SettingDrawer, TwoFingersOnTwoWindowButtonsOpenOneWindow) {
+    testlog::ExpectError("加载资源失败，请检查路径Prefabs/UI/SignInAlert");
+    Drawer d;
+    const eng::Vec2 signIn = *d.engine.ui().ScreenCenter(d.object(hudnames::kSignInButton));
+    const eng::Vec2 wheel = *d.engine.ui().ScreenCenter(d.object(hudnames::kLuckyWheelButton));
+    d.frame([&](eng::Input& in) {
+        in.setMobilePlatform(true);
+        in.FeedTouch(1, signIn, eng::TouchPhase::Began);
+        in.FeedTouch(2, wheel, eng::TouchPhase::Began);
+    });
+    d.frame([&](eng::Input& in) {
+        in.FeedTouch(1, signIn, eng::TouchPhase::Ended);
+        in.FeedTouch(2, wheel, eng::TouchPhase::Ended);
+    });
+    d.frame();
+    const bool signInOpen = d.manager->GetUI(UIType::SignInAlert)->IsActive();
+    const bool wheelOpen = d.manager->GetUI(UIType::RollingAlert)->IsActive();
+    EXPECT_TRUE(signInOpen != wheelOpen) << "sign-in " << signInOpen << ", wheel " << wheelOpen;
 }
 
 TEST(SettingToggles, EachTogglesItsSettingStoresItAndShowsItsIcon) {
