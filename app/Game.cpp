@@ -26,6 +26,7 @@
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "platform/sdl/SpriteCache.h"
 #include "services/LocalClock.h"
 #include "services/WebOpener.h"
 
@@ -94,6 +95,7 @@ int Run(const Options& o) {
     }
 
     std::unique_ptr<eng::IPlatform> platform;
+    plat::SdlPlatform* window = nullptr;
     try {
         if (o.headless) {
             platform = o.windowWidth > 0
@@ -107,6 +109,7 @@ int Run(const Options& o) {
             auto sdl = std::make_unique<plat::SdlPlatform>(po);
             sdl->SetWindowIcon(eng::AssetPath(*root, kIconFile));
             if (auto device = plat::SdlMixerDevice::Open()) sdl->setAudio(std::move(device));
+            window = sdl.get();
             platform = std::move(sdl);
         }
     } catch (const std::exception& e) {
@@ -144,6 +147,11 @@ int Run(const Options& o) {
     eng::Engine engine(*platform, config);
     eng::log::infof("assets: {}", root->empty() ? "the package's own" : *root);
     eng::log::infof("data directory: {}", engine.app().persistentDataPath());
+    // In a window the rasterised pictures are kept beside the save, so a start after the first reads them
+    // back instead of rasterising them again. Headless runs draw too little for it to pay.
+    if (window)
+        window->sdlRenderer().UseSpriteCache(std::make_unique<plat::SpriteCache>(
+            (std::filesystem::path(engine.app().persistentDataPath()) / kSpriteCacheFolder).string()));
 
     eng::Application::InstallQuitSignals();
     if (o.headless)

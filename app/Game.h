@@ -17,6 +17,9 @@ inline constexpr const char* kFontFile = "fonts/Comfortaa-Bold.ttf";
 // The game's icon (the window's, and the installed one), relative to the asset root.
 inline constexpr const char* kIconFile = "Icon/wrenchworks.svg";
 
+// Where a window keeps its rasterised pictures, inside the data folder.
+inline constexpr const char* kSpriteCacheFolder = "sprite-cache";
+
 int Run(const Options& options);
 
 }  // namespace app

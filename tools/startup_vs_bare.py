@@ -6,8 +6,10 @@ resident memory the moment the main scene's first frame is on screen, and quits.
 (built as build/bare_window) opens a 540x960 window and renderer the way the game does, presents once and
 prints the same line. The two run in turn (game, bare, game, bare, ...) after a warm-up run of each, so
 both see the same machine; every game run gets a fresh data folder (a new game, or the given save).
+A window keeps its rasterised pictures in the data folder (sprite-cache/): each fresh folder gets the
+cache the warm-up run left, as a player's second start finds it; --cold starts every run without it.
 
-  tools/startup_vs_bare.py [--runs N] [--build DIR] [--full-floor] [--save FILE] [--software]
+  tools/startup_vs_bare.py [--runs N] [--build DIR] [--full-floor] [--save FILE] [--software] [--cold]
 
 Wall time is from just before the program is started to its line, CPU time is what the process itself
 says (so the X server's share is in neither). Without a DISPLAY the script runs itself under xvfb-run, one
@@ -60,15 +62,25 @@ def run_once(cmd, whats, env):
     return figures
 
 
-def game_once(game, save, software, env):
+CACHE_FOLDER = "sprite-cache"
+
+
+def game_once(game, save, software, env, cache=None, keep=None):
+    """One start in a fresh data folder, with a copy of the picture cache `cache` when given; the folder's
+    cache is copied to `keep` afterwards when given."""
     data = tempfile.mkdtemp(prefix="ww-startup-")
     try:
         if save is not None:
             pathlib.Path(data, "info").write_text(save)
+        if cache is not None and os.path.isdir(cache):
+            shutil.copytree(cache, os.path.join(data, CACHE_FOLDER))
         cmd = [game, "--window", "540x960", "--data-dir", data, "--startup-probe"]
         if software:
             cmd += ["--screenshot", os.path.join(data, "shot.png")]  # the game then draws in software
-        return run_once(cmd, ["first-splash-frame", "first-floor-frame"], env)
+        figures = run_once(cmd, ["first-splash-frame", "first-floor-frame"], env)
+        if keep is not None and os.path.isdir(os.path.join(data, CACHE_FOLDER)):
+            shutil.copytree(os.path.join(data, CACHE_FOLDER), keep)
+        return figures
     finally:
         shutil.rmtree(data, ignore_errors=True)
 
@@ -88,6 +100,7 @@ def main():
     ap.add_argument("--full-floor", action="store_true", help="start from a built-up station")
     ap.add_argument("--save", help="start from this save file instead")
     ap.add_argument("--software", action="store_true", help="both on SDL's software renderer")
+    ap.add_argument("--cold", action="store_true", help="every start without the picture cache (a first start)")
     args = ap.parse_args()
 
     if not os.environ.get("DISPLAY") and not os.environ.get("WAYLAND_DISPLAY"):
@@ -110,17 +123,22 @@ def main():
     env.setdefault("SDL_AUDIODRIVER", "dummy")
     bare_cmd = [bare] + (["--software"] if args.software else [])
 
-    game_once(game, save, args.software, env)  # warm-up: files in the page cache, as on a second start
+    scratch = tempfile.mkdtemp(prefix="ww-startup-cache-")
+    cache = None if args.cold else os.path.join(scratch, CACHE_FOLDER)
+    # Warm-up: files in the page cache, and the pictures cached, as on a second start.
+    game_once(game, save, args.software, env, keep=cache)
     run_once(bare_cmd, ["first-frame"], env)
     splashes, games, bares = [], [], []
     for _ in range(args.runs):
-        splash, floor = game_once(game, save, args.software, env)
+        splash, floor = game_once(game, save, args.software, env, cache=cache)
         splashes.append(splash)
         games.append(floor)
         bares.append(run_once(bare_cmd, ["first-frame"], env)[0])
 
+    shutil.rmtree(scratch, ignore_errors=True)
     print(f"start-up to the first floor frame, {args.runs} pairs, "
-          f"{'full floor' if save else 'new game'}, audio driver {env['SDL_AUDIODRIVER']}, "
+          f"{'full floor' if save else 'new game'}, {'no' if args.cold else 'warm'} picture cache, "
+          f"audio driver {env['SDL_AUDIODRIVER']}, "
           f"{'software' if args.software else 'default'} renderer, display {env.get('DISPLAY')}")
     summary("splash", splashes)
     summary("floor", games)

@@ -10,6 +10,8 @@
 
 #include "engine/AssetFile.h"
 #include "engine/Log.h"
+#include "platform/sdl/SpriteCache.h"
+#include "platform/sdl/SvgRaster.h"
 
 namespace plat {
 
@@ -107,20 +109,11 @@ SDL_Surface* SdlRenderer::loadSurface(const std::string& file, int width, int he
     }
     auto data = eng::ReadAsset(file);
     if (!data) return nullptr;
-    auto raster = [&](int w, int h) {
-        SDL_RWops* rw = SDL_RWFromConstMem(data->data(), int(data->size()));
-        SDL_Surface* out = IMG_LoadSizedSVG_RW(rw, w, h);  // leaves the stream to us
-        SDL_RWclose(rw);
-        return out;
-    };
-    SDL_Surface* s = raster(width, height);
-    if (s && logicalSize) *logicalSize = {float(s->w), float(s->h)};
-    if (s && width <= 0 && height <= 0 && svgScale_ > 1.0f) {
-        int w = int(std::ceil(float(s->w) * svgScale_));
-        SDL_FreeSurface(s);
-        s = raster(w, 0);
-    }
-    return s;
+    return RasteriseSvg(*data, width, height, svgScale_, logicalSize, spriteCache_.get());
+}
+
+void SdlRenderer::UseSpriteCache(std::unique_ptr<SpriteCache> cache) {
+    spriteCache_ = std::move(cache);
 }
 
 SDL_Texture* SdlRenderer::makeTexture(SDL_Surface* surface) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -19,6 +20,8 @@ struct SDL_Vertex;
 typedef struct _TTF_Font TTF_Font;
 
 namespace plat {
+
+class SpriteCache;
 
 class SdlRenderer : public eng::IRenderer,
                     public eng::IGreyscaleTextures,
@@ -37,6 +40,9 @@ class SdlRenderer : public eng::IRenderer,
     // stay sharp on dense screens. Defaults to the output height over 960, taken when the renderer is made.
     void setSvgScale(float scale);
     float svgScale() const { return svgScale_; }
+    // Rasterised SVGs are kept in, and read back from, this cache from now on (nullptr: none).
+    void UseSpriteCache(std::unique_ptr<SpriteCache> cache);
+    SpriteCache* spriteCache() const { return spriteCache_.get(); }
 
     eng::Vec2 outputSize() const override;
     eng::TextureId LoadTexture(const std::string& file, int width = 0, int height = 0) override;
@@ -95,6 +101,7 @@ class SdlRenderer : public eng::IRenderer,
 
     SDL_Renderer* renderer_;
     float svgScale_ = 1.0f;
+    std::unique_ptr<SpriteCache> spriteCache_;
     std::unordered_map<eng::TextureId, Texture> textures_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::vector<SDL_Vertex> scratch_;

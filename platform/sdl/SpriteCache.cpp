@@ -1,0 +1,288 @@
+#include "platform/sdl/SpriteCache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engine/AtomicFile.h"
+#include "engine/Log.h"
+
+namespace plat {
+
+namespace {
+
+// Bumped whenever what an entry holds, or how a picture is rasterised here, changes.
+constexpr uint32_t kLayoutVersion = 1;
+constexpr char kMagic[8] = {'W', 'W', 'S', 'P', 'R', 'I', 'T', 'E'};
+constexpr const char* kEntrySuffix = ".px";
+constexpr int kLargestSide = 16384;
+
+// What an entry starts with; the pixels follow, rows without padding.
+struct Header {
+    char magic[8];
+    uint32_t layout;
+    uint32_t format;  // SDL_PixelFormatEnum of the pixels
+    uint64_t source;
+    uint64_t rasteriser;
+    int32_t askedWidth, askedHeight;
+    float scale;
+    int32_t width, height;  // of the pixels
+    float logicalWidth, logicalHeight;
+    uint32_t reserved;
+    uint64_t pixelBytes;
+    uint64_t pixelSum;  // HashBytes of the pixels
+};
+static_assert(sizeof(Header) == 80, "the header is stored as it lies in memory");
+
+uint64_t rotl(uint64_t v, int r) {
+    return (v << r) | (v >> (64 - r));
+}
+
+uint64_t mix(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    return h ^ (h >> 33);
+}
+
+uint64_t scaleBits(float scale) {
+    uint32_t bits;
+    std::memcpy(&bits, &scale, 4);
+    return bits;
+}
+
+bool readAll(int fd, void* into, size_t size) {
+    auto* p = static_cast<char*>(into);
+    while (size > 0) {
+        ssize_t n = ::read(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+uint64_t HashBytes(const void* data, size_t size, uint64_t seed) {
+    constexpr uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xC2B2AE3D27D4EB4Full;
+    const auto* p = static_cast<const unsigned char*>(data);
+    // Four lanes of 8 bytes, so the multiplies of one step do not wait on each other.
+    uint64_t lane[4] = {seed ^ k1, seed ^ k2, seed + k1, seed - k2};
+    size_t i = 0;
+    for (; i + 32 <= size; i += 32)
+        for (int l = 0; l < 4; ++l) {
+            uint64_t w;
+            std::memcpy(&w, p + i + size_t(l) * 8, 8);
+            lane[l] = rotl(lane[l] + w * k2, 31) * k1;
+        }
+    uint64_t h = rotl(lane[0], 1) + rotl(lane[1], 7) + rotl(lane[2], 12) + rotl(lane[3], 18);
+    for (; i + 8 <= size; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = rotl(h ^ (w * k2), 27) * k1;
+    }
+    for (; i < size; ++i) h = rotl(h ^ (uint64_t(p[i]) * k1), 11) * k2;
+    return mix(h ^ uint64_t(size));
+}
+
+uint64_t SpriteCache::RasteriserVersion() {
+    const SDL_version* v = IMG_Linked_Version();
+    const std::string text =
+        fmt::format("SDL_image {}.{}.{} / layout {}", v->major, v->minor, v->patch, kLayoutVersion);
+    return HashBytes(text.data(), text.size());
+}
+
+SpriteCache::Key SpriteCache::KeyOf(std::string_view svg, int width, int height, float scale) {
+    static const uint64_t version = RasteriserVersion();
+    return Key{HashBytes(svg.data(), svg.size()), width, height, scale, version};
+}
+
+SpriteCache::SpriteCache(std::string folder, uint64_t folderLimitBytes)
+    : folder_(std::move(folder)), limit_(folderLimitBytes) {
+    if (folder_.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+    usable_ = !ec && std::filesystem::is_directory(folder_, ec) && !ec;
+    if (!usable_)
+        eng::log::infof("no picture cache: cannot make {}: {}", folder_, ec ? ec.message() : "not a folder");
+    else
+        ::chmod(folder_.c_str(), 0700);
+}
+
+SpriteCache::~SpriteCache() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+std::string SpriteCache::EntryPath(const Key& key) const {
+    uint64_t h = mix(key.source ^ mix(key.rasteriser));
+    h = mix(h ^ (uint64_t(uint32_t(key.width)) << 32 | uint32_t(key.height)));
+    h = mix(h ^ scaleBits(key.scale));
+    return fmt::format("{}/{:016x}{}", folder_, h, kEntrySuffix);
+}
+
+SDL_Surface* SpriteCache::Find(const Key& key, eng::Vec2* logicalSize) const {
+    if (!usable_) return nullptr;
+    const std::string path = EntryPath(key);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return nullptr;  // not kept yet
+    SDL_Surface* s = nullptr;
+    bool sound = false;
+    Header h{};
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && readAll(fd, &h, sizeof h) && std::memcmp(h.magic, kMagic, 8) == 0 &&
+        h.layout == kLayoutVersion && h.source == key.source && h.rasteriser == key.rasteriser &&
+        h.askedWidth == key.width && h.askedHeight == key.height &&
+        scaleBits(h.scale) == scaleBits(key.scale) && h.width > 0 && h.height > 0 &&
+        h.width <= kLargestSide && h.height <= kLargestSide &&
+        h.pixelBytes == uint64_t(h.width) * uint64_t(h.height) * 4 &&
+        uint64_t(st.st_size) == sizeof h + h.pixelBytes && SDL_BYTESPERPIXEL(h.format) == 4 &&
+        std::isfinite(h.logicalWidth) && std::isfinite(h.logicalHeight)) {
+        s = SDL_CreateRGBSurfaceWithFormat(0, h.width, h.height, 32, h.format);
+        // A 32-bit surface's rows are never padded: the pixels go straight in, as stored.
+        sound = s && size_t(s->pitch) == size_t(h.width) * 4 &&
+                readAll(fd, s->pixels, size_t(h.pixelBytes)) &&
+                HashBytes(s->pixels, size_t(h.pixelBytes)) == h.pixelSum;
+    }
+    ::close(fd);
+    if (!sound) {
+        if (s) SDL_FreeSurface(s);
+        ++damaged_;
+        eng::log::infof("picture cache: {} is damaged; drawing the picture again", path);
+        return nullptr;
+    }
+    ++hits_;
+    if (logicalSize) *logicalSize = {h.logicalWidth, h.logicalHeight};
+    return s;
+}
+
+void SpriteCache::Store(const Key& key, const SDL_Surface* surface, eng::Vec2 logicalSize) {
+    if (!usable_ || !surface || !surface->format || surface->format->BytesPerPixel != 4 || surface->w <= 0 ||
+        surface->h <= 0 || surface->w > kLargestSide || surface->h > kLargestSide)
+        return;
+    Header h{};
+    std::memcpy(h.magic, kMagic, 8);
+    h.layout = kLayoutVersion;
+    h.format = surface->format->format;
+    h.source = key.source;
+    h.rasteriser = key.rasteriser;
+    h.askedWidth = key.width;
+    h.askedHeight = key.height;
+    h.scale = key.scale;
+    h.width = surface->w;
+    h.height = surface->h;
+    h.logicalWidth = logicalSize.x;
+    h.logicalHeight = logicalSize.y;
+    const size_t row = size_t(surface->w) * 4;
+    h.pixelBytes = uint64_t(row) * uint64_t(surface->h);
+    std::string bytes(sizeof h + size_t(h.pixelBytes), '\0');
+    for (int y = 0; y < surface->h; ++y)
+        std::memcpy(bytes.data() + sizeof h + size_t(y) * row,
+                    static_cast<const char*>(surface->pixels) + size_t(y) * size_t(surface->pitch), row);
+    // The checksum is the writer's work; the header goes in with it.
+    Job job{EntryPath(key), std::move(bytes)};
+    std::memcpy(job.bytes.data(), &h, sizeof h);
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    }
+    wake_.notify_one();
+}
+
+void SpriteCache::WaitIdle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return jobs_.empty() && !writing_; });
+}
+
+void SpriteCache::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+        if (jobs_.empty()) break;  // stopping, and nothing left to write
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        writing_ = true;
+        const bool trimNow = !trimmed_;
+        trimmed_ = true;
+        lock.unlock();
+
+        if (trimNow) trim();
+        Header h;
+        std::memcpy(&h, job.bytes.data(), sizeof h);
+        h.pixelSum = HashBytes(job.bytes.data() + sizeof h, job.bytes.size() - sizeof h);
+        std::memcpy(job.bytes.data(), &h, sizeof h);
+        eng::AtomicWriteOptions options;
+        options.flushToDisk = false;
+        eng::FileWriteFailure failure;
+        const bool ok =
+            eng::ReplaceFileAtomically(job.path, job.bytes, eng::FileOps::posix(), options, &failure);
+
+        lock.lock();
+        writing_ = false;
+        if (!ok && !warned_) {
+            warned_ = true;
+            eng::log::infof("picture cache: cannot keep pictures in {} ({}); they are drawn at each start",
+                            folder_, failure.text());
+        }
+        if (jobs_.empty()) idle_.notify_all();
+    }
+    idle_.notify_all();
+}
+
+void SpriteCache::trim() {
+    // Entries of pictures or sizes no longer asked for would pile up over the game's updates: past the
+    // limit, the oldest go. Temporaries a crash left behind go at once.
+    namespace fs = std::filesystem;
+    struct Entry {
+        fs::path path;
+        fs::file_time_type time;
+        uint64_t size;
+    };
+    std::vector<Entry> entries;
+    uint64_t total = 0;
+    std::error_code ec;
+    const std::string ownTemporaries = std::string(eng::kTemporaryInfix) + std::to_string(::getpid()) + "-";
+    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code fileEc;
+        if (name.find(eng::kTemporaryInfix) != std::string::npos) {
+            if (name.find(ownTemporaries) == std::string::npos) fs::remove(it->path(), fileEc);
+            continue;
+        }
+        if (name.size() < 3 || name.compare(name.size() - 3, 3, kEntrySuffix) != 0) continue;
+        if (!it->is_regular_file(fileEc)) continue;
+        const uint64_t size = it->file_size(fileEc);
+        if (fileEc) continue;
+        const auto time = it->last_write_time(fileEc);
+        if (fileEc) continue;
+        entries.push_back({it->path(), time, size});
+        total += size;
+    }
+    if (total <= limit_) return;
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.time < b.time; });
+    for (const Entry& e : entries) {
+        if (total <= limit_) break;
+        std::error_code fileEc;
+        if (fs::remove(e.path, fileEc)) total -= e.size;
+    }
+}
+
+}  // namespace plat

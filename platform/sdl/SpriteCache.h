@@ -1,0 +1,97 @@
+#pragma once
+// Rasterised pictures kept on disk between runs, so only the first start pays for turning the SVGs into
+// pixels and every later one reads them back (a few milliseconds instead of tens).
+//
+// An entry is found by what went into it: the SVG's own bytes (a hash of them), the size it was asked at,
+// the scale for dense screens and the rasteriser's version. A changed picture, size or rasteriser is
+// simply a different entry and is never served in place of the new one. Each entry repeats its key and
+// carries the length and a checksum of its pixels; one that does not match in every point is damaged, is
+// ignored (the picture is rasterised again and the entry written anew) and is never trusted.
+//
+// Entries are written on a thread of their own, never by the frame, each replaced whole (a temporary
+// beside it renamed over it, so a crash leaves the old entry or the new one). They are not flushed to the
+// disk: a cache may lose an entry in a power cut, and the checksum sees to it that a torn one is not read.
+// A folder that is missing and cannot be made, or cannot be written, just means no cache (said once).
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "engine/Math.h"
+
+struct SDL_Surface;
+
+namespace plat {
+
+// A 64-bit hash of bytes (not for secrets: for telling contents apart and catching damage).
+uint64_t HashBytes(const void* data, size_t size, uint64_t seed = 0);
+
+class SpriteCache {
+  public:
+    struct Key {
+        uint64_t source = 0;  // HashBytes of the SVG's text
+        int width = 0;        // the size asked for (0: the picture's own)
+        int height = 0;
+        float scale = 1.0f;       // the dense-screen scale the picture was rasterised with
+        uint64_t rasteriser = 0;  // the rasteriser's version (RasteriserVersion)
+        bool operator==(const Key&) const = default;
+    };
+    // The key of an SVG asked at width x height and scale, made by this build's rasteriser.
+    static Key KeyOf(std::string_view svg, int width, int height, float scale);
+    // The rasteriser's version as a number: SDL_image's version and this cache's own layout.
+    static uint64_t RasteriserVersion();
+
+    // What the cache's folder may hold; beyond it the oldest entries go (once a run, before its first write).
+    static constexpr uint64_t kFolderLimitBytes = 96ull << 20;
+
+    // Entries live in folder (made if missing); an empty folder means no cache.
+    explicit SpriteCache(std::string folder, uint64_t folderLimitBytes = kFolderLimitBytes);
+    // Writes what was handed over first (entries are small and not flushed: a few milliseconds).
+    ~SpriteCache();
+    SpriteCache(const SpriteCache&) = delete;
+    SpriteCache& operator=(const SpriteCache&) = delete;
+
+    // The pixels kept for key (a new surface, the caller's) and the picture's logical size; nullptr when
+    // there is no entry or the entry is not sound.
+    SDL_Surface* Find(const Key& key, eng::Vec2* logicalSize) const;
+    // Hands a copy of the surface's pixels to the writer and returns at once. Only 32-bit surfaces keep.
+    void Store(const Key& key, const SDL_Surface* surface, eng::Vec2 logicalSize);
+    // Waits until everything handed over has been written (or given up).
+    void WaitIdle();
+
+    // The file an entry lives in.
+    std::string EntryPath(const Key& key) const;
+    const std::string& folder() const { return folder_; }
+    bool usable() const { return usable_; }
+    // Entries read back whole, and entries found damaged, since the cache was made.
+    int hits() const { return hits_; }
+    int damaged() const { return damaged_; }
+
+  private:
+    struct Job {
+        std::string path;
+        std::string bytes;
+    };
+    void run();
+    void trim();
+
+    std::string folder_;
+    uint64_t limit_;
+    bool usable_ = false;
+    mutable int hits_ = 0;
+    mutable int damaged_ = 0;
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<Job> jobs_;
+    bool writing_ = false;
+    bool stop_ = false;
+    bool trimmed_ = false;
+    bool warned_ = false;
+    std::thread thread_;
+};
+
+}  // namespace plat

@@ -1,0 +1,230 @@
+#include "platform/sdl/SpriteCache.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/sdl/SvgRaster.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A small picture whose colour and shape are easy to tell apart.
+std::string svg(const char* fill, int w = 40, int h = 20) {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(w) + "\" height=\"" +
+           std::to_string(h) + "\"><rect x=\"2\" y=\"2\" width=\"" + std::to_string(w - 4) + "\" height=\"" +
+           std::to_string(h - 4) + "\" fill=\"" + fill + "\"/></svg>";
+}
+
+struct Surface {
+    SDL_Surface* s = nullptr;
+    eng::Vec2 logical;
+    ~Surface() {
+        if (s) SDL_FreeSurface(s);
+    }
+    std::string pixels() const {
+        std::string out;
+        for (int y = 0; y < s->h; ++y)
+            out.append(static_cast<const char*>(s->pixels) + y * s->pitch, size_t(s->w) * 4);
+        return out;
+    }
+};
+
+// Rasterises through a cache made afresh on the folder, as a new start would, and waits for its writes.
+struct Start {
+    Surface picture;
+    int hits = 0, damaged = 0;
+    Start(const std::string& folder, const std::string& text, int w = 0, int h = 0, float scale = 1.0f) {
+        plat::SpriteCache cache(folder);
+        picture.s = plat::RasteriseSvg(text, w, h, scale, &picture.logical, &cache);
+        cache.WaitIdle();
+        hits = cache.hits();
+        damaged = cache.damaged();
+    }
+};
+
+std::string flip(std::string bytes, size_t at) {
+    bytes.at(at) = char(bytes.at(at) ^ 0x40);
+    return bytes;
+}
+
+struct CacheDir {
+    fs::path root = fs::temp_directory_path() / ("ww-spritecache-" + std::to_string(::getpid()));
+    std::string folder = (root / "sprite-cache").string();
+    CacheDir() { fs::remove_all(root); }
+    ~CacheDir() { fs::remove_all(root); }
+    size_t entries() const {
+        size_t n = 0;
+        for (auto& e : fs::directory_iterator(folder)) n += e.path().extension() == ".px";
+        return n;
+    }
+};
+
+TEST(SpriteCache, ALaterStartReadsThePictureBackExactly) {
+    CacheDir d;
+    const std::string text = svg("#3366cc", 40, 20);
+    Start first(d.folder, text, 0, 0, 2.0f);
+    ASSERT_NE(first.picture.s, nullptr);
+    EXPECT_EQ(first.hits, 0);
+    EXPECT_EQ(d.entries(), 1u);
+
+    Start second(d.folder, text, 0, 0, 2.0f);
+    ASSERT_NE(second.picture.s, nullptr);
+    EXPECT_EQ(second.hits, 1);
+    EXPECT_EQ(second.picture.s->w, 80);  // rasterised for a dense screen, drawn at its own size
+    EXPECT_EQ(second.picture.logical.x, 40.0f);
+    EXPECT_EQ(second.picture.logical.y, 20.0f);
+    EXPECT_EQ(second.picture.s->format->format, first.picture.s->format->format);
+    EXPECT_EQ(second.picture.pixels(), first.picture.pixels());
+
+    // Without a cache the same picture comes out: the cache changes nothing on screen.
+    Surface plain;
+    plain.s = plat::RasteriseSvg(text, 0, 0, 2.0f, &plain.logical);
+    ASSERT_NE(plain.s, nullptr);
+    EXPECT_EQ(plain.pixels(), second.picture.pixels());
+}
+
+TEST(SpriteCache, AnEntryIsNeverServedForAnotherPictureSizeScaleOrRasteriser) {
+    CacheDir d;
+    const std::string text = svg("#3366cc");
+    Start(d.folder, text, 30, 0);
+
+    // The picture changed (a new version of the game): drawn again from the new text.
+    Start changed(d.folder, svg("#cc3333"), 30, 0);
+    EXPECT_EQ(changed.hits, 0);
+    const uint8_t* p =
+        static_cast<const uint8_t*>(changed.picture.s->pixels) + changed.picture.s->pitch * 7 + 4 * 15;
+    EXPECT_EQ(p[0], 0xcc);  // red, not the old blue (the surface is RGBA)
+    EXPECT_EQ(p[2], 0x33);
+
+    Start resized(d.folder, text, 60, 0);
+    EXPECT_EQ(resized.hits, 0);
+    EXPECT_EQ(resized.picture.s->w, 60);
+
+    // The key is checked field by field against what the entry says, not only through its file name.
+    plat::SpriteCache cache(d.folder);
+    const auto key = plat::SpriteCache::KeyOf(text, 30, 0, 1.0f);
+    ASSERT_NE(cache.Find(key, nullptr), nullptr) << "the first start's entry is there";
+    SDL_FreeSurface(cache.Find(key, nullptr));
+    struct Case {
+        const char* what;
+        std::function<void(plat::SpriteCache::Key&)> change;
+    } cases[] = {
+        {"source", [](auto& k) { k.source ^= 1; }},         {"width", [](auto& k) { k.width = 31; }},
+        {"height", [](auto& k) { k.height = 15; }},         {"scale", [](auto& k) { k.scale = 1.5f; }},
+        {"rasteriser", [](auto& k) { k.rasteriser ^= 1; }},
+    };
+    for (const auto& c : cases) {
+        auto other = key;
+        c.change(other);
+        // Put the first entry where the changed key would look, so only its contents can tell.
+        fs::copy_file(cache.EntryPath(key), cache.EntryPath(other), fs::copy_options::overwrite_existing);
+        EXPECT_EQ(cache.Find(other, nullptr), nullptr) << c.what;
+    }
+}
+
+TEST(SpriteCache, ADamagedEntryIsIgnoredAndWrittenAnew) {
+    CacheDir d;
+    const std::string text = svg("#22aa44");
+    Start good(d.folder, text);
+    const std::string path =
+        plat::SpriteCache(d.folder).EntryPath(plat::SpriteCache::KeyOf(text, 0, 0, 1.0f));
+    std::string kept;
+    {
+        std::ifstream in(path, std::ios::binary);
+        kept.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(kept.size(), 80u);
+
+    struct Case {
+        const char* what;
+        std::function<std::string(std::string)> damage;
+    } cases[] = {
+        {"a pixel changed", [](std::string b) { return flip(b, b.size() - 5); }},
+        {"cut short", [](std::string b) { return b.substr(0, b.size() - 7); }},
+        {"header only", [](std::string b) { return b.substr(0, 80); }},
+        {"half a header", [](std::string b) { return b.substr(0, 30); }},
+        {"empty", [](std::string) { return std::string(); }},
+        {"a byte more", [](std::string b) { return b + "x"; }},
+        {"width in the header", [](std::string b) { return flip(b, 44); }},
+        {"not an entry", [](std::string b) { return flip(b, 0); }},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.damage(kept);
+        Start again(d.folder, text);
+        ASSERT_NE(again.picture.s, nullptr) << c.what;
+        EXPECT_EQ(again.hits, 0) << c.what;
+        EXPECT_EQ(again.damaged, 1) << c.what;
+        EXPECT_EQ(again.picture.pixels(), good.picture.pixels()) << c.what;
+        Start after(d.folder, text);  // the entry was written anew
+        EXPECT_EQ(after.hits, 1) << c.what;
+    }
+}
+
+TEST(SpriteCache, AFolderThatCannotBeUsedMeansNoCache) {
+    CacheDir d;
+    fs::create_directories(d.root);
+    std::ofstream(d.root / "file") << "in the way";
+    const std::string text = svg("#884400");
+
+    // The folder cannot be made (a file stands where its parent should be).
+    Start noFolder((d.root / "file" / "sprites").string(), text);
+    ASSERT_NE(noFolder.picture.s, nullptr);
+    EXPECT_FALSE(plat::SpriteCache((d.root / "file" / "sprites").string()).usable());
+    EXPECT_FALSE(plat::SpriteCache("").usable());
+
+    // The entry cannot be written (a folder stands in its place): pictures still come, drawn each time.
+    plat::SpriteCache cache(d.folder);
+    fs::create_directories(cache.EntryPath(plat::SpriteCache::KeyOf(text, 0, 0, 1.0f)));
+    for (int i = 0; i < 2; ++i) {
+        Start blocked(d.folder, text);
+        ASSERT_NE(blocked.picture.s, nullptr);
+        EXPECT_EQ(blocked.hits, 0);
+        EXPECT_EQ(blocked.picture.pixels(), noFolder.picture.pixels());
+    }
+}
+
+TEST(SpriteCache, PastItsLimitTheOldestEntriesAndLeftoverTemporariesGo) {
+    CacheDir d;
+    fs::create_directories(d.folder);
+    auto put = [&](const std::string& name, size_t bytes, int ageSeconds) {
+        const fs::path p = fs::path(d.folder) / name;
+        std::ofstream(p, std::ios::binary) << std::string(bytes, 'x');
+        fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::seconds(ageSeconds));
+    };
+    put("old.px", 4000, 300);
+    put("newer.px", 4000, 200);
+    put("newest.px", 1000, 100);
+    put("x.px.tmp-1-1", 10, 100);  // left by a crash
+    put("notes.txt", 10, 400);     // not the cache's
+    {
+        plat::SpriteCache cache(d.folder, 6000);
+        Surface s;
+        s.s = plat::RasteriseSvg(svg("#000000"), 0, 0, 1.0f, nullptr, &cache);
+        cache.WaitIdle();
+    }
+    EXPECT_FALSE(fs::exists(fs::path(d.folder) / "old.px"));
+    EXPECT_TRUE(fs::exists(fs::path(d.folder) / "newer.px"));
+    EXPECT_TRUE(fs::exists(fs::path(d.folder) / "newest.px"));
+    EXPECT_FALSE(fs::exists(fs::path(d.folder) / "x.px.tmp-1-1"));
+    EXPECT_TRUE(fs::exists(fs::path(d.folder) / "notes.txt"));
+    EXPECT_EQ(d.entries(), 3u);  // the two kept and the new one
+}
+
+TEST(SpriteCache, HashTellsContentsApart) {
+    const std::string a(1000, 'a');
+    std::string b = a;
+    b[999] = 'b';
+    EXPECT_NE(plat::HashBytes(a.data(), a.size()), plat::HashBytes(b.data(), b.size()));
+    EXPECT_NE(plat::HashBytes(a.data(), 999), plat::HashBytes(a.data(), 1000));
+    EXPECT_EQ(plat::HashBytes(a.data(), a.size()), plat::HashBytes(a.data(), a.size()));
+}
+
+}  // namespace
