@@ -212,6 +212,7 @@ int Run(const Options& o) {
             if (probed || engine.scene().name() != lunchImage::kMainSceneName) return;
             probed = true;
             eng::ProcessClock::Now().Print("first-floor-frame");
+            std::printf("startup-frames frames=%lld\n", static_cast<long long>(framesRun + 1));
             engine.app().Quit();
         });
 
@@ -219,10 +220,11 @@ int Run(const Options& o) {
     engine.backgroundChanged.add([&](bool background) {
         if (!background) clock.Resync();
     });
-    SplashLoader splash(engine, kLaunchScene, lunchImage::kMainSceneName, !o.headless);
+    SplashLoader splash(engine, kLaunchScene, lunchImage::kMainSceneName, !o.headless,
+                        !o.headless && o.script.empty());
     while (!engine.quitting()) {
         engine.Frame();
-        splash.AfterFrame();
+        if (const double idle = splash.AfterFrame(); idle > 0) engine.platform().WaitForEvents(idle);
         if (!engine.inBackground()) clock.Advance(engine.time().unscaledDeltaTime);
         ++framesRun;
     }

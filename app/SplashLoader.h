@@ -14,11 +14,19 @@ namespace app {
 
 class SplashLoader {
   public:
-    // loadPictures: a run that draws its frames (a window); headless runs draw almost nothing.
-    SplashLoader(eng::Engine& engine, std::string splashScene, std::string nextScene, bool loadPictures);
+    // loadPictures: a run that draws its frames (a window); headless runs draw almost nothing. mayIdle: once
+    // all is ready, the loop may wait out the rest of the splash instead of running its frames (a window
+    // that no script drives).
+    SplashLoader(eng::Engine& engine, std::string splashScene, std::string nextScene, bool loadPictures,
+                 bool mayIdle = false);
 
-    // Called after every frame.
-    void AfterFrame();
+    // Called after every frame. How long the loop may wait for the window's events before the next frame:
+    // 0 but while the still splash only waits for its time to pass, with everything behind it ready.
+    double AfterFrame();
+
+    // The longest single wait, and what is left of the splash for the frames that end it.
+    static constexpr double kLongestIdleSeconds = 0.25;
+    static constexpr double kFramesKeptSeconds = 2.0 / 60.0;
 
     size_t picturesToLoad() const { return pictures_.size() - loaded_; }
 
@@ -30,6 +38,7 @@ class SplashLoader {
     std::string splashScene_;
     std::string nextScene_;
     bool loadPictures_;
+    bool mayIdle_;
     bool prepared_ = false;
     std::vector<std::string> pictures_;
     size_t loaded_ = 0;

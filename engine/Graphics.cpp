@@ -94,6 +94,8 @@ Graphics::~Graphics() {
         if (entry.image.id) renderer_.DestroyTexture(entry.image.id);
     for (auto& [path, id] : sprites_)
         if (id) renderer_.DestroyTexture(id);
+    for (auto& [path, sized] : sizedSprites_)
+        if (sized.id) renderer_.DestroyTexture(sized.id);
 }
 
 Vertex Graphics::vertex(Vec2 screen, Color c, Vec2 uv) const {
@@ -111,6 +113,30 @@ TextureId Graphics::Sprite(const std::string& path) {
     }
     sprites_[path] = id;  // a miss is remembered too, so a missing file is looked for once
     return id;
+}
+
+TextureId Graphics::SpriteAtSize(const std::string& path, int pixelWidth, int pixelHeight) {
+    if (pixelWidth <= 0 || pixelHeight <= 0) return 0;
+    auto near = [](int made, int asked) { return std::abs(made - asked) * 8 <= made; };
+    auto it = sizedSprites_.find(path);
+    if (it != sizedSprites_.end()) {
+        const SizedSprite& made = it->second;
+        if (!made.id || (near(made.width, pixelWidth) && near(made.height, pixelHeight))) return made.id;
+        if (auto g = greys_.find(made.id); g != greys_.end()) {
+            if (g->second != made.id) renderer_.DestroyTexture(g->second);
+            greys_.erase(g);
+        }
+        renderer_.DestroyTexture(made.id);
+    }
+    SizedSprite made{0, pixelWidth, pixelHeight};
+    if (auto file = resources_.FindFile(path)) {
+        made.id = renderer_.LoadTexture(*file, pixelWidth, pixelHeight);
+        if (!made.id) log::warnf("sprite \"{}\" could not be loaded from {}", path, *file);
+    } else {
+        log::warnf("no sprite at \"{}\"", path);
+    }
+    sizedSprites_[path] = made;  // a miss is remembered too
+    return made.id;
 }
 
 TextureId Graphics::GreyVersion(TextureId id) {

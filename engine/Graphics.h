@@ -68,6 +68,11 @@ class Graphics {
 
     // A sprite by resource path ("Images/images/70"), rasterised once; 0 when there is none.
     TextureId Sprite(const std::string& path);
+    // A sprite rasterised at a pixel size of its own instead of its own size (times the screen's scale): a
+    // big picture drawn stretched, like the splash, is then sharp at any window size and never bigger than
+    // the screen needs. One picture a path, made again only when asked at a size more than an eighth away
+    // from the one it was made at (not at every step of a window being dragged larger). 0 when none.
+    TextureId SpriteAtSize(const std::string& path, int pixelWidth, int pixelHeight);
     // The size the image was drawn at (an SVG's own size, whatever resolution it was rasterised at).
     Vec2 TextureSize(TextureId id) const { return renderer_.TextureSize(id); }
     // A cached greyscale copy for the disabled look; the texture itself when the renderer cannot.
@@ -167,6 +172,11 @@ class Graphics {
     Resources& resources_;
     std::string fontFile_;
     std::map<std::string, TextureId> sprites_;
+    struct SizedSprite {
+        TextureId id = 0;
+        int width = 0, height = 0;
+    };
+    std::map<std::string, SizedSprite> sizedSprites_;
     std::map<std::pair<std::string, int>, CachedText> texts_;
     std::map<TextureId, TextureId> greys_;
     std::vector<Rect> clips_;

@@ -43,6 +43,7 @@ void BuildLaunchScene(eng::Scene& scene) {
     artRect.sizeDelta = {0, eng::kReferenceHeight};
     auto* image = art->AddComponent<eng::Image>();
     image->sprite = kLaunchArtPath;
+    image->rasterAtDrawnSize = true;  // drawn over the whole window: made at the window's size
     image->color = eng::Color::rgb(0xffffff);
     art->AddComponent<lunchImage>();
 

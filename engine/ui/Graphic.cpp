@@ -39,7 +39,14 @@ Color Graphic::finalColor(float groupAlpha) const {
 void Image::Draw(Graphics& g, const UIFrame& frame, const UIDrawContext& ctx) {
     Color col = finalColor(ctx.alpha);
     if (col.a <= 0) return;
-    TextureId tex = sprite.empty() ? 0 : g.Sprite(sprite);
+    TextureId tex = 0;
+    if (!sprite.empty()) {
+        if (rasterAtDrawnSize && type == ImageType::Simple && !preserveAspect && frame.axisAligned())
+            tex = g.SpriteAtSize(sprite, int(std::lround(std::abs(frame.size.x * frame.a))),
+                                 int(std::lround(std::abs(frame.size.y * frame.d))));
+        else
+            tex = g.Sprite(sprite);
+    }
     if (tex && drawnGrey()) tex = g.GreyVersion(tex);
     Rect local{0, 0, frame.size.x, frame.size.y};
     Rect uv{0, 0, 1, 1};

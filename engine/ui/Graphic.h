@@ -65,6 +65,9 @@ class Image : public Graphic {
     int fillOrigin = 0;
     // Simple: fit the sprite's proportions inside the rect, centred.
     bool preserveAspect = false;
+    // Simple, stretched over the rect: the sprite is rasterised at the size it is drawn at on screen (a
+    // big picture such as the splash: sharp at any window size, and no bigger than it needs to be).
+    bool rasterAtDrawnSize = false;
 
     void Draw(Graphics& g, const UIFrame& frame, const UIDrawContext& ctx) override;
 };

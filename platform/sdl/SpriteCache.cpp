@@ -129,6 +129,9 @@ SpriteCache::~SpriteCache() {
     }
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
+    if (usable_ && (hits_ || stored_ || damaged_))
+        eng::log::infof("picture cache: {} read back, {} drawn and kept, {} damaged", hits_, stored_,
+                        damaged_);
 }
 
 std::string SpriteCache::EntryPath(const Key& key) const {
@@ -199,6 +202,7 @@ void SpriteCache::Store(const Key& key, const SDL_Surface* surface, eng::Vec2 lo
     // The checksum is the writer's work; the header goes in with it.
     Job job{EntryPath(key), std::move(bytes)};
     std::memcpy(job.bytes.data(), &h, sizeof h);
+    ++stored_;
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));

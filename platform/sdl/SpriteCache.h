@@ -83,6 +83,7 @@ class SpriteCache {
     bool usable_ = false;
     mutable int hits_ = 0;
     mutable int damaged_ = 0;
+    int stored_ = 0;
 
     std::mutex mutex_;
     std::condition_variable wake_, idle_;

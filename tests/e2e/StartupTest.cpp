@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "tests/e2e/Binary.h"
@@ -32,6 +33,23 @@ TEST(StartUp, TheProbeReportsTheSplashAndTheFloorsFirstFramesAndQuits) {
     EXPECT_GT(field(r.output, "first-floor-frame", "cpu_s"), field(r.output, "first-splash-frame", "cpu_s"));
     EXPECT_GT(field(r.output, "first-floor-frame", "rss_kib"), 0);
     EXPECT_TRUE(fs::exists(d / "data/info"));  // a normal quit, with its save
+    // Once the floor is ready behind it, the still splash waits out its second instead of counting it
+    // down sixty frames a second.
+    const double frames = field(r.output, "startup-frames", "frames");
+    EXPECT_GT(frames, 1) << r.output;
+    EXPECT_LT(frames, 30) << r.output;
+
+    // The pictures were kept: the next start reads every one of them back.
+    fs::remove(d / "data/info");
+    EXPECT_GT(std::distance(fs::directory_iterator(d / "data/sprite-cache"), fs::directory_iterator()), 10);
+    RunResult again = run("--window 540x960 --startup-probe --data-dir " + d / "data");
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    std::smatch m;
+    ASSERT_TRUE(
+        std::regex_search(again.output, m, std::regex("picture cache: ([0-9]+) read back, ([0-9]+) drawn")))
+        << again.output;
+    EXPECT_GT(std::stoi(m[1]), 10);
+    EXPECT_EQ(std::stoi(m[2]), 0);
 }
 
 TEST(StartUp, TheSplashHeldStillIsStillTheSplashWhenLookedAtAndTheFloorFollows) {
