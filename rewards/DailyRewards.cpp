@@ -15,6 +15,7 @@
 #include "rewards/RotatePointer.h"
 #include "rewards/SLSiginViewScript.h"
 #include "rewards/SignInAlertScript.h"
+#include "ui/Feedback.h"
 #include "ui/TemplateKit.h"
 #include "ui/UIType.h"
 
@@ -128,6 +129,7 @@ void buildRollingAlert(GameObject& root) {
     veil.color = {1, 1, 1, 0};
     auto* sureButton = &button(*sure, artImage);
     window->sureButton = sureButton;
+    sure->AddComponent<RefusedTap>();  // pressed while no spin can be had
     GameObject* video = child(*sure, "VideoIcon", {-118, 4}, {70, 70});
     picture(*video, kVideoSprite);
     window->sureVideoIcon = video;
@@ -182,6 +184,7 @@ void buildSignInAlert(GameObject& root) {
     auto& skipImage = slicedImage(*skip, SignInAlertScript::kClaimSprite, 27);
     auto* skipButton = &button(*skip, skipImage);
     window->skipButton = skipButton;
+    skip->AddComponent<RefusedTap>();  // pressed after today's claim
     auto& skipCaption = label(*child(*skip, "Text", {0, 4}, {380, 96}), "Claim", 50, kWhite);
     skipCaption.shadow = Color{0, 0, 0, 0.25f};
 
@@ -190,6 +193,7 @@ void buildSignInAlert(GameObject& root) {
     auto* sureButton = &button(*sure, sureImage);
     window->sureButton = sureButton;
     window->skipBgImage = sure;
+    sure->AddComponent<RefusedTap>();
     picture(*child(*sure, "VideoIcon", {-152, 4}, {68, 68}), kVideoSprite);
     auto& sureCaption = label(*child(*sure, "Text", {40, 4}, {300, 96}), "Watch & Claim", 38, kWhite);
     sureCaption.shadow = Color{0, 0, 0, 0.3f};

@@ -11,6 +11,7 @@
 #include "rewards/AdditionAlertScript.h"
 #include "rewards/FetchFreeDiamond.h"
 #include "rewards/LuckyBagAlertScript.h"
+#include "ui/Feedback.h"
 #include "ui/TemplateKit.h"
 #include "ui/UIType.h"
 
@@ -56,6 +57,7 @@ WatchButton watchButton(GameObject& panel, Vec2 pos, const std::string& caption,
     auto& image = slicedImage(*sure, kWaitingSprite, 27);
     auto* button = &uikit::button(*sure, image);
     button->colorTint = false;
+    sure->AddComponent<RefusedTap>();  // pressed while grey (no advert, or counting down)
     // A count-down caption comes first: it is the button's first child text.
     if (countDownText) {
         eng::Text& t = label(*child(*sure, "CountDown", {0, 4}, {360, 90}), "", 46, {1, 1, 1, 1});

@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "rewards/HighPraiseTemplate.h"
 #include "rewards/LeavelUpAlert.h"
+#include "ui/Feedback.h"
 #include "ui/TemplateKit.h"
 #include "ui/UIType.h"
 
@@ -53,6 +54,7 @@ void buildLeavelUpAlert(GameObject& root) {
     auto* sureButton = &button(*sure, sureImage);
     window->sureButton = sureButton;
     window->sureButtonBg = sure;
+    sure->AddComponent<RefusedTap>();  // pressed while no advert is ready
     picture(*child(*sure, "VideoIcon", {-140, 4}, {72, 72}), kVideoSprite);
     auto& notice = label(*child(*sure, "noticeText", {40, 4}, {280, 90}), "Collect x3", 44, {1, 1, 1, 1});
     notice.shadow = eng::Color{0, 0, 0, 0.3f};

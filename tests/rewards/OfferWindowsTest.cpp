@@ -11,12 +11,16 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "rewards/AdditionAlertScript.h"
+#include "rewards/DailyRewards.h"
 #include "rewards/FetchFreeDiamond.h"
 #include "rewards/LuckyBagAlertScript.h"
 #include "rewards/OfferWindows.h"
+#include "rewards/SignInAlertScript.h"
 #include "services/RewardedVideo.h"
 #include "tests/rewards/RewardTestRig.h"
 #include "tests/support/LogGuard.h"
+#include "ui/Feedback.h"
+#include "ui/Formatting.h"
 
 namespace {
 
@@ -271,6 +275,50 @@ TEST(FetchFreeDiamond, WithNoAdvertThePressGrantsNothingAndSaysSo) {
     EXPECT_EQ(f.game->LastFetchFreeDiamondTime, 0);
     AdvertManager::Instance()->onAdCompletePlay();
     EXPECT_EQ(f.game->currentDiamond, 100);
+}
+
+TEST(RewardWindows, AGreyButtonPressedAnswersWithAShakeAndChangesNothing) {
+    // No advert ever: every watch button is grey; the wheel's free spin and today's claim are used up and
+    // the free diamonds count down.
+    struct Case {
+        UIType kind;
+        std::any data;
+        const char* button;
+    } cases[] = {
+        {UIType::LeavelUpAlert,
+         std::vector<std::any>{LeavelUpAlertType::LeavelUpAlertType_levelUp, BigInt(6)}, "sureButton"},
+        {UIType::AdditionAlert,
+         std::vector<std::any>{DoubleIncomeType::coin, std::function<void(bool)>([](bool) {})}, "sureButton"},
+        {UIType::LuckyBagAlert, {}, "sureButton"},
+        {UIType::FreeDiaAlert, {}, "sureButton"},
+        {UIType::RollingAlert, {}, "sureButton"},
+        {UIType::SignInAlert, {}, "sureButton"},
+        {UIType::SignInAlert, {}, "skipButton"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(std::string(UITypeName(c.kind)) + " " + c.button);
+        Offers f(svc::AdMode::never);
+        RegisterDailyRewardTemplates(f.engine.resources());
+        ASSERT_TRUE(f.tablesIn());
+        const int64_t now = GameManager::LocalEpochSeconds();
+        f.game->LastFetchFreeDiamondTime = int32_t(now - 60);
+        f.game->TodayIsRolling = UIManager::DateTimeToStr(UIManager::LocalNow());
+        if (c.kind == UIType::SignInAlert) SignInAlertScript::QiaoDao();
+        f.show(c.kind, c.data);
+        eng::GameObject* b = f.find(c.kind, c.button);
+        ASSERT_NE(b, nullptr);
+        auto* button = b->GetComponent<eng::Button>();
+        ASSERT_FALSE(button->enabled() && button->IsInteractable());
+        const int32_t diamonds = f.game->currentDiamond;
+        const BigInt money = f.game->currentMoney;
+        f.tap(b);
+        EXPECT_EQ(b->GetComponent<RefusedTap>() ? b->GetComponent<RefusedTap>()->refusals : 0, 1);
+        f.settle();
+        EXPECT_TRUE(f.open(c.kind));
+        EXPECT_EQ(f.game->currentDiamond, diamonds);
+        EXPECT_EQ(f.game->currentMoney, money);
+        EXPECT_FALSE(f.adverts.isShowing());
+    }
 }
 
 }  // namespace
