@@ -115,12 +115,11 @@ void SLCarAnimation::Start() {
     if (speedBuffRuns()) moveingToWaitSpeed = halfMoveToWaitSpeed;
 
     SLPathCompoent* route = path.get();
-    measureRoute();
     switch (_type) {
         case SLCarAnimationType::AddingParts: {
             if (route) {
                 if (int i = firstPointNear(*route, route->AccessoryLocation); i >= 0) MoveToLocation = i;
-                transform().setLocalPosition(route->AccessoryLocation);
+                placeAt(route->AccessoryLocation);
             }
             if (goodCar) goodCar->SetActive(true);
             if (badCar) badCar->SetActive(false);
@@ -133,7 +132,7 @@ void SLCarAnimation::Start() {
             if (route)
                 if (int i = firstPointNear(*route, route->SprayPaintingLoacation); i >= 0) MoveToLocation = i;
             FixEndedToShowGoodCar();
-            if (route) transform().setLocalPosition(route->SprayPaintingLoacation);
+            if (route) placeAt(route->SprayPaintingLoacation);
             if (goodCar) goodCar->SetActive(true);
             if (badCar) badCar->SetActive(false);
             if (route) claimStop(route->SprayPaintingLoacation);
@@ -143,7 +142,7 @@ void SLCarAnimation::Start() {
         case SLCarAnimationType::Fixing: {
             if (route) {
                 if (int i = firstPointNear(*route, route->FixLocation); i >= 0) MoveToLocation = i;
-                transform().setLocalPosition(route->FixLocation);
+                placeAt(route->FixLocation);
                 claimStop(route->FixLocation);
             }
             StartRoutine("Fixing");
@@ -151,7 +150,7 @@ void SLCarAnimation::Start() {
         }
         default:
             setType(SLCarAnimationType::None);
-            if (route) transform().setLocalPosition(route->StartLoacation);
+            if (route) placeAt(route->StartLoacation);
             StartRoutine("FetchCurrentWaitingPosition");
             StartRoutine("GotoWaiting");
             break;
@@ -227,27 +226,24 @@ void SLCarAnimation::MoveTowardsWithSpeed(float speed, const PathInfoModel& p) {
     else
         transform().setLocalPosition(from + (p.location - from) / d * speed);
     transform().setLocalEulerAngles(p.Rotaion);
+    if (SLCarsControll* control = SLCarsControll::Instance()) control->CarMoved(*this);
+}
+
+void SLCarAnimation::placeAt(eng::Vec3 at) {
+    transform().setLocalPosition(at);
+    if (SLCarsControll* control = SLCarsControll::Instance()) control->CarMoved(*this);
 }
 
 // ---- spacing on the line ----
 
-void SLCarAnimation::measureRoute() {
-    arc_.clear();
-    const SLPathCompoent* route = path.get();
-    if (!route) return;
-    float run = 0;
-    for (size_t i = 0; i < route->PathInfo.size(); ++i) {
-        if (i > 0) run += dist3(route->PathInfo[i - 1].location, route->PathInfo[i].location);
-        arc_.push_back(run);
-    }
-}
-
 float SLCarAnimation::progress() const {
     const SLPathCompoent* route = path.get();
-    if (!route || arc_.empty() || MoveToLocation < 0) return 0;
-    if (static_cast<size_t>(MoveToLocation) >= arc_.size()) return arc_.back();
+    if (!route || MoveToLocation < 0) return 0;
+    const std::vector<float>& arcs = route->ArcLengths();
+    if (arcs.empty()) return 0;
+    if (static_cast<size_t>(MoveToLocation) >= arcs.size()) return arcs.back();
     const size_t i = static_cast<size_t>(MoveToLocation);
-    return arc_[i] - dist3(transform().localPosition(), route->PathInfo[i].location);
+    return arcs[i] - dist3(transform().localPosition(), route->PathInfo[i].location);
 }
 
 template <class F>
@@ -259,23 +255,43 @@ void SLCarAnimation::forEachOtherCarOfLine(F&& f) const {
     });
 }
 
+// A car may not step to within the route's spacing of a car further along its route, unless the step
+// opens the gap (so two cars that start too close drift apart).
 bool SLCarAnimation::roomAhead(const PathInfoModel& p, float speed) const {
-    const float gap = path ? path->carSpacing : 0.0f;
+    const SLPathCompoent* route = path.get();
+    const float gap = route ? route->carSpacing : 0.0f;
     if (!(gap > 0)) return true;
     const eng::Vec3 from = transform().localPosition();
     const float d = dist3(from, p.location);
     const eng::Vec3 to = d <= speed || d == 0.0f ? p.location : from + (p.location - from) / d * speed;
     const float mine = progress();
-    bool room = true;
-    forEachOtherCarOfLine([&](const SLCarAnimation& c) {
-        if (!room) return;
-        const float theirs = c.progress();
+    auto blocks = [&](const SLCarAnimation& c, float theirs) {
         const bool ahead = theirs > mine || (theirs == mine && &c < this);
-        if (!ahead) return;
+        if (!ahead) return false;
         const eng::Vec3 at = c.transform().localPosition();
         const float after = dist3(to, at);
-        // A step that opens the gap is always allowed, so two cars that start too close drift apart.
-        if (after < gap && after < dist3(from, at)) room = false;
+        return after < gap && after < dist3(from, at);
+    };
+    SLCarsControll* control = SLCarsControll::Instance();
+    if (!control) return true;
+
+    // Along a route that runs straight ahead, a car further on than the first car past this step's end is
+    // further from it still: the cars up to that one decide. The controller keeps the line's cars in their
+    // order along the route.
+    if (route->RunsStraightAhead() && control->KeepsInOrder(*this)) {
+        const std::vector<eng::Ref<SLCarAnimation>>& cars = control->LineInOrder(orderLine_);
+        for (size_t i = orderIndex_; i-- > 0;) {
+            const SLCarAnimation* c = cars[i].get();
+            if (!c || !c->started_ || c->CurrentLine != CurrentLine) continue;
+            const float theirs = c->progress();
+            if (blocks(*c, theirs)) return false;
+            if (theirs > mine + speed + 1.0f) break;
+        }
+        return true;
+    }
+    bool room = true;
+    forEachOtherCarOfLine([&](const SLCarAnimation& c) {
+        if (room && blocks(c, c.progress())) room = false;
     });
     return room;
 }
@@ -341,7 +357,7 @@ bool SLCarAnimation::StartRoutine(std::string_view name) {
 }
 
 void SLCarAnimation::TakeQueueSlot(eng::Vec3 slot) {
-    if (dist3(slot, CurrentWaitingPosition) <= kReach) return;
+    if (slot == CurrentWaitingPosition || dist3(slot, CurrentWaitingPosition) <= kReach) return;
     CurrentWaitingPosition = slot;
     // Before its set-up the car has no drive to redirect: set-up starts it towards this slot.
     if (!started_) return;
@@ -355,10 +371,16 @@ eng::Routine SLCarAnimation::FetchCurrentWaitingPosition() {
         if (!route || dist3(CurrentWaitingPosition, route->WaitingEndedLocation) <= kReach) co_return;
         SLMachineScript* m = machine();
         if (!m) co_return;
+        // The controller gives each queued car its place as the queue changes; look it up only when the
+        // queue was changed behind its back.
         const auto& queue = m->waitingArr;
-        auto it = std::find_if(queue.begin(), queue.end(), [this](const auto& c) { return c.get() == this; });
-        if (it == queue.end()) co_return;  // left the queue
-        const size_t i = static_cast<size_t>(it - queue.begin());
+        if (queuePlace_ >= queue.size() || queue[queuePlace_].get() != this) {
+            auto it =
+                std::find_if(queue.begin(), queue.end(), [this](const auto& c) { return c.get() == this; });
+            if (it == queue.end()) co_return;  // left the queue
+            queuePlace_ = static_cast<size_t>(it - queue.begin());
+        }
+        const size_t i = queuePlace_;
         const std::vector<eng::Vec3>& slots = m->WaithPathArr();
         if (slots.empty()) co_return;
         const eng::Vec3 slot = slots[std::min(i, slots.size() - 1)];

@@ -156,22 +156,30 @@ class SLCarAnimation : public eng::Component {
 
     // Spacing on the line. A car keeps a car's length and a little to the car ahead of it (further along
     // the same route) and enters a stop only while no other car of its line holds it or stands on it.
-    void measureRoute();     // arc_ from path
     float progress() const;  // how far along its route the car is, in local units
     template <class F>
     void forEachOtherCarOfLine(F&& f) const;
     bool roomAhead(const PathInfoModel& p, float speed) const;
     void drive(const PathInfoModel& p);  // a driving step at the car's speed, when there is room ahead
+    void placeAt(eng::Vec3 at);          // put on the route at set-up
     bool stopTaken(eng::Vec3 stop) const;
     void claimStop(eng::Vec3 stop);
+
+    // Kept by the car controller: the line whose route order lists the car, its place in that order and
+    // the distance along the route it was last ordered by, and its place in its machine's queue as last
+    // given (a hint: the queue itself is the truth).
+    friend class SLCarsControll;
+    int orderLine_ = -1;
+    size_t orderIndex_ = 0;
+    float orderKey_ = 0;
+    size_t queuePlace_ = 0;
 
     SLCarAnimationType _type = SLCarAnimationType::None;
     uint64_t touchToken_ = 0;
     uint64_t doubleToken_ = 0;
     bool subscribed_ = false;
-    bool started_ = false;    // set-up has run
-    std::vector<float> arc_;  // distance along the route to each route point
-    eng::Vec3 claim_{};       // the stop this car drives into or stands on
+    bool started_ = false;  // set-up has run
+    eng::Vec3 claim_{};     // the stop this car drives into or stands on
     bool hasClaim_ = false;
     eng::Ref<GameManager> subscribedTo_;  // the game state whose lists hold our two tokens
 };

@@ -43,18 +43,80 @@ void discard(eng::GameObject* obj) {
     if (obj) eng::Destroy(obj);
 }
 
+}  // namespace
+
 // Every queued car takes the slot of its place in the queue; cars beyond the last slot share it. Run
 // whenever the queue changes, so no car drives towards a slot that a car ahead of it has left.
-void assignQueueSlots(SLMachineScript& machine) {
-    const std::vector<eng::Vec3> slots = machine.WaithPathArr();
+void SLCarsControll::assignQueueSlots(SLMachineScript& machine) {
+    const std::vector<eng::Vec3>& slots = machine.WaithPathArr();
     if (slots.empty()) return;
-    // A car that moves up may report, and a report may change the list: walk a copy.
+    // A car that moves up may report, and a report may change the list (and come back here): walk a copy.
     const Cars queue = machine.waitingArr;
     for (size_t k = 0; k < queue.size(); ++k)
-        if (SLCarAnimation* c = queue[k].get()) c->TakeQueueSlot(slots[std::min(k, slots.size() - 1)]);
+        if (SLCarAnimation* c = queue[k].get()) {
+            c->queuePlace_ = k;
+            c->TakeQueueSlot(slots[std::min(k, slots.size() - 1)]);
+        }
+}
+
+namespace {
+
+// How a car stands in its line's order: 2 set up and on its route, 1 waiting for its set-up, 0 gone.
+int standing(const SLCarAnimation* c) {
+    return !c ? 0 : c->onFloor() ? 2 : 1;
 }
 
 }  // namespace
+
+// a before b in the line's order: further along the route; on the same spot, the car listed by the lower
+// address, as the spacing has always settled a tie.
+bool SLCarsControll::aheadOf(const SLCarAnimation* a, const SLCarAnimation* b) {
+    const int sa = standing(a), sb = standing(b);
+    if (sa != sb) return sa > sb;
+    if (sa != 2) return false;
+    return a->orderKey_ > b->orderKey_ || (a->orderKey_ == b->orderKey_ && a < b);
+}
+
+const std::vector<eng::Ref<SLCarAnimation>>& SLCarsControll::LineInOrder(int line) const {
+    static const Cars kNone;
+    if (line < 0 || static_cast<size_t>(line) >= byLine_.size()) return kNone;
+    return byLine_[static_cast<size_t>(line)];
+}
+
+bool SLCarsControll::KeepsInOrder(const SLCarAnimation& car) const {
+    const int line = car.orderLine_;
+    if (line < 0 || line != car.CurrentLine || static_cast<size_t>(line) >= byLine_.size()) return false;
+    const Cars& cars = byLine_[static_cast<size_t>(line)];
+    return car.orderIndex_ < cars.size() && cars[car.orderIndex_].raw() == &car;
+}
+
+void SLCarsControll::CarMoved(SLCarAnimation& car) {
+    if (!KeepsInOrder(car)) return;
+    car.orderKey_ = car.progress();
+    Cars& cars = byLine_[static_cast<size_t>(car.orderLine_)];
+    size_t i = car.orderIndex_;
+    // Cars overtake only when one of them is put somewhere new: the steps are one place at a time.
+    while (i > 0 && aheadOf(&car, cars[i - 1].get())) {
+        std::swap(cars[i], cars[i - 1]);
+        if (SLCarAnimation* c = cars[i].get()) c->orderIndex_ = i;
+        --i;
+    }
+    while (i + 1 < cars.size() && aheadOf(cars[i + 1].get(), &car)) {
+        std::swap(cars[i], cars[i + 1]);
+        if (SLCarAnimation* c = cars[i].get()) c->orderIndex_ = i;
+        ++i;
+    }
+    car.orderIndex_ = i;
+}
+
+void SLCarsControll::renumber(size_t line) {
+    Cars& cars = byLine_[line];
+    for (size_t i = 0; i < cars.size(); ++i)
+        if (SLCarAnimation* c = cars[i].get()) {
+            c->orderLine_ = static_cast<int>(line);
+            c->orderIndex_ = i;
+        }
+}
 
 bool SLCarsControll::LineHasRoom(int line) {
     const SLMachineScript* m = SLMachineControll::MachineOfLine(line);
@@ -323,11 +385,16 @@ void SLCarsControll::CarAnimationCallBackInfo(SLCarAnimationType type, int curre
 
 void SLCarsControll::listenTo(SLCarAnimation* car) {
     std::erase_if(listening_, [](const Listening& l) { return !l.car; });
-    for (auto& cars : byLine_) std::erase_if(cars, [](const eng::Ref<SLCarAnimation>& r) { return !r; });
+    for (size_t line = 0; line < byLine_.size(); ++line)
+        if (std::erase_if(byLine_[line], [](const eng::Ref<SLCarAnimation>& r) { return !r; }) > 0)
+            renumber(line);
     if (car->CurrentLine >= 0) {
         const auto line = static_cast<size_t>(car->CurrentLine);
         if (byLine_.size() <= line) byLine_.resize(line + 1);
         byLine_[line].emplace_back(car);
+        car->orderLine_ = car->CurrentLine;
+        car->orderIndex_ = byLine_[line].size() - 1;
+        CarMoved(*car);
     }
     const uint64_t token = car->CarAniamtionCallBack.add(
         [self = eng::Ref<SLCarsControll>(this)](SLCarAnimationType t, int32_t line, SLCarAnimation* c) {
@@ -341,15 +408,21 @@ void SLCarsControll::stopListening(SLCarAnimation* car) {
         if (it->car == car) {
             car->CarAniamtionCallBack.remove(it->token);
             listening_.erase(it);
-            for (auto& cars : byLine_)
-                std::erase_if(cars, [car](const eng::Ref<SLCarAnimation>& r) { return r == car; });
+            for (size_t line = 0; line < byLine_.size(); ++line)
+                if (std::erase_if(byLine_[line],
+                                  [car](const eng::Ref<SLCarAnimation>& r) { return r == car; }) > 0)
+                    renumber(line);
+            car->orderLine_ = -1;
             return;
         }
 }
 
 void SLCarsControll::OnDestroy() {
     for (auto& l : listening_)
-        if (SLCarAnimation* car = l.car.get()) car->CarAniamtionCallBack.remove(l.token);
+        if (SLCarAnimation* car = l.car.get()) {
+            car->CarAniamtionCallBack.remove(l.token);
+            car->orderLine_ = -1;
+        }
     listening_.clear();
     byLine_.clear();
 }

@@ -55,14 +55,23 @@ class SLCarsControll : public SingleBehaviour<SLCarsControll> {
             if (SLCarAnimation* c = l.car.get()) f(*c);
     }
 
-    // The same for the cars placed on one line, in the same order: a car looking for the cars of its own
-    // line walks only those, not the whole floor.
+    // The same for the cars placed on one line, in their order along the line's route: a car looking for
+    // the cars of its own line walks only those, not the whole floor.
     template <class F>
     void ForEachCarOfLine(int line, F&& f) const {
         if (line < 0 || static_cast<size_t>(line) >= byLine_.size()) return;
         for (const eng::Ref<SLCarAnimation>& r : byLine_[static_cast<size_t>(line)])
             if (SLCarAnimation* c = r.get()) f(*c);
     }
+
+    // The cars placed on one line in their order along its route, the car furthest on first; cars not yet
+    // set up, and cars gone, come last. A car's place is kept as it moves or is put somewhere (CarMoved),
+    // so a car keeping its distance needs to look only at the cars just ahead of it.
+    const std::vector<eng::Ref<SLCarAnimation>>& LineInOrder(int line) const;
+    // True when the car is listed where it believes it is in its line's order.
+    bool KeepsInOrder(const SLCarAnimation& car) const;
+    // A car moved or was put on its route: it takes its place in its line's order again.
+    void CarMoved(SLCarAnimation& car);
 
     void Update() override;
     void FixedUpdate() override;
@@ -72,6 +81,9 @@ class SLCarsControll : public SingleBehaviour<SLCarsControll> {
     void listenTo(SLCarAnimation* car);
     void stopListening(SLCarAnimation* car);
     void requestCar(int kind);
+    void assignQueueSlots(SLMachineScript& machine);
+    static bool aheadOf(const SLCarAnimation* a, const SLCarAnimation* b);
+    void renumber(size_t line);  // tells each car of a line its place
 
     struct Listening {
         eng::Ref<SLCarAnimation> car;
@@ -79,7 +91,7 @@ class SLCarsControll : public SingleBehaviour<SLCarsControll> {
     };
     std::vector<Listening> listening_;
     std::vector<std::vector<eng::Ref<SLCarAnimation>>>
-        byLine_;                // listening_'s cars by the line they were placed on
+        byLine_;                // listening_'s cars by the line they were placed on, in route order
     bool requestOpen_ = false;  // a new car is asked for and its copy has not arrived
     float requestedAt_ = 0;     // game time of that request
 };

@@ -5,10 +5,6 @@
 #include "floor/SLMachineControll.h"
 #include "floor/SLPathControl.h"
 
-namespace {
-constexpr float kSameSpot = 0.1f;  // single precision, like the cars' reach tests
-}
-
 void SLMachineScript::setFixingLevel(int v) {
     FixingLevel_ = v;
     showStage(0, v);
@@ -52,27 +48,15 @@ void SLMachineScript::JudgeStageIsShow() {
     if (auto* v = stageView.get()) v->SetActive(built);
 }
 
-void SLMachineScript::QueueSlotsOf(const SLPathCompoent* route, std::vector<eng::Vec3>& slots) {
-    slots.clear();
-    if (!route) return;
-    eng::Vec3 prev{};
-    for (const PathInfoModel& p : route->PathInfo) {
-        if (eng::distance(p.location, prev) <= kSameSpot) break;
-        slots.push_back(p.location);
-        prev = p.location;
-    }
-    std::reverse(slots.begin(), slots.end());  // the queue head first
-}
-
 std::vector<eng::Vec3> SLMachineScript::QueueSlotsOf(const SLPathCompoent* route) {
-    std::vector<eng::Vec3> slots;
-    QueueSlotsOf(route, slots);
-    return slots;
+    if (!route) return {};
+    return route->QueueSlots();
 }
 
 const std::vector<eng::Vec3>& SLMachineScript::fetchWaitingArr() const {
-    QueueSlotsOf(CurrentPath.get(), slots_);
-    return slots_;
+    static const std::vector<eng::Vec3> kNone;
+    const SLPathCompoent* route = CurrentPath.get();
+    return route ? route->QueueSlots() : kNone;
 }
 
 int SLMachineScript::CompareTo(const SLMachineScript* other) const {

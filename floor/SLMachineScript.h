@@ -45,14 +45,12 @@ class SLMachineScript : public eng::Component {
     eng::Ref<eng::GameObject> emputyView;           // the empty lot
     eng::Ref<eng::GameObject> stageView;            // the built base
 
-    // The queue slots, built anew from CurrentPath on every call: slot 0 is the queue head, the last slot
-    // the route's first point. They are built into a list the machine keeps (asked every frame, they
-    // allocate nothing), so the answer holds until the next call on this machine.
+    // The queue slots of CurrentPath: slot 0 is the queue head, the last slot the route's first point. The
+    // route keeps them until it changes, so asking every frame costs nothing.
     const std::vector<eng::Vec3>& WaithPathArr() const { return fetchWaitingArr(); }
     const std::vector<eng::Vec3>& fetchWaitingArr() const;
     // The queue slots of any route (the rule WaithPathArr applies to CurrentPath).
     static std::vector<eng::Vec3> QueueSlotsOf(const SLPathCompoent* route);
-    static void QueueSlotsOf(const SLPathCompoent* route, std::vector<eng::Vec3>& slots);
 
     // The order the spawner picks lines by: 1 when other is missing, -1 when this one is gone; an unbuilt
     // machine gives -1 against an unbuilt one and 0 against a built one; a built machine gives 1 against
@@ -81,5 +79,4 @@ class SLMachineScript : public eng::Component {
     int FixingLevel_ = 0;
     int PaintingLevel_ = 0;
     int AddingLevel_ = 0;
-    mutable std::vector<eng::Vec3> slots_;  // the latest WaithPathArr
 };

@@ -1,5 +1,6 @@
 #include "floor/SLPathCompoent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -18,7 +19,52 @@ std::string text(eng::Vec3 v) {
     return fmt::format("({}, {}, {})", v.x, v.y, v.z);
 }
 
+// Straight-line distance in single precision, computed as the cars compute it, so the lengths along the
+// route agree to the last bit with the distances the cars measure themselves.
+float dist3(eng::Vec3 a, eng::Vec3 b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
 }  // namespace
+
+const SLPathCompoent::Derived& SLPathCompoent::derive() const {
+    Derived& d = derived_;
+    d.version = version_;
+    d.points = PathInfo.data();
+    d.count = PathInfo.size();
+    d.start = StartLoacation;
+
+    d.arcs.clear();
+    float run = 0;
+    for (size_t i = 0; i < PathInfo.size(); ++i) {
+        if (i > 0) run += dist3(PathInfo[i - 1].location, PathInfo[i].location);
+        d.arcs.push_back(run);
+    }
+
+    // The queue slots run from the route's first point up to the first point that repeats the one before
+    // it (the local origin counts as the first one before), the queue head first.
+    d.slots.clear();
+    eng::Vec3 prev{};
+    for (const PathInfoModel& p : PathInfo) {
+        if (eng::distance(p.location, prev) <= kReach) break;
+        d.slots.push_back(p.location);
+        prev = p.location;
+    }
+    std::reverse(d.slots.begin(), d.slots.end());
+
+    std::vector<eng::Vec3> legs;
+    eng::Vec3 from = StartLoacation;
+    for (const PathInfoModel& p : PathInfo) {
+        const eng::Vec3 leg = p.location - from;
+        if (eng::dot(leg, leg) > 0) legs.push_back(leg);
+        from = p.location;
+    }
+    d.straightAhead = std::all_of(legs.begin(), legs.end(), [&legs](eng::Vec3 a) {
+        return std::all_of(legs.begin(), legs.end(), [a](eng::Vec3 b) { return eng::dot(a, b) >= 0; });
+    });
+    return d;
+}
 
 int FindStopMarker(const SLPathCompoent& route, eng::Vec3 location, int from) {
     const auto& p = route.PathInfo;

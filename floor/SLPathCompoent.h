@@ -5,6 +5,7 @@
 // A stop is written into PathInfo as two consecutive points less than 0.1 apart (the stop marker): a car
 // halts on the first and leaves through the second. The first marker along the route is the queue head;
 // the points before it are the queue slots, counted back from the head.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,39 @@ class SLPathCompoent : public eng::Component {
     // The room a car on this route keeps to the car ahead of it, in the same units as the points: a little
     // more than the longest car and less than the spacing of the queue slots. 0 keeps no distance.
     float carSpacing = 0;
+
+    // What the cars and the machine work out from the route, kept until the route changes: the distance
+    // along PathInfo to each point, the queue slots (the queue head first, the route's first point last)
+    // and whether the route runs straight ahead (below). Adding or removing points is noticed by itself;
+    // whoever moves a point or a location of a route in use calls MarkChanged.
+    void MarkChanged() { ++version_; }
+    const std::vector<float>& ArcLengths() const { return derived().arcs; }
+    const std::vector<eng::Vec3>& QueueSlots() const { return derived().slots; }
+    // True when no leg of the route, from StartLoacation through every point, turns more than a right
+    // angle away from any other leg. Along such a route a point further on is never nearer than a point
+    // before it, so a car only has to look at the cars just ahead of it to keep its distance.
+    bool RunsStraightAhead() const { return derived().straightAhead; }
+
+  private:
+    struct Derived {
+        uint64_t version = ~uint64_t{0};
+        const PathInfoModel* points = nullptr;
+        size_t count = 0;
+        eng::Vec3 start{};
+        std::vector<float> arcs;
+        std::vector<eng::Vec3> slots;
+        bool straightAhead = false;
+    };
+    const Derived& derived() const {
+        const Derived& d = derived_;
+        if (d.version == version_ && d.points == PathInfo.data() && d.count == PathInfo.size() &&
+            d.start == StartLoacation)
+            return d;
+        return derive();
+    }
+    const Derived& derive() const;
+    uint64_t version_ = 0;
+    mutable Derived derived_;
 };
 
 // What is wrong with a route that the cars and machines rely on, one line per problem; empty when it keeps

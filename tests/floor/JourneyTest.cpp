@@ -433,4 +433,141 @@ TEST(CarJourney, ACarWaitsOnThePointBeforeAStopAnotherCarHolds) {
     EXPECT_EQ(second->transform().localPosition(), route.FixLocation);
 }
 
+// Spacing on a line. The test routes are laid out ten times longer than the rig's, with a car's spacing
+// of 8 units (less than the 10 between queue slots), so that cars meet at the speed of 2 units a frame.
+constexpr float kSpacing = 8.0f;
+
+void layOut(SLPathCompoent& r, std::vector<eng::Vec3> points, eng::Vec3 start, eng::Vec3 head, eng::Vec3 fix,
+            eng::Vec3 paint, eng::Vec3 add, eng::Vec3 speedUp) {
+    r.PathInfo.clear();
+    for (eng::Vec3 p : points) r.PathInfo.push_back({p, floortest::kTurnedAboutZ});
+    r.StartLoacation = start;
+    r.WaitingEndedLocation = head;
+    r.FixLocation = fix;
+    r.SprayPaintingLoacation = paint;
+    r.AccessoryLocation = add;
+    r.SpeedUpLocation = speedUp;
+    r.carSpacing = kSpacing;
+    r.MarkChanged();
+}
+
+// The rig's straight lane at y = 5, stretched: slots at x 10, 20, 30, the head at 40, the stops at 60, 80
+// and 100, the speed-up point at 120 and the end at 140.
+void layOutLongLane(SLPathCompoent& r) {
+    std::vector<eng::Vec3> points;
+    for (float x : {1.f, 2.f, 3.f, 4.f, 4.f, 6.f, 6.f, 8.f, 8.f, 10.f, 10.f, 12.f, 14.f})
+        points.push_back({10 * x, 5, 0});
+    layOut(r, points, {5, 5, 0}, {40, 5, 0}, {60, 5, 0}, {80, 5, 0}, {100, 5, 0}, {120, 5, 0});
+}
+
+std::vector<SLCarAnimation*> onFloor(const std::vector<eng::Ref<SLCarAnimation>>& cars) {
+    std::vector<SLCarAnimation*> out;
+    for (const auto& r : cars)
+        if (SLCarAnimation* c = r.get(); c && c->onFloor()) out.push_back(c);
+    return out;
+}
+
+// Lets a new car come once the spawn point is clear (the spawner's rule), and runs its first frame.
+SLCarAnimation* spawnWhenClear(Rig& rig) {
+    EXPECT_TRUE(rig.runUntil([] { return SLCarsControll::LineHasRoom(0); }, 200));
+    SLCarAnimation* car = rig.spawn(0);
+    rig.engine.Frame();
+    return car;
+}
+
+TEST(LineOrder, FollowsTheCarsAlongTheRouteAsTheyJoinAtStopsAndOneIsRemovedMidway) {
+    Rig rig(floortest::JourneyFloor({1, 1, 1}, 1.0f));
+    layOutLongLane(*rig.routes[0]);
+    auto order = [&] { return onFloor(rig.cars->LineInOrder(0)); };
+    // Every frame: the line's cars listed furthest first (x grows along this route), each where it
+    // believes it is, and no two closer than the spacing.
+    auto check = [&] {
+        const std::vector<SLCarAnimation*> cars = order();
+        for (size_t i = 0; i < cars.size(); ++i) {
+            EXPECT_TRUE(rig.cars->KeepsInOrder(*cars[i])) << "frame " << rig.frame();
+            if (i + 1 < cars.size()) {
+                EXPECT_GE(cars[i]->transform().localPosition().x, cars[i + 1]->transform().localPosition().x)
+                    << "frame " << rig.frame();
+            }
+            for (size_t j = i + 1; j < cars.size(); ++j)
+                EXPECT_GE(
+                    eng::distance(cars[i]->transform().localPosition(), cars[j]->transform().localPosition()),
+                    kSpacing - 1e-3f)
+                    << "frame " << rig.frame();
+        }
+        return !::testing::Test::HasFailure();
+    };
+
+    // Three cars queue up first; two default cars then join further on, at the painting and adding stops.
+    std::vector<eng::Ref<SLCarAnimation>> queued;
+    for (int i = 0; i < 3; ++i) queued.emplace_back(spawnWhenClear(rig));
+    SLCarAnimation* painter = rig.placeInto(0, T::Painting);
+    SLCarAnimation* adder = rig.placeInto(0, T::AddingParts);
+    rig.engine.Frame();
+    painter->realTime = 1e6f;
+    adder->realTime = 1e6f;
+    ASSERT_EQ(order().size(), 5u);
+    EXPECT_EQ(order()[0], adder);
+    EXPECT_EQ(order()[1], painter);
+    for (int i = 0; i < 300 && check(); ++i) rig.engine.Frame();
+    ASSERT_TRUE(queued[0]);
+    EXPECT_EQ(queued[0]->type(), T::GoToPainting);  // done fixing, the painting stop is held
+
+    // The painter is removed in the middle of the line: it holds nothing any more, and the car behind it
+    // takes the painting stop.
+    eng::Destroy(&painter->gameObject());
+    ASSERT_TRUE(rig.runUntil([&] { return !check() || queued[0]->type() == T::Painting; }, 600));
+    ASSERT_TRUE(check());
+    adder->realTime = -1;
+    ASSERT_TRUE(rig.runUntil(
+        [&] {
+            return !check() || std::none_of(queued.begin(), queued.end(), [](auto& c) { return bool(c); });
+        },
+        3000));
+    EXPECT_TRUE(order().empty());
+}
+
+TEST(LineOrder, ACarKeepsItsDistanceToAnExitRoadThatComesBackBesideItsLane) {
+    // The lane runs along y = 5 to the fixing stop; the route turns round and comes back along y = 11 past
+    // the painting and adding stops. A car standing on the adding stop is far ahead along the route but
+    // only 6 units from the lane: a queued car passing it halts a spacing short of it.
+    Rig rig(floortest::JourneyFloor({1, 1, 1}, 1.0f));
+    layOut(*rig.routes[0],
+           {{10, 5, 0},
+            {20, 5, 0},
+            {30, 5, 0},
+            {40, 5, 0},
+            {40, 5, 0},
+            {60, 5, 0},
+            {60, 5, 0},
+            {70, 5, 0},
+            {70, 11, 0},
+            {60, 11, 0},
+            {60, 11, 0},
+            {20, 11, 0},
+            {20, 11, 0},
+            {10, 11, 0},
+            {0, 11, 0}},
+           {5, 5, 0}, {40, 5, 0}, {60, 5, 0}, {60, 11, 0}, {20, 11, 0}, {10, 11, 0});
+    ASSERT_FALSE(rig.routes[0]->RunsStraightAhead());
+    SLCarAnimation* painter = rig.placeInto(0, T::Painting);
+    SLCarAnimation* adder = rig.placeInto(0, T::AddingParts);
+    rig.engine.Frame();
+    adder->realTime = 1e6f;
+    SLCarAnimation* car = spawnWhenClear(rig);
+    float closest = 1e9f;
+    for (int i = 0; i < 120; ++i) {
+        rig.engine.Frame();
+        closest = std::min(
+            closest, eng::distance(car->transform().localPosition(), adder->transform().localPosition()));
+    }
+    EXPECT_GE(closest, kSpacing - 1e-3f);
+    EXPECT_GT(car->transform().localPosition().x, 12.0f);  // it drove up to the car beside the lane
+    EXPECT_LT(car->transform().localPosition().x, 15.0f);
+    ASSERT_TRUE(painter);
+
+    adder->realTime = -1;
+    ASSERT_TRUE(rig.runUntil([&] { return car->type() == T::Fixing; }, 2000));
+}
+
 }  // namespace

@@ -58,15 +58,50 @@ TEST(QueueSlots, AreTheRoutePointsUpToTheQueueHeadInReverse) {
     EXPECT_TRUE(SLMachineScript::QueueSlotsOf(nullptr).empty());
 }
 
-TEST(QueueSlots, AreReadFromTheMachinesRouteOnEveryRead) {
+TEST(QueueSlots, FollowTheMachinesRouteWhenItChanges) {
     floortest::Rig f(floortest::MachineFloor(1));
     f.frames(1);
     SLMachineScript& m = f.machine(0);
-    ASSERT_EQ(m.CurrentPath.get(), f.routes[0]);
+    SLPathCompoent& route = *f.routes[0];
+    ASSERT_EQ(m.CurrentPath.get(), &route);
     EXPECT_EQ(m.WaithPathArr().size(), 4u);
-    EXPECT_EQ(m.WaithPathArr().front(), f.routes[0]->WaitingEndedLocation);
-    f.routes[0]->PathInfo.erase(f.routes[0]->PathInfo.begin());
+    EXPECT_EQ(m.WaithPathArr().front(), route.WaitingEndedLocation);
+    // A point taken out is noticed by itself...
+    route.PathInfo.erase(route.PathInfo.begin());
     EXPECT_EQ(m.WaithPathArr().size(), 3u);
+    // ...a point moved in place once the route is marked changed.
+    route.PathInfo[0].location.y += 1;
+    route.MarkChanged();
+    EXPECT_EQ(m.WaithPathArr().back(), route.PathInfo[0].location);
+    EXPECT_EQ(SLMachineScript::QueueSlotsOf(&route), m.WaithPathArr());
+}
+
+TEST(RouteShape, RunsStraightAheadWhileNoLegTurnsBackOnAnother) {
+    struct Case {
+        const char* what;
+        Vec3 start;
+        std::vector<Vec3> points;
+        bool straightAhead;
+    };
+    const Case cases[] = {
+        {"one straight lane", {0, 0, 0}, {{1, 0, 0}, {2, 0, 0}, {2, 0, 0}, {5, 0, 0}}, true},
+        {"a lane and a right angle", {0, 0, 0}, {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {9, 3, 0}}, true},
+        {"an exit road coming back beside the lane", {0, 0, 0}, {{4, 0, 0}, {4, 2, 0}, {1, 2, 0}}, false},
+        {"a spawn point past the first point", {3, 0, 0}, {{1, 0, 0}, {2, 0, 0}, {6, 0, 0}}, false},
+        {"legs more than a right angle apart", {0, 0, 0}, {{2, 0, 0}, {1, 3, 0}}, false},
+    };
+    for (const Case& c : cases) {
+        auto r = routeOf(c.points);
+        r->StartLoacation = c.start;
+        EXPECT_EQ(r->RunsStraightAhead(), c.straightAhead) << c.what;
+    }
+    auto r = routeOf({{1, 0, 0}, {4, 0, 0}, {4, 4, 0}});
+    EXPECT_EQ(r->ArcLengths(), (std::vector<float>{0, 3, 7}));
+    EXPECT_TRUE(r->RunsStraightAhead());
+    r->PathInfo[2].location = {0, 0, 0};  // the last leg now turns back
+    r->MarkChanged();
+    EXPECT_FALSE(r->RunsStraightAhead());
+    EXPECT_EQ(r->ArcLengths(), (std::vector<float>{0, 3, 7}));
 }
 
 TEST(RouteInvariants, AWellFormedRouteHasNoProblems) {
