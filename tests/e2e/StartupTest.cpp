@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "tests/e2e/Binary.h"
@@ -44,12 +43,17 @@ TEST(StartUp, TheProbeReportsTheSplashAndTheFloorsFirstFramesAndQuits) {
     EXPECT_GT(std::distance(fs::directory_iterator(d / "data/sprite-cache"), fs::directory_iterator()), 10);
     RunResult again = run("--window 540x960 --startup-probe --data-dir " + d / "data");
     ASSERT_EQ(again.exitCode, 0) << again.output;
-    std::smatch m;
-    ASSERT_TRUE(
-        std::regex_search(again.output, m, std::regex("picture cache: ([0-9]+) read back, ([0-9]+) drawn")))
-        << again.output;
-    EXPECT_GT(std::stoi(m[1]), 10);
-    EXPECT_EQ(std::stoi(m[2]), 0);
+    // "picture cache: N read back, M drawn"
+    const std::string tag = "picture cache: ";
+    const size_t at = again.output.find(tag);
+    ASSERT_NE(at, std::string::npos) << again.output;
+    size_t used = 0;
+    const std::string counts = again.output.substr(at + tag.size());
+    const int readBack = std::stoi(counts, &used);
+    ASSERT_EQ(counts.compare(used, 12, " read back, "), 0) << again.output;
+    const int drawn = std::stoi(counts.substr(used + 12));
+    EXPECT_GT(readBack, 10);
+    EXPECT_EQ(drawn, 0);
 }
 
 TEST(StartUp, TheSplashHeldStillIsStillTheSplashWhenLookedAtAndTheFloorFollows) {
