@@ -353,7 +353,8 @@ std::optional<uint64_t> GameManager::submitSave(bool flushToDisk, SaveData* writ
         saveBlockedLogged_ = true;
         return std::nullopt;
     }
-    SaveData data = recordToSave(LocalEpochSeconds());
+    const int32_t now = LocalEpochSeconds();
+    SaveData data = recordToSave(now - std::clamp(unclaimedAwaySeconds, 0, std::max(now, 0)));
     std::string text = SerializeSave(data);
     if (written) *written = std::move(data);
     if (!writer_) startWriter();

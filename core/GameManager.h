@@ -97,7 +97,12 @@ class GameManager : public eng::Component {
     levelChangeCallBack levelChanged;
 
     int32_t lastQuitTime = 0;  // local epoch seconds of the last save, as loaded at start
-    int32_t isFirstLoad = 0;   // 1 once the state has been saved
+    // The time away that the welcome-back offer on screen pays for, while the player has not answered it.
+    // Saves meanwhile stamp the quit time that much earlier, so a game ended with the offer still open
+    // offers it again at the next start (grown by the new time away, within the manager's hours) instead of
+    // losing it. 0 when no offer waits.
+    int32_t unclaimedAwaySeconds = 0;
+    int32_t isFirstLoad = 0;  // 1 once the state has been saved
     bool isStartDoubleIncome = false;
     DoubleIncomeType incomeType = DoubleIncomeType::none;
     // Raised when a double buff starts or ends; cars subscribe for their lifetime.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <any>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "analytics/SLStatisticalManager.h"
@@ -86,6 +87,8 @@ void SLMainScenesControl::showOffLineIncome() {
     if (!income) return;
     ofLineIncome = *income;
     game->OriOfflineCoins = *income;
+    game->unclaimedAwaySeconds =
+        int32_t(std::clamp<int64_t>(in.elapsedSeconds, 0, std::numeric_limits<int32_t>::max()));
     isLoadAlert = true;
     show();
 }

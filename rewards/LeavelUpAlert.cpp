@@ -233,6 +233,9 @@ void LeavelUpAlert::adLoadField() {
 
 void LeavelUpAlert::finish(bool dismissed) {
     live_ = false;
+    // The welcome-back offer has its answer: saves stamp the time of saving again.
+    if (AlertType == LeavelUpAlertType::LeavelUpAlertType_guild)
+        if (GameManager* game = GameManager::_instance) game->unclaimedAwaySeconds = 0;
     if (ButtonTappedCallBack) {
         auto callback = std::move(ButtonTappedCallBack);
         ButtonTappedCallBack = nullptr;

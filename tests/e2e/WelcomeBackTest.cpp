@@ -123,4 +123,39 @@ TEST(WelcomeBack, AnHourAwayWithAManagerIsOfferedAndAVideoTriplesIt) {
     EXPECT_LT(at("success_Watch_AD_in_OR_PW"), std::ptrdiff_t(order.size()));
 }
 
+// The game ended (quit, or a phone ending it in the background) while the offer stood unanswered: the
+// earnings are offered again at the next start, grown by the new time away, until the player takes them.
+TEST(WelcomeBack, AnOfferLeftOpenWhenTheGameEndsIsMadeAgainAtTheNextStartUntilTaken) {
+    TempDir d;
+    writeSave(d);
+    auto play = [&](const std::string& now, const std::string& lines) {
+        std::ofstream(d / "s.txt", std::ios::trunc) << "wait 1.5s\nsnapshot " << d / "offer.json"
+                                                    << "\n"
+                                                    << lines << "quit\n";
+        RunResult r = run("--headless --seed 1 --ads never --now " + now + " --data-dir " + d / "data" +
+                          " --script " + d / "s.txt");
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return readJson(d / "offer.json");
+    };
+    auto offered = [](const nlohmann::json& snap) -> long {
+        const nlohmann::json* w = window(snap, "LeavelUpAlert");
+        if (!w) return -1;
+        const std::string detail = (*w)["texts"]["Detail"];  // "+ 720"
+        return std::stol(detail.substr(2));
+    };
+    // Offered and left open.
+    EXPECT_EQ(offered(play(kNow, "")), 720);
+    // Ten minutes later: the hour and those minutes (720 an hour, counted in whole minutes), and this time
+    // taken.
+    nlohmann::json again =
+        play("2026-12-22T10:10:00",
+             "tap LeavelUpAlert/Panel/closeButton\nwait 1s\nsnapshot " + (d / "taken.json") + "\n");
+    const long amount = offered(again);
+    EXPECT_GE(amount, 720 + 9 * 12);
+    EXPECT_LE(amount, 720 + 10 * 12);
+    EXPECT_GE(money(readJson(d / "taken.json")) - money(again), amount);
+    // Taken: a start shortly after offers nothing more.
+    EXPECT_EQ(offered(play("2026-12-22T10:11:00", "")), -1);
+}
+
 }  // namespace
