@@ -22,7 +22,7 @@ HeadlessPlatform::HeadlessPlatform(int width, int height) {
         SDL_FreeSurface(surface_);
         throw std::runtime_error("cannot make the software renderer: " + why);
     }
-    renderer_ = std::make_unique<SdlRenderer>(r);
+    renderer_ = std::make_unique<SdlRenderer>(r, surface_);
 }
 
 HeadlessPlatform::~HeadlessPlatform() {

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 
 #include "engine/AssetFile.h"
 #include "engine/Log.h"
+#include "platform/sdl/SoftTriangles.h"
 #include "platform/sdl/SpriteCache.h"
 #include "platform/sdl/SvgRaster.h"
 
@@ -64,7 +66,7 @@ int SDLCALL watchRenderEvents(void* self, SDL_Event* event) {
 
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* screen) : renderer_(renderer), screen_(screen) {
     SDL_AddEventWatch(watchRenderEvents, this);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     if (TTF_Init() != 0) eng::log::errorf("text rendering unavailable: {}", TTF_GetError());
@@ -73,6 +75,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
     setSvgScale(outputSize().y / 960.0f);
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    if (software_) ownRasteriserChecked_ = checkOwnRasteriser();
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -116,8 +119,48 @@ void SdlRenderer::UseSpriteCache(std::unique_ptr<SpriteCache> cache) {
     spriteCache_ = std::move(cache);
 }
 
+namespace {
+
+// The format SDL_CreateTextureFromSurface would give the surface's texture on this renderer.
+Uint32 textureFormatFor(SDL_Renderer* renderer, const SDL_Surface* surface) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.num_texture_formats == 0) return 0;
+    const SDL_PixelFormat* fmt = surface->format;
+    const bool colourKey = SDL_HasColorKey(const_cast<SDL_Surface*>(surface));
+    if (fmt->palette || (colourKey && !fmt->Amask)) return 0;  // SDL's own choice then
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+        if (info.texture_formats[i] == fmt->format) return fmt->format;
+    const bool needAlpha = fmt->Amask != 0 || colourKey;
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+        if (!SDL_ISPIXELFORMAT_FOURCC(info.texture_formats[i]) &&
+            bool(SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[i])) == needAlpha)
+            return info.texture_formats[i];
+    return info.texture_formats[0];
+}
+
+}  // namespace
+
 SDL_Texture* SdlRenderer::makeTexture(SDL_Surface* surface) {
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_Texture* tex = nullptr;
+    // On the software renderer a texture is made streaming, with the pixels SDL_CreateTextureFromSurface
+    // would give it, so that the own rasteriser can read them where they are.
+    const Uint32 format = software_ ? textureFormatFor(renderer_, surface) : 0;
+    if (format) {
+        SDL_Surface* pixels = surface;
+        if (format != surface->format->format || SDL_HasColorKey(surface))
+            pixels = SDL_ConvertSurfaceFormat(surface, format, 0);
+        if (pixels)
+            tex = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, pixels->w, pixels->h);
+        if (tex) {
+            const bool lock = SDL_MUSTLOCK(pixels);
+            if (lock) SDL_LockSurface(pixels);
+            SDL_UpdateTexture(tex, nullptr, pixels->pixels, pixels->pitch);
+            if (lock) SDL_UnlockSurface(pixels);
+        }
+        if (pixels && pixels != surface) SDL_FreeSurface(pixels);
+    } else {
+        tex = SDL_CreateTextureFromSurface(renderer_, surface);
+    }
     SDL_FreeSurface(surface);
     if (!tex) {
         eng::log::errorf("texture creation failed: {}", SDL_GetError());
@@ -241,7 +284,9 @@ bool SdlRenderer::SetTarget(eng::TextureId target) {
         if (it == textures_.end() || !it->second.texture) return false;
         t = it->second.texture;
     }
-    return SDL_SetRenderTarget(renderer_, t) == 0;
+    if (SDL_SetRenderTarget(renderer_, t) != 0) return false;
+    target_ = target;
+    return true;
 }
 
 void SdlRenderer::CopyToOutput(eng::TextureId target, const eng::Rect* part) {
@@ -360,6 +405,7 @@ void SdlRenderer::DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices,
                                {v.uv.x, v.uv.y}};
     }
     if (!texture) {
+        if (drawInMemory(nullptr, scratch_.data(), vertexCount, indices, indexCount)) return;
         SDL_RenderGeometry(renderer_, nullptr, scratch_.data(), vertexCount, indices, indexCount);
         return;
     }
@@ -378,6 +424,7 @@ void SdlRenderer::DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices,
         small = area2(scratch_[size_t(indices[i])], scratch_[size_t(indices[i + 1])],
                       scratch_[size_t(indices[i + 2])]) <= limit;
     if (small) {
+        if (drawInMemory(texture, scratch_.data(), vertexCount, indices, indexCount)) return;
         SDL_RenderGeometry(renderer_, texture, scratch_.data(), vertexCount, indices, indexCount);
         return;
     }
@@ -427,7 +474,167 @@ void SdlRenderer::DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices,
         SDL_Vertex ab = mid(a, b), bc = mid(b, c), ca = mid(c, a);
         pending.insert(pending.end(), {a, ab, ca, ab, b, bc, ca, bc, c, ab, bc, ca});
     }
+    if (drawInMemory(texture, out.data(), int(out.size()), nullptr, 0)) return;
     SDL_RenderGeometry(renderer_, texture, out.data(), int(out.size()), nullptr, 0);
+}
+
+SDL_Surface* SdlRenderer::screenSurface() const {
+    if (screen_) return screen_;
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    return window ? SDL_GetWindowSurface(window) : nullptr;
+}
+
+bool SdlRenderer::checkOwnRasteriser() {
+    SDL_Surface* screen = screenSurface();
+    if (!screen) return false;
+    std::string difference;
+    if (soft::SameAsSdl(screen->format->format, soft::StartupProbes(), &difference)) return true;
+    eng::log::infof("drawing: SDL rasterises every triangle ({})", difference);
+    return false;
+}
+
+namespace {
+
+bool samePosition(const SDL_Vertex& a, const SDL_Vertex& b) {
+    return a.position.x == b.position.x && a.position.y == b.position.y;
+}
+
+bool sameColour(const SDL_Vertex& a, const SDL_Vertex& b) {
+    return std::memcmp(&a.color, &b.color, sizeof a.color) == 0;
+}
+
+// SDL's software renderer draws two triangles in a row that make up an upright rectangle of one colour as a
+// rectangle copy or fill instead; this tells those pairs apart as it does.
+bool drawnAsRectangle(const SDL_Vertex* v, const int prev[3], const int k[3]) {
+    int shared = 0;
+    for (int j = 0; j < 3; ++j) shared += prev[j] == k[0] || prev[j] == k[1] || prev[j] == k[2];
+    if (shared != 2) return false;
+    auto x = [&](int i) { return v[i].position.x; };
+    auto y = [&](int i) { return v[i].position.y; };
+    const int k0 = k[0], k1 = k[1], k2 = k[2];
+    int a, b;
+    if (x(k0) <= x(k1) && y(k0) <= y(k1))
+        a = x(k0) <= x(k2) && y(k0) <= y(k2) ? k0 : k2;
+    else
+        a = x(k1) <= x(k2) && y(k1) <= y(k2) ? k1 : k2;
+    if (x(k0) >= x(k1) && y(k0) >= y(k1))
+        b = x(k0) >= x(k2) && y(k0) >= y(k2) ? k0 : k2;
+    else
+        b = x(k1) >= x(k2) && y(k1) >= y(k2) ? k1 : k2;
+    const int c = k0 != a && k0 != b ? k0 : k1 != a && k1 != b ? k1 : k2;
+    const int c2 = prev[0] != a && prev[0] != b ? prev[0] : prev[1] != a && prev[1] != b ? prev[1] : prev[2];
+    auto rightAngled = [&](int corner) {
+        return (x(a) == x(corner) && y(b) == y(corner)) || (y(a) == y(corner) && x(b) == x(corner));
+    };
+    if (!rightAngled(c) || !rightAngled(c2)) return false;
+    return sameColour(v[a], v[b]) && sameColour(v[a], v[c]) && sameColour(v[a], v[c2]);
+}
+
+// For corners given without indices SDL takes a corner equal to one of the triangle before as that one.
+int sharedCorner(const SDL_Vertex* v, const int prev[3], int k, bool textured) {
+    if (prev[0] == -1) return k;
+    for (int j = 0; j < 3; ++j) {
+        const SDL_Vertex &p = v[prev[j]], &c = v[k];
+        if (samePosition(p, c) &&
+            (!textured || (p.tex_coord.x == c.tex_coord.x && p.tex_coord.y == c.tex_coord.y)) &&
+            sameColour(p, c))
+            return prev[j];
+    }
+    return k;
+}
+
+}  // namespace
+
+bool SdlRenderer::drawInMemory(SDL_Texture* texture, const SDL_Vertex* v, int vertexCount, const int* indices,
+                               int indexCount) {
+    if (!ownRasteriser() || target_) return false;
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    if (window && (SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))) return false;
+    soft::Pixels dst;
+    if (!soft::Describe(screenSurface(), dst)) return false;
+    // Only the plain case: the whole output, unscaled, is the surface.
+    int ow = 0, oh = 0;
+    float sx = 0, sy = 0;
+    SDL_Rect viewport{};
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    SDL_RenderGetViewport(renderer_, &viewport);
+    if (ow != dst.w || oh != dst.h || sx != 1.0f || sy != 1.0f || viewport.x || viewport.y ||
+        viewport.w != ow || viewport.h != oh)
+        return false;
+    if (!texture && !soft::CanFill(dst)) return false;
+    const int count = indices ? indexCount : vertexCount;
+    if (count % 3 || vertexCount < 3) return false;
+    constexpr float kMax = float(soft::kMaxCoordinate);
+    for (int i = 0; i < vertexCount; ++i) {
+        const SDL_Vertex& c = v[i];
+        if (!(std::abs(c.position.x) < kMax && std::abs(c.position.y) < kMax)) return false;
+        if (texture &&
+            !(c.tex_coord.x >= 0 && c.tex_coord.x <= 1 && c.tex_coord.y >= 0 && c.tex_coord.y <= 1))
+            return false;  // SDL refuses the whole call
+    }
+    soft::Pixels src;
+    if (texture) {
+        Uint32 format = 0;
+        int access = 0, tw = 0, th = 0;
+        SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_QueryTexture(texture, &format, &access, &tw, &th) != 0 ||
+            access != SDL_TEXTUREACCESS_STREAMING || SDL_GetTextureBlendMode(texture, &mode) != 0 ||
+            mode != SDL_BLENDMODE_BLEND || !soft::DescribeFormat(format, src) ||
+            SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0)
+            return false;
+        src.data = static_cast<uint8_t*>(pixels);
+        src.pitch = pitch;
+        src.w = tw;
+        src.h = th;
+    }
+    // What SDL has queued goes first.
+    SDL_RenderFlush(renderer_);
+    soft::Box clip{0, 0, ow, oh};
+    if (clip_) {
+        const int x0 = std::max(0, clip_->x), y0 = std::max(0, clip_->y);
+        clip = {x0, y0, std::min(ow, clip_->x + clip_->w) - x0, std::min(oh, clip_->y + clip_->h) - y0};
+    }
+    bool queued = false;
+    auto draw = [&](const int k[3]) {
+        if (queued) SDL_RenderFlush(renderer_);
+        queued = false;
+        soft::Corner c[3];
+        for (int j = 0; j < 3; ++j) {
+            const SDL_Vertex& p = v[k[j]];
+            c[j] = {p.position.x,
+                    p.position.y,
+                    {p.color.r, p.color.g, p.color.b, p.color.a},
+                    p.tex_coord.x,
+                    p.tex_coord.y};
+        }
+        soft::DrawTriangle(dst, clip, texture ? &src : nullptr, c);
+    };
+    // Triangle by triangle as SDL walks them, rectangles left to SDL.
+    int prev[3] = {-1, -1, -1};
+    for (int i = 0; i < count; i += 3) {
+        int k[3];
+        for (int j = 0; j < 3; ++j)
+            k[j] = indices ? indices[i + j] : sharedCorner(v, prev, i + j, texture != nullptr);
+        if (prev[0] == -1) {
+            std::copy(k, k + 3, prev);
+            continue;
+        }
+        if (drawnAsRectangle(v, prev, k)) {
+            const int pair[6] = {prev[0], prev[1], prev[2], k[0], k[1], k[2]};
+            SDL_RenderGeometry(renderer_, texture, v, vertexCount, pair, 6);
+            queued = true;
+            prev[0] = -1;
+            continue;
+        }
+        draw(prev);
+        std::copy(k, k + 3, prev);
+    }
+    if (prev[0] != -1) draw(prev);
+    if (texture) SDL_UnlockTexture(texture);
+    return true;
 }
 
 void SdlRenderer::SetClip(std::optional<eng::Rect> pixels) {

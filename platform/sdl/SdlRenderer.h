@@ -29,7 +29,9 @@ class SdlRenderer : public eng::IRenderer,
                     public eng::IKeptScreen {
   public:
     // Takes ownership of the renderer. Fonts and image loaders are set up here and released with it.
-    explicit SdlRenderer(SDL_Renderer* renderer);
+    // screen: the surface a software renderer made on a surface draws into (a window's renderer draws
+    // into the window's surface, found by itself).
+    explicit SdlRenderer(SDL_Renderer* renderer, SDL_Surface* screen = nullptr);
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
     ~SdlRenderer() override;
@@ -79,6 +81,13 @@ class SdlRenderer : public eng::IRenderer,
 
     size_t textureCount() const { return textures_.size(); }
 
+    // On SDL's software renderer, triangles drawn on the screen are rasterised here, straight into the
+    // screen's memory, to the very pixels SDL would give (checked against SDL when the renderer is made;
+    // where they would differ, and for anything this does not draw, SDL draws). On by default where the
+    // check passed; off: SDL draws everything.
+    void setOwnRasteriser(bool on) { ownRasteriserOn_ = on; }
+    bool ownRasteriser() const { return ownRasteriserOn_ && ownRasteriserChecked_; }
+
   private:
     struct Texture {
         SDL_Texture* texture = nullptr;
@@ -118,6 +127,15 @@ class SdlRenderer : public eng::IRenderer,
     std::optional<ClipBox> clip_;  // as last set, in output pixels
     std::vector<SDL_Vertex> pending_, pieces_;
     bool software_ = false;
+
+    // The own rasteriser (see setOwnRasteriser).
+    bool drawInMemory(SDL_Texture* texture, const SDL_Vertex* vertices, int vertexCount, const int* indices,
+                      int indexCount);
+    SDL_Surface* screenSurface() const;
+    bool checkOwnRasteriser();
+    SDL_Surface* screen_ = nullptr;
+    bool ownRasteriserOn_ = true, ownRasteriserChecked_ = false;
+    eng::TextureId target_ = 0;
 };
 
 }  // namespace plat

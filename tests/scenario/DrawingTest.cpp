@@ -1,7 +1,8 @@
 // The whole game drawn in a window-like run (every frame drawn) on the software renderer: what the
 // renderer keeps from frame to frame (the ground's picture, the screen itself where nothing changed) and
-// the shapes it skips as off the view must never change a pixel. Each frame
-// is drawn again with nothing kept, and the two screens must be the same, while the game plays, while
+// the shapes it skips as off the view, and its own rasteriser in place of SDL's, must never change a pixel.
+// Each frame is drawn again with nothing kept and by SDL's rasteriser alone, and the two screens must be
+// the same, while the game plays, while
 // the player drags the floor, when a machine is built and after the graphics device was lost.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -93,9 +94,10 @@ struct Game {
         return px;
     }
     // The frame just shown, drawn again from scratch: nothing the renderer kept is used, the whole screen is
-    // drawn.
+    // drawn, every triangle by SDL.
     std::vector<uint32_t> drawnAfresh() {
         eng::Graphics& g = engine->graphics();
+        platform.sdlRenderer().setOwnRasteriser(false);
         g.setGroundPicture(false);
         g.setKeepScreen(false);
         g.setCullShapes(false);
@@ -109,6 +111,7 @@ struct Game {
         g.setGroundPicture(true);
         g.setKeepScreen(true);
         g.setCullShapes(true);
+        platform.sdlRenderer().setOwnRasteriser(true);
         return px;
     }
     // Plays n frames; each must look as if drawn afresh. Returns how many showed the ground's picture.
@@ -130,6 +133,7 @@ struct Game {
 
 TEST(Drawing, WhatTheRendererKeepsChangesNoPixel) {
     Game game;
+    ASSERT_TRUE(game.platform.sdlRenderer().ownRasteriser()) << "it agrees with SDL on this machine";
     EXPECT_GE(game.framesLookingAfresh(20, "playing"), 18) << "a still floor is shown from its picture";
     // After the first frame only the parts of the screen that changed are drawn.
     EXPECT_EQ(game.drawnShares.front(), 1.0f);
