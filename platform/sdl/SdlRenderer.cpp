@@ -20,7 +20,13 @@ namespace plat {
 namespace {
 
 Uint8 byte(float v) {
-    return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    // std::lround of the scaled value (halves away from zero), without the library call: the fraction of a
+    // float below 256 is exact.
+    if (!(v > 0.0f)) return 0;
+    if (v >= 1.0f) return 255;
+    const float x = v * 255.0f;
+    const int i = int(x);
+    return Uint8(x - float(i) >= 0.5f ? i + 1 : i);
 }
 
 bool isSvg(const std::string& file) {

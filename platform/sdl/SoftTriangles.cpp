@@ -294,16 +294,66 @@ void BlitTriangle(const Pixels& src, Point s0, Point s1, Point s2, Pixels& dst, 
     const uint32_t srcAlphaMask = src.aMask;
     const uint32_t dstHasAlpha = dst.aMask != 0;
 
+    auto texelAt = [&](const Stepper& u, const Stepper& v) {
+        // Drawn pixels have no negative edge value, so the lookup stays within the texel corners; the
+        // clamp only guards memory.
+        const int sx = int(std::clamp<int64_t>(u.value(), 0, src.w - 1));
+        const int sy = int(std::clamp<int64_t>(v.value(), 0, src.h - 1));
+        uint32_t texel;
+        std::memcpy(&texel, src.data + size_t(sy) * size_t(src.pitch) + size_t(sx) * 4, 4);
+        return texel;
+    };
+    if (uniform) {
+        // One colour for the whole triangle: the common cases of a texel left out. A texel that comes to
+        // no alpha leaves the colour as it was (the unused byte of a format without alpha is cleared, as
+        // SDL writes it); one that stays opaque replaces it.
+        const uint32_t mR = c0.r, mG = c0.g, mB = c0.b, mA = c0.a;
+        const uint32_t rgbMask = (0xffu << dst.rShift) | (0xffu << dst.gShift) | (0xffu << dst.bShift);
+        const uint32_t keep = rgbMask | dst.aMask;
+        const uint32_t opaqueAlpha = dstHasAlpha ? 0xffu << dst.aShift : 0;
+        forEachSpan(e, [&](int y, int x0, int x1, const int64_t* w) {
+            auto* p = reinterpret_cast<uint32_t*>(base + size_t(y) * size_t(dst.pitch));
+            Stepper u(w[0] * s2s0x + w[1] * s2s1x + s2xArea, stepU, area);
+            Stepper v(w[0] * s2s0y + w[1] * s2s1y + s2yArea, stepV, area);
+            for (int x = x0; x < x1; ++x, u.next(), v.next()) {
+                const uint32_t texel = texelAt(u, v);
+                uint32_t sA = srcAlphaMask ? (texel >> src.aShift) & 0xff : 0xff;
+                if (modAlpha) sA = sA * mA / 255;
+                if (sA == 0) {
+                    p[x] &= keep;
+                    continue;
+                }
+                uint32_t sR = (texel >> src.rShift) & 0xff, sG = (texel >> src.gShift) & 0xff,
+                         sB = (texel >> src.bShift) & 0xff;
+                if (modColour) {
+                    sR = sR * mR / 255;
+                    sG = sG * mG / 255;
+                    sB = sB * mB / 255;
+                }
+                if (sA == 255) {
+                    p[x] = (sR << dst.rShift) | (sG << dst.gShift) | (sB << dst.bShift) | opaqueAlpha;
+                    continue;
+                }
+                sR = sR * sA / 255;
+                sG = sG * sA / 255;
+                sB = sB * sA / 255;
+                const uint32_t d = p[x], ia = 255 - sA;
+                uint32_t out = ((sR + ia * ((d >> dst.rShift) & 0xff) / 255) << dst.rShift) |
+                               ((sG + ia * ((d >> dst.gShift) & 0xff) / 255) << dst.gShift) |
+                               ((sB + ia * ((d >> dst.bShift) & 0xff) / 255) << dst.bShift);
+                if (dstHasAlpha) out |= (sA + ia * ((d >> dst.aShift) & 0xff) / 255) << dst.aShift;
+                p[x] = out;
+            }
+        });
+        return;
+    }
     forEachSpan(e, [&](int y, int x0, int x1, const int64_t* w) {
         auto* p = reinterpret_cast<uint32_t*>(base + size_t(y) * size_t(dst.pitch));
         int64_t w0 = w[0], w1 = w[1], w2 = w[2];
         Stepper u(w0 * s2s0x + w1 * s2s1x + s2xArea, stepU, area);
         Stepper v(w0 * s2s0y + w1 * s2s1y + s2yArea, stepV, area);
         for (int x = x0; x < x1; ++x) {
-            const int sx = int(std::clamp<int64_t>(u.value(), 0, src.w - 1));
-            const int sy = int(std::clamp<int64_t>(v.value(), 0, src.h - 1));
-            uint32_t texel;
-            std::memcpy(&texel, src.data + size_t(sy) * size_t(src.pitch) + size_t(sx) * 4, 4);
+            const uint32_t texel = texelAt(u, v);
             uint32_t sR = (texel >> src.rShift) & 0xff, sG = (texel >> src.gShift) & 0xff,
                      sB = (texel >> src.bShift) & 0xff;
             uint32_t sA = srcAlphaMask ? (texel >> src.aShift) & 0xff : 0xff;
@@ -311,13 +361,10 @@ void BlitTriangle(const Pixels& src, Point s0, Point s1, Point s2, Pixels& dst, 
             uint32_t dR = (d >> dst.rShift) & 0xff, dG = (d >> dst.gShift) & 0xff,
                      dB = (d >> dst.bShift) & 0xff;
             uint32_t dA = dstHasAlpha ? (d >> dst.aShift) & 0xff : 0xff;
-            uint32_t mR = c0.r, mG = c0.g, mB = c0.b, mA = c0.a;
-            if (!uniform) {
-                mR = uint32_t(int((w0 * c0.r + w1 * c1.r + w2 * c2.r) / area));
-                mG = uint32_t(int((w0 * c0.g + w1 * c1.g + w2 * c2.g) / area));
-                mB = uint32_t(int((w0 * c0.b + w1 * c1.b + w2 * c2.b) / area));
-                mA = uint32_t(int((w0 * c0.a + w1 * c1.a + w2 * c2.a) / area));
-            }
+            const uint32_t mR = uint32_t(int((w0 * c0.r + w1 * c1.r + w2 * c2.r) / area));
+            const uint32_t mG = uint32_t(int((w0 * c0.g + w1 * c1.g + w2 * c2.g) / area));
+            const uint32_t mB = uint32_t(int((w0 * c0.b + w1 * c1.b + w2 * c2.b) / area));
+            const uint32_t mA = uint32_t(int((w0 * c0.a + w1 * c1.a + w2 * c2.a) / area));
             if (modColour) {
                 sR = sR * mR / 255;
                 sG = sG * mG / 255;

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -18,8 +19,9 @@ using eng::Vertex;
 
 struct Screen {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 120, 100, 32, SDL_PIXELFORMAT_RGB888);
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> owned{surface,
+                                                               SDL_FreeSurface};  // outlives the renderer
     plat::SdlRenderer renderer{SDL_CreateSoftwareRenderer(surface), surface};
-    ~Screen() = default;
     std::vector<uint32_t> pixels() const {
         std::vector<uint32_t> px(size_t(surface->w) * size_t(surface->h));
         for (int y = 0; y < surface->h; ++y)
