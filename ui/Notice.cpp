@@ -59,12 +59,28 @@ void Notice::Show(const std::string& str, float duration, std::function<void()> 
 
     NoticeItem n{duration, std::move(callBack), go};
     StartCoroutine(CountDown(std::move(n)), "CountDown");
+    showNewestOnly();
 }
 
 eng::Routine Notice::CountDown(NoticeItem noticeItem) {
     co_await eng::WaitSeconds{noticeItem.duration};
     if (noticeItem.callBack) noticeItem.callBack();
     if (eng::GameObject* go = noticeItem.go.get()) eng::Destroy(go);
+    showNewestOnly();
+}
+
+void Notice::showNewestOnly() {
+    // The pill is see-through, so an earlier notice under a later one would show through it as a jumble of
+    // two texts: only the latest one still running is drawn. The others keep their time and come back if
+    // they outlast it.
+    bool newest = true;
+    const auto& items = gameObject().children();
+    for (size_t i = items.size(); i-- > 0;) {
+        eng::GameObject* one = items[i].get();
+        if (!one || one->isDestroyed() || one->isDestroyPending()) continue;
+        if (one->activeSelf() != newest) one->SetActive(newest);
+        newest = false;
+    }
 }
 
 size_t Notice::count() const {

@@ -1,6 +1,7 @@
 #pragma once
 // Notices: short texts over the interface that go away by themselves. Each has its own object and countdown;
-// they do not queue, and a later one draws over earlier ones until they expire.
+// they do not queue, and a later one draws over earlier ones until they expire (those are hidden meanwhile,
+// so their texts do not show through it).
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,4 +29,5 @@ class Notice : public eng::Component {
 
   private:
     eng::Routine CountDown(NoticeItem noticeItem);
+    void showNewestOnly();
 };

@@ -185,6 +185,9 @@ TEST(Notice, EachNoticeLivesForItsOwnDurationAndThenCallsBack) {
     f.manager->ShowNotice("second");  // two seconds, no callback
     const double second = f.now();
     EXPECT_EQ(f.notice->count(), 2u);
+    // Only the later one is drawn: the earlier text would show through its see-through pill.
+    EXPECT_FALSE(first->activeInHierarchy());
+    EXPECT_TRUE(f.notice->gameObject().child(1)->activeInHierarchy());
 
     ASSERT_TRUE(f.until([&] { return f.notice->count() < 2; }));
     EXPECT_NEAR(f.now() - start, 2.0, 1.5 / 60);
@@ -194,6 +197,18 @@ TEST(Notice, EachNoticeLivesForItsOwnDurationAndThenCallsBack) {
     ASSERT_TRUE(f.until([&] { return f.notice->count() == 0; }));
     EXPECT_NEAR(f.now() - second, 2.0, 1.5 / 60);
     EXPECT_EQ(calledBack, 1);
+}
+
+TEST(Notice, AnEarlierNoticeThatOutlastsALaterOneComesBack) {
+    Messages f;
+    f.notice->Show("long", 3, nullptr);
+    f.frames(30);
+    f.notice->Show("short", 1, nullptr);
+    eng::GameObject* earlier = f.notice->gameObject().child(0);
+    EXPECT_FALSE(earlier->activeInHierarchy());
+    ASSERT_TRUE(f.until([&] { return f.notice->count() == 1; }));
+    EXPECT_TRUE(earlier->activeInHierarchy());
+    EXPECT_EQ(earlier->child(1)->GetComponent<eng::Text>()->text, "long");
 }
 
 TEST(Notice, NoticesDoNotTakeThePointer) {
