@@ -201,6 +201,7 @@ class Component : public std::enable_shared_from_this<Component> {
     bool startQueued_ = false;
     uint8_t skipsPhases_ = 0;  // passes whose hook is the empty one
     uint64_t passOrder_ = 0;   // order of registration in the scene: the order of every pass
+    size_t sceneSlot_ = 0;     // its place in the scene's list of components
     // The scene's slots of this component's live routines, oldest first: stopping or asking by name looks
     // only here, not through every routine of the scene.
     std::vector<RoutineSlot*> routineSlots_;

@@ -158,7 +158,10 @@ void Scene::endBuild() {
 void Scene::registerComponent(Component* c) {
     changed(*c);
     c->passOrder_ = ++nextPassOrder_;
+    c->sceneSlot_ = components_.size();
     components_.push_back(c);
+    if (auto known = knownSkips_.find(&typeid(*c)); known != knownSkips_.end())
+        c->skipsPhases_ |= known->second;
     GameObject& owner = c->gameObject();
     if (buildDepth_ > 0) {
         pendingWake_.push_back(&owner);
@@ -246,53 +249,62 @@ void Scene::RunPendingStarts() {
     }
 }
 
-// A component whose hook turns out to be the empty one leaves that pass for good.
+// A component whose hook turns out to be the empty one leaves that pass for good, and so does its type.
+void Scene::learnSkip(Component& c, uint8_t phase) {
+    knownSkips_[&typeid(c)] |= phase;
+}
+
 void Scene::FixedUpdate() {
     fixedUpdateList_.run([&](Component& c) {
         guarded([&] { c.FixedUpdate(); });
-        if (c.skipsPhases_ & Component::kFixedUpdatePhase) fixedUpdateList_.remove(c);
+        if (c.skipsPhases_ & Component::kFixedUpdatePhase)
+            learnSkip(c, Component::kFixedUpdatePhase), fixedUpdateList_.remove(c);
     });
 }
 
 void Scene::Update() {
     updateList_.run([&](Component& c) {
         guarded([&] { c.Update(); });
-        if (c.skipsPhases_ & Component::kUpdatePhase) updateList_.remove(c);
+        if (c.skipsPhases_ & Component::kUpdatePhase)
+            learnSkip(c, Component::kUpdatePhase), updateList_.remove(c);
     });
 }
 
 void Scene::LateUpdate() {
     lateUpdateList_.run([&](Component& c) {
         guarded([&] { c.LateUpdate(); });
-        if (c.skipsPhases_ & Component::kLateUpdatePhase) lateUpdateList_.remove(c);
+        if (c.skipsPhases_ & Component::kLateUpdatePhase)
+            learnSkip(c, Component::kLateUpdatePhase), lateUpdateList_.remove(c);
     });
 }
 
 void Scene::Overlay() {
     overlayList_.run([&](Component& c) {
         guarded([&] { c.OnOverlay(); });
-        if (c.skipsPhases_ & Component::kOverlayPhase) overlayList_.remove(c);
+        if (c.skipsPhases_ & Component::kOverlayPhase)
+            learnSkip(c, Component::kOverlayPhase), overlayList_.remove(c);
     });
 }
 
 void Scene::BroadcastFocus(bool focused) {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i)
-        if (components_[i]->isActiveAndEnabled())
+        if (components_[i] && components_[i]->isActiveAndEnabled())
             guarded([&] { components_[i]->OnApplicationFocus(focused); });
 }
 
 void Scene::BroadcastPause(bool paused) {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i)
-        if (components_[i]->isActiveAndEnabled())
+        if (components_[i] && components_[i]->isActiveAndEnabled())
             guarded([&] { components_[i]->OnApplicationPause(paused); });
 }
 
 void Scene::BroadcastQuit() {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i)
-        if (components_[i]->isActiveAndEnabled()) guarded([&] { components_[i]->OnApplicationQuit(); });
+        if (components_[i] && components_[i]->isActiveAndEnabled())
+            guarded([&] { components_[i]->OnApplicationQuit(); });
 }
 
 // ---- destruction ----
@@ -316,6 +328,8 @@ void Scene::destroyComponentNow(Component& c) {
     if (c.awoken_) guarded([&] { c.OnDestroy(); });
     stopRoutines(c, {}, true);  // OnDestroy may have started one
     c.destroyed_ = true;
+    components_[c.sceneSlot_] = nullptr;
+    ++componentHoles_;
     componentsDirty_ = true;
     changed(c);
 }
@@ -351,8 +365,12 @@ void Scene::FlushDestroyed() {
             if (auto o = w.lock()) destroyNow(*o);
     }
     if (componentsDirty_) {
-        std::erase_if(components_, [](Component* c) { return c->destroyed_; });
-        std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
+        if (!pendingStart_.empty()) std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
+        if (componentHoles_ * 4 > components_.size()) {
+            std::erase(components_, nullptr);
+            for (size_t i = 0; i < components_.size(); ++i) components_[i]->sceneSlot_ = i;
+            componentHoles_ = 0;
+        }
         componentsDirty_ = false;
     }
     // Memory goes only now that no list of ours points at it.
@@ -442,6 +460,7 @@ void Scene::killSlot(RoutineSlot& slot) {
         // Destroying the frame runs its locals' destructors, which may stop further routines.
         auto h = slot.handle;
         slot.handle = {};
+        ++finishedSlots_;
         h.destroy();
     }
 }
@@ -506,6 +525,7 @@ bool Scene::restartRunning(Component& owner, std::string_view name) {
     }
     left->stopped = true;
     left->index = self->index;
+    ++finishedSlots_;
     std::unique_ptr<RoutineSlot> moved = std::exchange(routines_[self->index], std::move(left));
     self->index = routines_.size();
     routines_.push_back(std::move(moved));
@@ -530,8 +550,11 @@ bool Scene::routineRunning(const Component& owner, std::string_view name) const 
     return false;
 }
 
+// Finished slots wait in the list (the pass skips them) until they are a quarter of it: cars leave one
+// behind every frame, and closing up the list each time would walk all of it.
 void Scene::sweepRoutines() {
-    if (routinePassDepth_ > 0) return;
+    if (routinePassDepth_ > 0 || finishedSlots_ * 4 <= routines_.size()) return;
+    finishedSlots_ = 0;
     auto finished = [](const std::unique_ptr<RoutineSlot>& s) {
         return s->stopped && !s->running && !s->handle;
     };

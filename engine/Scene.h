@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Object.h"
@@ -76,7 +78,7 @@ class Scene {
     template <class T>
     T* FindComponent() const {
         for (auto* c : components_)
-            if (!c->isDestroyed())
+            if (c && !c->isDestroyed())
                 if (auto* t = dynamic_cast<T*>(c)) return t;
         return nullptr;
     }
@@ -84,7 +86,7 @@ class Scene {
     std::vector<T*> FindComponents() const {
         std::vector<T*> out;
         for (auto* c : components_)
-            if (!c->isDestroyed())
+            if (c && !c->isDestroyed())
                 if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
         return out;
     }
@@ -122,7 +124,7 @@ class Scene {
     static bool holdsInterface(const GameObject& obj);
 
     size_t objectCount() const { return objectCount_; }
-    size_t componentCount() const { return components_.size(); }
+    size_t componentCount() const { return components_.size() - componentHoles_; }
     size_t routineCount() const;
     // Entries of the longest per-frame pass list, holes included (what the lists hold in memory).
     size_t passListCapacityInUse() const;
@@ -188,7 +190,14 @@ class Scene {
     Engine& engine_;
     std::string name_;
     std::vector<std::shared_ptr<GameObject>> roots_;
-    std::vector<Component*> components_;  // every live component, in creation order
+    // Every live component, in creation order; a destroyed one leaves a hole (its slot is kept in the
+    // component), closed up in bulk once the holes are a quarter of the list.
+    std::vector<Component*> components_;
+    size_t componentHoles_ = 0;
+    // Per dynamic type, the passes whose hook turned out to be the empty one: later components of that
+    // type never join those passes (a car's hundred box renderers would each join and leave them).
+    inline static std::unordered_map<const std::type_info*, uint8_t> knownSkips_;  // main thread only
+    void learnSkip(Component& c, uint8_t phase);
     PhaseList updateList_, fixedUpdateList_, lateUpdateList_, overlayList_;
     uint64_t nextPassOrder_ = 0;
     uint64_t structureVersion_ = 0;
@@ -199,6 +208,7 @@ class Scene {
     std::vector<std::weak_ptr<Component>> destroyComponents_;
     std::vector<std::unique_ptr<RoutineSlot>> routines_;
     std::vector<std::unique_ptr<RoutineSlot>> spareSlots_;  // finished slots, reused with their name's room
+    size_t finishedSlots_ = 0;  // finished slots still in routines_, swept out once they are a quarter
     std::vector<GameObject*> pendingWake_;
     std::vector<GameObject*> objectStack_;  // walks over the tree (see Snapshot)
     std::vector<Component*> componentStack_;

@@ -128,6 +128,64 @@ TEST(SceneLifecycle, PassListsDoNotGrowWithObjectsThatCameAndWentWhileNoFrameWas
     EXPECT_LE(f.scene().passListCapacityInUse(), before + 10);
 }
 
+// Components destroyed in bulk leave the scene's list as holes closed up later: whatever is asked of the
+// list in between (finding components, broadcasts, the count) sees exactly the live ones, in creation order,
+// before and after the list is closed up, and a type whose Update is the empty one never runs in the pass.
+struct Focused : eng::Component {
+    std::vector<int>* log = nullptr;
+    int tag = 0;
+    void OnApplicationFocus(bool) override { log->push_back(tag); }
+};
+
+TEST(SceneLifecycle, ComponentsComingAndGoingInBulkKeepTheirOrderInListsAndBroadcasts) {
+    EngineFixture f;
+    std::vector<int> heard;
+    std::vector<Focused*> live;
+    int next = 0;
+    auto make = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            auto* c = f.scene().CreateObject("c" + std::to_string(next))->AddComponent<Focused>();
+            c->gameObject().AddComponent<Silent>();
+            c->log = &heard;
+            c->tag = next++;
+            live.push_back(c);
+        }
+    };
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::vector<int> expected;
+        for (auto* c : live) expected.push_back(c->tag);
+        std::vector<int> found;
+        for (auto* c : f.scene().FindComponents<Focused>()) found.push_back(c->tag);
+        EXPECT_EQ(found, expected);
+        heard.clear();
+        f.scene().BroadcastFocus(true);
+        EXPECT_EQ(heard, expected);
+        EXPECT_EQ(f.scene().componentCount(), 2 * live.size());
+    };
+    make(20);
+    f.frames(1);
+    // One at a time (holes stay), then most of them (the list is closed up), then new ones behind.
+    for (size_t pick : {3u, 0u, 7u}) {
+        eng::Destroy(&live[pick]->gameObject());
+        live.erase(live.begin() + long(pick));
+        f.frames(1);
+        check("after one went");
+    }
+    for (size_t i = 0; i < 12; ++i) eng::Destroy(&live[i]->gameObject());
+    live.erase(live.begin(), live.begin() + 12);
+    f.frames(1);
+    check("after most went");
+    make(5);
+    f.frames(1);
+    check("after new ones came");
+    eng::Destroy(&live[1]->gameObject());
+    live.erase(live.begin() + 1);
+    f.frames(1);
+    check("after one more went");
+    EXPECT_LE(f.scene().passListCapacityInUse(), live.size() + 2);
+}
+
 TEST(SceneLifecycle, UpdatePassFollowsComponentsTurnedOnAndOffDuringIt) {
     EngineFixture f;
     std::vector<std::string> log;
@@ -269,6 +327,21 @@ TEST(Routines, ARunningRoutineStandingInForItsRestartActsAsAFreshCopy) {
     // After its first restart the ticking routine runs behind the one started after it.
     EXPECT_EQ(fresh, (std::vector<std::string>{"tick0", "other0", "copy0", "tick1", "other1", "other2",
                                                "tick2", "other3", "tick3", "late0", "id 7", "tick4"}));
+}
+
+// Routines that end leave finished slots that are swept out in bulk: many ending in between must not
+// change the order in which the remaining and the newly started ones run.
+TEST(Routines, ManyEndingRoutinesLeaveTheRunningOrderAsStarted) {
+    EngineFixture f;
+    auto* r = f.scene().CreateObject("r")->AddComponent<Runner>();
+    for (int i = 0; i < 30; ++i) r->StartCoroutine(r->Steps("short" + std::to_string(i), 1), "short");
+    r->StartCoroutine(r->Steps("a", 4), "a");
+    f.frames(1);  // the thirty end here
+    r->StartCoroutine(r->Steps("b", 3), "b");
+    r->log.clear();
+    f.frames(2);
+    EXPECT_EQ(r->log, (std::vector<std::string>{"a2", "b1", "a3", "b2"}));
+    EXPECT_EQ(f.scene().routineCount(), 2u);
 }
 
 TEST(Routines, WaitSecondsCountsGameTime) {
