@@ -152,6 +152,11 @@ int Run(const Options& o) {
     if (window)
         window->sdlRenderer().UseSpriteCache(std::make_unique<plat::SpriteCache>(
             (std::filesystem::path(engine.app().persistentDataPath()) / kSpriteCacheFolder).string()));
+    static_assert(kMaxFastForward == eng::Engine::kMaxFastForward);
+    if (o.fastForward > 0) {
+        engine.setFastForward(o.fastForward);
+        eng::log::infof("fast-forward: {} fixed steps a frame", o.fastForward);
+    }
 
     eng::Application::InstallQuitSignals();
     if (o.headless)

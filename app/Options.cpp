@@ -89,6 +89,14 @@ ParseResult ParseOptions(int argc, char** argv) {
         ->check(CLI::IsMember({"always", "never", "flaky"}));
     cli.add_option("--assets", o.assets, "Folder of the game's assets")->check(CLI::ExistingDirectory);
     cli.add_flag("--fps", o.fps, "Show the frame-rate counter");
+    std::string fastForward;
+    auto* fastForwardOpt =
+        cli.add_option("--fast-forward", fastForward,
+                       "Headless: every frame plays N fixed steps (N x 0.02 s) of game time, with one "
+                       "Update and no pointer pass without input (1 to " +
+                           std::to_string(kMaxFastForward) +
+                           "); not frame for frame the same as a default run")
+            ->check(wholeNumber(1, kMaxFastForward));
     cli.add_flag(
         "--startup-probe", o.startupProbe,
         "Print the CPU seconds, clock and memory at the main scene's first frame on screen, then quit");
@@ -117,6 +125,12 @@ ParseResult ParseOptions(int argc, char** argv) {
     if (auto size = ParseWindowSize(window)) {
         o.windowWidth = size->first;
         o.windowHeight = size->second;
+    }
+    if (!fastForward.empty()) o.fastForward = int(*ParseBoundedWhole(fastForward, 1, kMaxFastForward));
+    if (fastForwardOpt->count() > 0 && !o.headless) {
+        std::cerr << "wrenchworks: --fast-forward needs --headless (see --help)\n";
+        r.exitCode = 2;
+        return r;
     }
     o.seedGiven = seedOpt->count() > 0;
     if (o.seedGiven) o.seed = *ParseBoundedWhole(seed, 0, UINT64_MAX);

@@ -12,6 +12,7 @@ inline constexpr const char* kVersion = WW_VERSION;
 // Bounds of the numbers the command line and scripts take: far past any real run, and small enough that a
 // run always ends.
 inline constexpr int64_t kMaxFrames = 100'000'000;  // about 19 days of game time at 60 frames a second
+inline constexpr int kMaxFastForward = 16;          // fixed steps a frame (the engine's own bound)
 
 struct Options {
     bool headless = false;
@@ -25,6 +26,8 @@ struct Options {
     std::string ads = "always";
     std::string assets;
     bool fps = false;
+    // Headless only: fixed steps of game time a frame for tools that play long games (0: frame-exact).
+    int fastForward = 0;
     // Print what the start-up cost at the main scene's first frame on screen, then quit.
     bool startupProbe = false;
     // Window (or headless drawing surface) size in points; 0 x 0: fitted to the screen (headless 540 x 960).

@@ -144,8 +144,14 @@ void Engine::switchSceneIfRequested() {
     next->build.reset();  // the new scene's creation hooks run
 }
 
+void Engine::setFastForward(int steps) {
+    fastForward_ = std::clamp(steps, 0, kMaxFastForward);
+    time_.frameStretch = fastForward_ > 0 ? float(fastForward_) * time_.fixedDeltaTime * 60.0f : 1.0f;
+}
+
 void Engine::advanceTime() {
     double dt = platform_.FrameDeltaSeconds();
+    if (fastForward_ > 0) dt = double(float(fastForward_) * time_.fixedDeltaTime);
     time_.unscaledDeltaTime = float(dt);
     time_.deltaTime = std::min(float(dt), time_.maximumDeltaTime);
     time_.time += time_.deltaTime;
@@ -153,11 +159,19 @@ void Engine::advanceTime() {
 }
 
 void Engine::runFixedSteps() {
-    // Fixed steps catch up with game time; a long frame is already cut by maximumDeltaTime.
-    fixedAccumulator_ += time_.deltaTime;
+    // Fixed steps catch up with game time; a long frame is already cut by maximumDeltaTime. A
+    // fast-forward frame is its steps exactly.
     const float realDelta = time_.deltaTime;
     time_.inFixedStep = true;
     time_.deltaTime = time_.fixedDeltaTime;
+    if (fastForward_ > 0) {
+        for (int i = 0; i < fastForward_; ++i) {
+            time_.fixedTime += time_.fixedDeltaTime;
+            scene_->FixedUpdate();
+        }
+    } else {
+        fixedAccumulator_ += realDelta;
+    }
     while (fixedAccumulator_ + 1e-9 >= time_.fixedDeltaTime) {
         fixedAccumulator_ -= time_.fixedDeltaTime;
         time_.fixedTime += time_.fixedDeltaTime;
@@ -200,7 +214,7 @@ void Engine::runFrame() {
     resources_->Advance(time_.frameCount);
     scene_->RunPendingStarts();
     runFixedSteps();
-    ui_->ProcessInput(*scene_, input_);
+    if (fastForward_ == 0 || ui_->hasPointerInput(input_)) ui_->ProcessInput(*scene_, input_);
     scene_->Update();
     scene_->ResumeRoutines();
     scene_->LateUpdate();

@@ -79,6 +79,15 @@ class Engine {
     // One whole frame.
     void Frame();
 
+    // Fast-forward, for tools that play long games headless: every frame is `steps` fixed steps of game
+    // time (steps x fixedDeltaTime), run one after the other, followed by one Update, routine and
+    // LateUpdate pass, one destroy pass and one tween and animator advance over the whole of it; the
+    // interface's pointer pass runs only on frames with pointer input. 0 (the default) is the frame-exact
+    // loop, where a frame is the platform's frame time. Either way a run is the same for the same seed.
+    void setFastForward(int steps);
+    int fastForward() const { return fastForward_; }
+    static constexpr int kMaxFastForward = 16;  // 0.32 s a frame: under the catch-up cap
+
     // Quit as the application would: quit notifications, then the loop ends.
     void RequestQuit() { quitRequested_ = true; }
     bool quitting() const { return quitRequested_; }
@@ -136,6 +145,7 @@ class Engine {
     struct PreparedScene;
     std::unique_ptr<PreparedScene> prepared_;
     double fixedAccumulator_ = 0;
+    int fastForward_ = 0;
     std::recursive_mutex frameMutex_;  // a frame, and a background entry from the event filter
     std::atomic<bool> background_ = false;
     bool quitRequested_ = false;

@@ -222,10 +222,12 @@ void Scene::disableComponent(Component& c) {
     if (!c.enabledCalled_) return;
     changed(c);
     c.enabledCalled_ = false;
-    updateList_.remove(c);
-    fixedUpdateList_.remove(c);
-    lateUpdateList_.remove(c);
-    overlayList_.remove(c);
+    // A component is in a pass's list exactly while it is enabled and its hook for that pass is not the
+    // empty one.
+    if (!(c.skipsPhases_ & Component::kUpdatePhase)) updateList_.remove(c);
+    if (!(c.skipsPhases_ & Component::kFixedUpdatePhase)) fixedUpdateList_.remove(c);
+    if (!(c.skipsPhases_ & Component::kLateUpdatePhase)) lateUpdateList_.remove(c);
+    if (!(c.skipsPhases_ & Component::kOverlayPhase)) overlayList_.remove(c);
     guarded([&] { c.OnDisable(); });
 }
 

@@ -15,6 +15,9 @@ struct Time {
     int64_t frameCount = 0;
     int targetFrameRate = 60;
     bool inFixedStep = false;
+    // How many frames of the frame-exact loop at 60 a second one frame stands for: 1, except in
+    // fast-forward (see Engine::setFastForward). What moves by a set amount each frame scales by it.
+    float frameStretch = 1.0f;
 };
 
 }  // namespace eng

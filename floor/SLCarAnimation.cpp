@@ -296,8 +296,10 @@ bool SLCarAnimation::roomAhead(const PathInfoModel& p, float speed) const {
     return room;
 }
 
+// The speed is a distance a frame; a fast-forward frame stands for several.
 void SLCarAnimation::drive(const PathInfoModel& p) {
-    if (roomAhead(p, moveingToWaitSpeed)) MoveTowardsWithSpeed(moveingToWaitSpeed, p);
+    const float step = moveingToWaitSpeed * engine().time().frameStretch;
+    if (roomAhead(p, step)) MoveTowardsWithSpeed(step, p);
 }
 
 bool SLCarAnimation::stopTaken(eng::Vec3 stop) const {

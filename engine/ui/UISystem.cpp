@@ -381,15 +381,18 @@ PointerEventData UISystem::eventData(const PointerState& p, Vec2 pos, Vec2 delta
     return e;
 }
 
-bool UISystem::pointerQuiet(const Scene& scene, const Input& input) const {
-    if (input.touchCount() > 0 || input.mouseScrollDelta() != 0) return false;
+bool UISystem::hasPointerInput(const Input& input) const {
+    if (input.touchCount() > 0 || input.mouseScrollDelta() != 0) return true;
     for (int b = 0; b < 3; ++b)
-        if (input.GetMouseButtonDown(b) || input.GetMouseButton(b) || input.GetMouseButtonUp(b)) return false;
+        if (input.GetMouseButtonDown(b) || input.GetMouseButton(b) || input.GetMouseButtonUp(b)) return true;
     for (auto& p : pointers_)
-        if (p.down) return false;
+        if (p.down) return true;
     const Vec2 m = input.mousePosition();
-    return passDone_ && m.x == lastMouse_.x && m.y == lastMouse_.y &&
-           scene.interfaceVersion() == lastStructure_;
+    return !passDone_ || m.x != lastMouse_.x || m.y != lastMouse_.y;
+}
+
+bool UISystem::pointerQuiet(const Scene& scene, const Input& input) const {
+    return !hasPointerInput(input) && scene.interfaceVersion() == lastStructure_;
 }
 
 void UISystem::ProcessInput(Scene& scene, Input& input) {

@@ -56,6 +56,9 @@ class UISystem {
     // pointer input in which no object or component came, went, turned on or off or moved in the tree is
     // left out: hover follows an interface that slides under a resting mouse at the next such change.
     void ProcessInput(Scene& scene, Input& input);
+    // Whether this frame brings the pointer pass anything to dispatch: a touch, a button, the wheel, a
+    // pointer held down or a mouse that moved since the last pass.
+    bool hasPointerInput(const Input& input) const;
     // Draws every canvas of the scene in sorting order.
     void Draw(Scene& scene, Graphics& graphics);
 

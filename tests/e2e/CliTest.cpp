@@ -21,7 +21,8 @@ TEST(CommandLine, BadFlagsAndValuesExitWithCodeTwoAndOneLine) {
          {"--bogus", "--frames 0", "--frames x", "--ads sometimes", "--now 2026-13-01T00:00:00",
           "--now 2026-02-30T10:00:00", "--now yesterday", "--seed -x", "--script /no/such/file",
           "--frames 99999999999999999999999", "--frames 1e5", "--frames -3", "--seed -1",
-          "--seed 18446744073709551616", "--seed 0x10", "--assets /"}) {
+          "--seed 18446744073709551616", "--seed 0x10", "--assets /", "--headless --fast-forward 0",
+          "--headless --fast-forward 17", "--fast-forward 5"}) {
         SCOPED_TRACE(args);
         RunResult r = run(args);
         EXPECT_EQ(r.exitCode, 2);
