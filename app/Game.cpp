@@ -18,6 +18,7 @@
 #include "core/GameManager.h"
 #include "engine/Application.h"
 #include "engine/AssetFile.h"
+#include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ProcessClock.h"
@@ -108,7 +109,6 @@ int Run(const Options& o) {
             po.height = o.windowHeight;
             auto sdl = std::make_unique<plat::SdlPlatform>(po);
             sdl->SetWindowIcon(eng::AssetPath(*root, kIconFile));
-            if (auto device = plat::SdlMixerDevice::Open()) sdl->setAudio(std::move(device));
             window = sdl.get();
             platform = std::move(sdl);
         }
@@ -220,6 +220,19 @@ int Run(const Options& o) {
             std::printf("startup-frames frames=%lld\n", static_cast<long long>(framesRun + 1));
             engine.app().Quit();
         });
+
+    // The sound device opens once the floor's first frame is on screen: nothing sounds before it, and
+    // opening the mixer (and its thread mixing silence through the splash) only held the start up. The
+    // map's music, asked for as the main scene started, begins then, a frame or two later than that.
+    bool soundOpened = window == nullptr;
+    engine.afterPresent.add([&] {
+        if (soundOpened || engine.quitting() || engine.scene().name() != lunchImage::kMainSceneName) return;
+        soundOpened = true;
+        auto device = plat::SdlMixerDevice::Open();
+        if (!device || !engine.audio().AttachDevice(device.get())) return;
+        window->setAudio(std::move(device));
+        for (auto* source : engine.scene().FindComponents<eng::AudioSource>()) source->RestartOnDevice();
+    });
 
     // Back from the background, the local clock reads the real time again: the time away was no frames.
     engine.backgroundChanged.add([&](bool background) {

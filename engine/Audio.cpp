@@ -125,7 +125,7 @@ std::optional<double> ReadClipLengthSeconds(const std::string& file) {
 
 AudioSystem::AudioSystem(IAudioDevice* device, Resources& resources)
     : device_(device), resources_(resources) {
-    if (!device_) log::info("audio: no sound device, playing muted");
+    if (!device_) log::info("audio: no sound device (yet), playing muted");
 }
 
 std::shared_ptr<const AudioClip> AudioSystem::GetClip(const std::string& path, ClipLoad load) {
@@ -143,11 +143,7 @@ std::shared_ptr<const AudioClip> AudioSystem::GetClip(const std::string& path, C
         clip->file = *file;
         clip->name = path.substr(path.find_last_of('/') + 1);  // npos + 1 is 0: the whole path
         clip->load = load;
-        if (device_) {
-            clip->deviceClip =
-                load == ClipLoad::Streamed ? device_->LoadStream(*file) : device_->LoadClip(*file);
-            if (clip->deviceClip < 0) log::errorf("audio: the device cannot load {}", *file);
-        }
+        if (device_) loadOnDevice(*clip);
         if (auto len = ReadClipLengthSeconds(*file)) {
             clip->lengthSeconds = *len;
         } else if (clip->deviceClip >= 0) {
@@ -158,6 +154,20 @@ std::shared_ptr<const AudioClip> AudioSystem::GetClip(const std::string& path, C
     }
     clips_[path] = clip;
     return clip;
+}
+
+void AudioSystem::loadOnDevice(AudioClip& clip) {
+    clip.deviceClip =
+        clip.load == ClipLoad::Streamed ? device_->LoadStream(clip.file) : device_->LoadClip(clip.file);
+    if (clip.deviceClip < 0) log::errorf("audio: the device cannot load {}", clip.file);
+}
+
+bool AudioSystem::AttachDevice(IAudioDevice* device) {
+    if (device_ || !device) return false;
+    device_ = device;
+    for (auto& [path, clip] : clips_)
+        if (clip) loadOnDevice(*clip);
+    return true;
 }
 
 AudioSystem::Voice AudioSystem::Play(const AudioClip& clip, float volume, bool loop, double nowSeconds) {
@@ -244,6 +254,10 @@ double AudioSource::time() const {
     double elapsed = std::max(0.0, now() - voice_.startSeconds);
     if (voice_.lengthSeconds <= 0) return 0;
     return voice_.loop ? std::fmod(elapsed, voice_.lengthSeconds) : std::min(elapsed, voice_.lengthSeconds);
+}
+
+void AudioSource::RestartOnDevice() {
+    if (voice_.active && voice_.deviceVoice < 0 && voice_.loop && clip_ && clip_->deviceClip >= 0) Play();
 }
 
 void AudioSource::CopySettingsFrom(const AudioSource& other) {

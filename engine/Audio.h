@@ -53,6 +53,10 @@ class AudioSystem {
     AudioSystem(IAudioDevice* device, Resources& resources);
 
     bool hasDevice() const { return device_ != nullptr; }
+    // A device that comes after the start (the game opens its sound once the first picture is up): the
+    // clips known so far are loaded onto it, and from now on everything sounds. Voices started before it
+    // stay muted (RestartOnDevice plays a looping one again). False when a device is there already.
+    bool AttachDevice(IAudioDevice* device);
 
     // The clip at a resource path, loaded on first request and kept; nullptr (logged once) when
     // nothing playable is there. A path is held the way it was first asked for.
@@ -68,7 +72,9 @@ class AudioSystem {
   private:
     IAudioDevice* device_;
     Resources& resources_;
-    std::map<std::string, std::shared_ptr<const AudioClip>> clips_;  // nullptr: known to be missing
+    void loadOnDevice(AudioClip& clip);
+
+    std::map<std::string, std::shared_ptr<AudioClip>> clips_;  // nullptr: known to be missing
 };
 
 // An audio player on a scene object.
@@ -93,6 +99,10 @@ class AudioSource : public Component {
     bool isPlaying() const;
     // Seconds into the clip (game time), 0 when stopped.
     double time() const;
+
+    // After a sound device came: a looping clip that has been sounding muted starts again on it, from its
+    // beginning (music asked for before the device was open); anything else is left to end muted.
+    void RestartOnDevice();
 
     // Takes over another player's clip and settings (making a player "as a copy of" a template).
     void CopySettingsFrom(const AudioSource& other);

@@ -77,6 +77,18 @@ TEST(StartUp, QuittingDuringTheSplashRunsNothingOfTheMainScene) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_FALSE(fs::exists(d / "data/info"));
     EXPECT_EQ(r.output.find("start-up: the outside services"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(" Hz, "), std::string::npos) << "the sound opens with the floor: " << r.output;
+}
+
+// The sound device opens once the floor is on screen, not before.
+TEST(StartUp, TheSoundOpensWithTheFloor) {
+    TempDir d;
+    RunResult r = run("--window 540x960 --frames 100 --data-dir " + d / "data");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const size_t floor = r.output.find("start-up: the outside services");
+    const size_t sound = r.output.find(" Hz, ");
+    ASSERT_NE(sound, std::string::npos) << r.output;
+    EXPECT_GT(sound, floor) << r.output;
 }
 
 }  // namespace

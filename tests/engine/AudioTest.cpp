@@ -370,6 +370,53 @@ TEST(DeviceAudio, StreamedClipsGoToTheDeviceAsStreamsWithTheirLengthFromTheHeade
     EXPECT_EQ(platform.device.streams.size(), 1u);
 }
 
+// The game opens its sound once the floor is on screen: what was asked for before plays on from then.
+TEST(DeviceAudio, ADeviceThatComesLaterTakesTheClipsAndTheLoopingMusic) {
+    SoundDir dir;
+    dir.put("Clicked_Sound.wav", wav(22050, 1, 11025));
+    dir.put("Background_Music_1.ogg", oggVorbis(22050, 44100, false));
+    test::NullPlatform platform;  // no device at the start
+    eng::EngineConfig c;
+    c.assetRoots = {dir.root.string()};
+    eng::Engine engine(platform, test::EngineFixture::withDataDir(c));
+    auto& audio = engine.audio();
+    auto click = audio.GetClip("sounds/Clicked_Sound");
+    auto music = audio.GetClip("sounds/Background_Music_1", eng::ClipLoad::Streamed);
+    auto* musicPlayer = engine.scene().CreateObject("music")->AddComponent<eng::AudioSource>();
+    musicPlayer->setClip(music);
+    musicPlayer->setVolume(0.3f);
+    musicPlayer->setLoop(true);
+    musicPlayer->Play();
+    auto* clickPlayer = engine.scene().CreateObject("click")->AddComponent<eng::AudioSource>();
+    clickPlayer->setClip(click);
+    clickPlayer->Play();
+    auto* idle = engine.scene().CreateObject("idle")->AddComponent<eng::AudioSource>();
+    idle->setClip(click);
+    idle->setLoop(true);  // looping but never played
+    for (int i = 0; i < 3; ++i) engine.Frame();
+
+    FakeDevice device;
+    ASSERT_TRUE(audio.AttachDevice(&device));
+    EXPECT_TRUE(audio.hasDevice());
+    EXPECT_EQ(device.files, std::vector<std::string>{click->file});  // decoded now, the music streamed
+    EXPECT_EQ(device.streams, std::vector<std::string>{music->file});
+    EXPECT_GE(click->deviceClip, 0);
+    EXPECT_GE(music->deviceClip, 100);
+    for (auto* source : engine.scene().FindComponents<eng::AudioSource>()) source->RestartOnDevice();
+    ASSERT_EQ(device.voices.size(), 1u);  // the music again, at its volume; the click ends muted
+    EXPECT_EQ(device.voices[0].clip, music->deviceClip);
+    EXPECT_TRUE(device.voices[0].loop);
+    EXPECT_EQ(device.voices[0].volume, 0.3f);
+    musicPlayer->RestartOnDevice();  // already on the device: not started twice
+    EXPECT_EQ(device.voices.size(), 1u);
+
+    clickPlayer->Play();  // from now on everything sounds
+    EXPECT_EQ(device.voices.size(), 2u);
+    FakeDevice other;
+    EXPECT_FALSE(audio.AttachDevice(&other));  // one device for the run
+    EXPECT_FALSE(audio.AttachDevice(nullptr));
+}
+
 // The mixer's music stream behind streamed clips: opened when it plays, one at a time, apart from the
 // effect channels, with its own volume.
 TEST(SdlMixerDevice, StreamedClipsPlayOneAtATimeOnTheMusicStream) {
