@@ -149,9 +149,14 @@ int Run(const Options& o) {
     eng::log::infof("data directory: {}", engine.app().persistentDataPath());
     // In a window the rasterised pictures are kept beside the save, so a start after the first reads them
     // back instead of rasterising them again. Headless runs draw too little for it to pay.
-    if (window)
-        window->sdlRenderer().UseSpriteCache(std::make_unique<plat::SpriteCache>(
-            (std::filesystem::path(engine.app().persistentDataPath()) / kSpriteCacheFolder).string()));
+    // The start-up's text images are kept too, until the floor's first frame is on screen (the texts of
+    // play come and go).
+    if (window) {
+        auto cache = std::make_unique<plat::SpriteCache>(
+            (std::filesystem::path(engine.app().persistentDataPath()) / kSpriteCacheFolder).string());
+        cache->setTextsKept(true);
+        window->sdlRenderer().UseSpriteCache(std::move(cache));
+    }
     static_assert(kMaxFastForward == eng::Engine::kMaxFastForward);
     if (o.fastForward > 0) {
         engine.setFastForward(o.fastForward);
@@ -221,13 +226,15 @@ int Run(const Options& o) {
             engine.app().Quit();
         });
 
-    // The sound device opens once the floor's first frame is on screen: nothing sounds before it, and
-    // opening the mixer (and its thread mixing silence through the splash) only held the start up. The
-    // map's music, asked for as the main scene started, begins then, a frame or two later than that.
+    // Once the floor's first frame is on screen the start-up is over: texts made from then on are not kept
+    // in the picture cache, and the sound device opens. Nothing sounds before it, and opening the mixer
+    // (and its thread mixing silence through the splash) only held the start up. The map's music, asked
+    // for as the main scene started, begins then, a frame or two later than that.
     bool soundOpened = window == nullptr;
     engine.afterPresent.add([&] {
         if (soundOpened || engine.quitting() || engine.scene().name() != lunchImage::kMainSceneName) return;
         soundOpened = true;
+        if (auto* cache = window->sdlRenderer().spriteCache()) cache->setTextsKept(false);
         auto device = plat::SdlMixerDevice::Open();
         if (!device || !engine.audio().AttachDevice(device.get())) return;
         window->setAudio(std::move(device));

@@ -219,11 +219,15 @@ eng::TextureId SdlRenderer::CreateTextTexture(const std::string& fontFile, int p
                                               const std::string& utf8, eng::Vec2* sizeOut) {
     if (sizeOut) *sizeOut = {};
     if (utf8.empty() || pixelSize <= 0) return 0;
-    if (!font(fontFile, pixelSize)) return 0;
-    SDL_Surface* s = textSurface(fontFile, pixelSize, utf8);
+    SDL_Surface* s = spriteCache_ ? spriteCache_->FindText(fontFile, pixelSize, utf8) : nullptr;
     if (!s) {
-        eng::log::warnf("cannot render text: {}", TTF_GetError());
-        return 0;
+        if (!font(fontFile, pixelSize)) return 0;
+        s = textSurface(fontFile, pixelSize, utf8);
+        if (!s) {
+            eng::log::warnf("cannot render text: {}", TTF_GetError());
+            return 0;
+        }
+        if (spriteCache_) spriteCache_->StoreText(fontFile, pixelSize, utf8, s);
     }
     eng::Vec2 size{float(s->w), float(s->h)};
     eng::TextureId id = add(s, size, {}, 0, 0, [this, fontFile, pixelSize, utf8] {

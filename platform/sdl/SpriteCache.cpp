@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_ttf.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/AssetFile.h"
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
 
@@ -105,13 +107,50 @@ uint64_t SpriteCache::RasteriserVersion() {
     return HashBytes(text.data(), text.size());
 }
 
+uint64_t SpriteCache::TextRasteriserVersion() {
+    const SDL_version* v = TTF_Linked_Version();
+    int ft[3] = {0, 0, 0}, hb[3] = {0, 0, 0};
+    TTF_GetFreeTypeVersion(&ft[0], &ft[1], &ft[2]);
+    TTF_GetHarfBuzzVersion(&hb[0], &hb[1], &hb[2]);
+    const std::string text =
+        fmt::format("SDL_ttf {}.{}.{} / FreeType {}.{}.{} / HarfBuzz {}.{}.{} / text layout {}", v->major,
+                    v->minor, v->patch, ft[0], ft[1], ft[2], hb[0], hb[1], hb[2], kLayoutVersion);
+    return HashBytes(text.data(), text.size());
+}
+
+std::optional<SpriteCache::Key> SpriteCache::textKey(const std::string& fontFile, int pixelSize,
+                                                     const std::string& utf8) {
+    if (!usable_ || !textsKept_) return std::nullopt;
+    auto it = fontHashes_.find(fontFile);
+    if (it == fontHashes_.end()) {
+        std::optional<uint64_t> hash;
+        if (auto bytes = eng::ReadAsset(fontFile)) hash = HashBytes(bytes->data(), bytes->size());
+        it = fontHashes_.emplace(fontFile, hash).first;
+    }
+    if (!it->second) return std::nullopt;
+    static const uint64_t version = TextRasteriserVersion();
+    // Height -1 sets text entries apart from pictures asked at a width alone.
+    return Key{HashBytes(utf8.data(), utf8.size(), *it->second), pixelSize, -1, 1.0f, version};
+}
+
+SDL_Surface* SpriteCache::FindText(const std::string& fontFile, int pixelSize, const std::string& utf8) {
+    auto key = textKey(fontFile, pixelSize, utf8);
+    return key ? Find(*key, nullptr) : nullptr;
+}
+
+void SpriteCache::StoreText(const std::string& fontFile, int pixelSize, const std::string& utf8,
+                            const SDL_Surface* s) {
+    if (!s) return;
+    if (auto key = textKey(fontFile, pixelSize, utf8)) Store(*key, s, {float(s->w), float(s->h)});
+}
+
 SpriteCache::Key SpriteCache::KeyOf(std::string_view svg, int width, int height, float scale) {
     static const uint64_t version = RasteriserVersion();
     return Key{HashBytes(svg.data(), svg.size()), width, height, scale, version};
 }
 
-SpriteCache::SpriteCache(std::string folder, uint64_t folderLimitBytes)
-    : folder_(std::move(folder)), limit_(folderLimitBytes) {
+SpriteCache::SpriteCache(std::string folder, uint64_t folderLimitBytes, size_t folderLimitEntries)
+    : folder_(std::move(folder)), limit_(folderLimitBytes), limitEntries_(folderLimitEntries) {
     if (folder_.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
@@ -280,12 +319,13 @@ void SpriteCache::trim() {
         entries.push_back({it->path(), time, size});
         total += size;
     }
-    if (total <= limit_) return;
+    size_t count = entries.size();
+    if (total <= limit_ && count <= limitEntries_) return;
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.time < b.time; });
     for (const Entry& e : entries) {
-        if (total <= limit_) break;
+        if (total <= limit_ && count <= limitEntries_) break;
         std::error_code fileEc;
-        if (fs::remove(e.path, fileEc)) total -= e.size;
+        if (fs::remove(e.path, fileEc)) total -= e.size, count -= 1;
     }
 }
 

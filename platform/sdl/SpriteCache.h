@@ -15,7 +15,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -44,11 +46,14 @@ class SpriteCache {
     // The rasteriser's version as a number: SDL_image's version and this cache's own layout.
     static uint64_t RasteriserVersion();
 
-    // What the cache's folder may hold; beyond it the oldest entries go (once a run, before its first write).
+    // What the cache's folder may hold; beyond either the oldest entries go (once a run, before its first
+    // write).
     static constexpr uint64_t kFolderLimitBytes = 96ull << 20;
+    static constexpr size_t kFolderLimitEntries = 4000;
 
     // Entries live in folder (made if missing); an empty folder means no cache.
-    explicit SpriteCache(std::string folder, uint64_t folderLimitBytes = kFolderLimitBytes);
+    explicit SpriteCache(std::string folder, uint64_t folderLimitBytes = kFolderLimitBytes,
+                         size_t folderLimitEntries = kFolderLimitEntries);
     // Writes what was handed over first (entries are small and not flushed: a few milliseconds).
     ~SpriteCache();
     SpriteCache(const SpriteCache&) = delete;
@@ -59,6 +64,15 @@ class SpriteCache {
     SDL_Surface* Find(const Key& key, eng::Vec2* logicalSize) const;
     // Hands a copy of the surface's pixels to the writer and returns at once. Only 32-bit surfaces keep.
     void Store(const Key& key, const SDL_Surface* surface, eng::Vec2 logicalSize);
+    // Text images too, while texts are kept (the start-up's: a start finds the same labels again, while
+    // the texts of play come and go). Keyed by the font file's contents, the pixel size and the text.
+    void setTextsKept(bool on) { textsKept_ = on; }
+    bool textsKept() const { return textsKept_; }
+    SDL_Surface* FindText(const std::string& fontFile, int pixelSize, const std::string& utf8);
+    void StoreText(const std::string& fontFile, int pixelSize, const std::string& utf8, const SDL_Surface* s);
+    // The text rasteriser's version: SDL_ttf's, FreeType's and HarfBuzz's, and this cache's layout.
+    static uint64_t TextRasteriserVersion();
+
     // Waits until everything handed over has been written (or given up).
     void WaitIdle();
 
@@ -71,6 +85,8 @@ class SpriteCache {
     int damaged() const { return damaged_; }
 
   private:
+    std::optional<Key> textKey(const std::string& fontFile, int pixelSize, const std::string& utf8);
+
     struct Job {
         std::string path;
         std::string bytes;
@@ -80,7 +96,10 @@ class SpriteCache {
 
     std::string folder_;
     uint64_t limit_;
+    size_t limitEntries_;
     bool usable_ = false;
+    bool textsKept_ = false;
+    std::map<std::string, std::optional<uint64_t>> fontHashes_;  // by file; nullopt: unreadable
     mutable int hits_ = 0;
     mutable int damaged_ = 0;
     int stored_ = 0;

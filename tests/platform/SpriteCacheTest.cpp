@@ -218,6 +218,67 @@ TEST(SpriteCache, PastItsLimitTheOldestEntriesAndLeftoverTemporariesGo) {
     EXPECT_EQ(d.entries(), 3u);  // the two kept and the new one
 }
 
+TEST(SpriteCache, PastItsLimitOfEntriesTheOldestGo) {
+    CacheDir d;
+    fs::create_directories(d.folder);
+    for (int i = 0; i < 5; ++i) {
+        const fs::path p = fs::path(d.folder) / ("e" + std::to_string(i) + ".px");
+        std::ofstream(p, std::ios::binary) << "x";
+        fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::seconds(100 - i));
+    }
+    {
+        plat::SpriteCache cache(d.folder, plat::SpriteCache::kFolderLimitBytes, 4);
+        Surface s;
+        s.s = plat::RasteriseSvg(svg("#000000"), 0, 0, 1.0f, nullptr, &cache);
+        cache.WaitIdle();
+    }
+    // Brought to the limit before the run's first write: the oldest went, the new one came.
+    EXPECT_FALSE(fs::exists(fs::path(d.folder) / "e0.px"));
+    EXPECT_TRUE(fs::exists(fs::path(d.folder) / "e1.px"));
+    EXPECT_EQ(d.entries(), 5u);
+}
+
+// Text images are kept only while the cache is told to (the start-up's labels), keyed by the font's bytes,
+// the pixel size and the text.
+TEST(SpriteCache, TextsAreKeptByFontContentsSizeAndText) {
+    CacheDir d;
+    fs::create_directories(d.root);
+    const std::string font = (d.root / "font.ttf").string(), other = (d.root / "other.ttf").string();
+    std::ofstream(font, std::ios::binary) << "a font's bytes";
+    std::ofstream(other, std::ios::binary) << "another font's bytes";
+    Surface label;
+    label.s = SDL_CreateRGBSurfaceWithFormat(0, 6, 3, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int i = 0; i < 18; ++i) static_cast<uint32_t*>(label.s->pixels)[i] = 0x01020304u * uint32_t(i);
+
+    {
+        plat::SpriteCache cache(d.folder);
+        cache.StoreText(font, 28, "Level 1", label.s);  // texts not kept: nothing written
+        cache.WaitIdle();
+        EXPECT_EQ(d.entries(), 0u);
+        cache.setTextsKept(true);
+        cache.StoreText(font, 28, "Level 1", label.s);
+        cache.WaitIdle();
+    }
+    plat::SpriteCache cache(d.folder);
+    cache.setTextsKept(true);
+    Surface hit;
+    hit.s = cache.FindText(font, 28, "Level 1");
+    ASSERT_NE(hit.s, nullptr);
+    EXPECT_EQ(hit.s->format->format, label.s->format->format);
+    EXPECT_EQ(hit.pixels(), label.pixels());
+    EXPECT_EQ(cache.FindText(font, 30, "Level 1"), nullptr);
+    EXPECT_EQ(cache.FindText(font, 28, "Level 2"), nullptr);
+    EXPECT_EQ(cache.FindText(other, 28, "Level 1"), nullptr);
+    EXPECT_EQ(cache.FindText((d.root / "missing.ttf").string(), 28, "Level 1"), nullptr);
+    // The font changed (a new version of the game): its old images are not served.
+    std::ofstream(font, std::ios::binary | std::ios::trunc) << "the font's new bytes";
+    plat::SpriteCache later(d.folder);
+    later.setTextsKept(true);
+    EXPECT_EQ(later.FindText(font, 28, "Level 1"), nullptr);
+    // An SVG asked at width 28 alone is not a text.
+    EXPECT_EQ(later.hits(), 0);
+}
+
 TEST(SpriteCache, HashTellsContentsApart) {
     const std::string a(1000, 'a');
     std::string b = a;
