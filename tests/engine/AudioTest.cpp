@@ -376,6 +376,7 @@ TEST(DeviceAudio, ADeviceThatComesLaterTakesTheClipsAndTheLoopingMusic) {
     dir.put("Clicked_Sound.wav", wav(22050, 1, 11025));
     dir.put("Background_Music_1.ogg", oggVorbis(22050, 44100, false));
     test::NullPlatform platform;  // no device at the start
+    FakeDevice device, other;     // outlive the engine, as the platform's device does
     eng::EngineConfig c;
     c.assetRoots = {dir.root.string()};
     eng::Engine engine(platform, test::EngineFixture::withDataDir(c));
@@ -395,7 +396,6 @@ TEST(DeviceAudio, ADeviceThatComesLaterTakesTheClipsAndTheLoopingMusic) {
     idle->setLoop(true);  // looping but never played
     for (int i = 0; i < 3; ++i) engine.Frame();
 
-    FakeDevice device;
     ASSERT_TRUE(audio.AttachDevice(&device));
     EXPECT_TRUE(audio.hasDevice());
     EXPECT_EQ(device.files, std::vector<std::string>{click->file});  // decoded now, the music streamed
@@ -412,7 +412,6 @@ TEST(DeviceAudio, ADeviceThatComesLaterTakesTheClipsAndTheLoopingMusic) {
 
     clickPlayer->Play();  // from now on everything sounds
     EXPECT_EQ(device.voices.size(), 2u);
-    FakeDevice other;
     EXPECT_FALSE(audio.AttachDevice(&other));  // one device for the run
     EXPECT_FALSE(audio.AttachDevice(nullptr));
 }
