@@ -239,11 +239,23 @@ void SLCarAnimation::placeAt(eng::Vec3 at) {
 float SLCarAnimation::progress() const {
     const SLPathCompoent* route = path.get();
     if (!route || MoveToLocation < 0) return 0;
+    const eng::Vec3 at = transform().localPosition();
+    const uint64_t stamp = route->Stamp();
+    if (at == progressAt_ && MoveToLocation == progressPoint_ && stamp == progressRoute_) return progress_;
     const std::vector<float>& arcs = route->ArcLengths();
-    if (arcs.empty()) return 0;
-    if (static_cast<size_t>(MoveToLocation) >= arcs.size()) return arcs.back();
-    const size_t i = static_cast<size_t>(MoveToLocation);
-    return arcs[i] - dist3(transform().localPosition(), route->PathInfo[i].location);
+    float p = 0;
+    if (arcs.empty())
+        p = 0;
+    else if (static_cast<size_t>(MoveToLocation) >= arcs.size())
+        p = arcs.back();
+    else
+        p = arcs[static_cast<size_t>(MoveToLocation)] -
+            dist3(at, route->PathInfo[static_cast<size_t>(MoveToLocation)].location);
+    progress_ = p;
+    progressAt_ = at;
+    progressPoint_ = MoveToLocation;
+    progressRoute_ = stamp;
+    return p;
 }
 
 template <class F>
@@ -387,6 +399,9 @@ eng::Routine SLCarAnimation::FetchCurrentWaitingPosition() {
         if (slots.empty()) co_return;
         const eng::Vec3 slot = slots[std::min(i, slots.size() - 1)];
         TakeQueueSlot(slot);
+        // A car the controller queued is given every new slot by the controller as the queue (or its
+        // route) changes: there is nothing left to watch.
+        if (queueKept_) co_return;
         co_await eng::NextFrame{};
     }
 }

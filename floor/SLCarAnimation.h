@@ -156,7 +156,7 @@ class SLCarAnimation : public eng::Component {
 
     // Spacing on the line. A car keeps a car's length and a little to the car ahead of it (further along
     // the same route) and enters a stop only while no other car of its line holds it or stands on it.
-    float progress() const;  // how far along its route the car is, in local units
+    float progress() const;  // how far along its route the car is, in local units (kept until it moves)
     template <class F>
     void forEachOtherCarOfLine(F&& f) const;
     bool roomAhead(const PathInfoModel& p, float speed) const;
@@ -173,6 +173,12 @@ class SLCarAnimation : public eng::Component {
     size_t orderIndex_ = 0;
     float orderKey_ = 0;
     size_t queuePlace_ = 0;
+    bool queueKept_ = false;  // the controller gives this car each new queue slot as the queue changes
+    // progress() as last worked out, and from what.
+    mutable float progress_ = 0;
+    mutable eng::Vec3 progressAt_{};
+    mutable int32_t progressPoint_ = -1;
+    mutable uint64_t progressRoute_ = 0;
 
     SLCarAnimationType _type = SLCarAnimationType::None;
     uint64_t touchToken_ = 0;

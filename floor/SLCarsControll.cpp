@@ -55,6 +55,7 @@ void SLCarsControll::assignQueueSlots(SLMachineScript& machine) {
     for (size_t k = 0; k < queue.size(); ++k)
         if (SLCarAnimation* c = queue[k].get()) {
             c->queuePlace_ = k;
+            c->queueKept_ = true;
             c->TakeQueueSlot(slots[std::min(k, slots.size() - 1)]);
         }
 }
@@ -107,6 +108,22 @@ void SLCarsControll::CarMoved(SLCarAnimation& car) {
         ++i;
     }
     car.orderIndex_ = i;
+}
+
+// Only after a route changed under its cars: where they stand along it may compare differently now.
+void SLCarsControll::reorder(size_t line) {
+    Cars& cars = byLine_[line];
+    for (const eng::Ref<SLCarAnimation>& r : cars)
+        if (SLCarAnimation* c = r.get(); c && c->onFloor()) c->orderKey_ = c->progress();
+    for (size_t i = 1; i < cars.size(); ++i)
+        for (size_t j = i; j > 0 && aheadOf(cars[j].get(), cars[j - 1].get()); --j)
+            std::swap(cars[j], cars[j - 1]);
+    renumber(line);
+}
+
+uint64_t SLCarsControll::routeStampOf(size_t line) {
+    const SLPathCompoent* route = SLPathControl::PathOfLine(static_cast<int>(line));
+    return route ? route->Stamp() : 0;
 }
 
 void SLCarsControll::renumber(size_t line) {
@@ -172,6 +189,15 @@ void SLCarsControll::requestCar(int kind) {
 }
 
 void SLCarsControll::Update() {
+    // A route changed under its cars (never in play; tools and tests lay routes out anew): the line's
+    // order and its queue slots follow.
+    for (size_t line = 0; line < byLine_.size(); ++line)
+        if (const uint64_t stamp = routeStampOf(line); stamp != routeStamps_[line]) {
+            routeStamps_[line] = stamp;
+            reorder(line);
+            if (SLMachineScript* m = SLMachineControll::MachineOfLine(static_cast<int>(line)))
+                assignQueueSlots(*m);
+        }
     GameManager* gm = GameManager::_instance;
     if (!gm || gm->equipLevel() < 2 || isLoad) return;
     SLMachineControll* control = SLMachineControll::Instance();
@@ -322,6 +348,20 @@ void SLCarsControll::SetDefaultCar(eng::GameObject* obj, SLMachineScript* machin
 
 void SLCarsControll::CarAnimationCallBackInfo(SLCarAnimationType type, int currentIdx,
                                               SLCarAnimation* script) {
+    // Most reports, and most of them every frame, are driving and standing ones that change nothing.
+    switch (type) {
+        case SLCarAnimationType::waitingEnded:
+        case SLCarAnimationType::Fixing:
+        case SLCarAnimationType::FixingEnded:
+        case SLCarAnimationType::Painting:
+        case SLCarAnimationType::PaintingEnded:
+        case SLCarAnimationType::AddingParts:
+        case SLCarAnimationType::AddingPartsEnded:
+        case SLCarAnimationType::AnimationEnded:
+            break;
+        default:
+            return;
+    }
     SLMachineScript* m = SLMachineControll::MachineOfLine(currentIdx);
     if (!m || !script) return;
     switch (type) {
@@ -390,7 +430,10 @@ void SLCarsControll::listenTo(SLCarAnimation* car) {
             renumber(line);
     if (car->CurrentLine >= 0) {
         const auto line = static_cast<size_t>(car->CurrentLine);
-        if (byLine_.size() <= line) byLine_.resize(line + 1);
+        while (byLine_.size() <= line) {
+            routeStamps_.push_back(routeStampOf(byLine_.size()));
+            byLine_.emplace_back();
+        }
         byLine_[line].emplace_back(car);
         car->orderLine_ = car->CurrentLine;
         car->orderIndex_ = byLine_[line].size() - 1;
@@ -413,6 +456,7 @@ void SLCarsControll::stopListening(SLCarAnimation* car) {
                                   [car](const eng::Ref<SLCarAnimation>& r) { return r == car; }) > 0)
                     renumber(line);
             car->orderLine_ = -1;
+            car->queueKept_ = false;
             return;
         }
 }
@@ -422,7 +466,9 @@ void SLCarsControll::OnDestroy() {
         if (SLCarAnimation* car = l.car.get()) {
             car->CarAniamtionCallBack.remove(l.token);
             car->orderLine_ = -1;
+            car->queueKept_ = false;
         }
     listening_.clear();
     byLine_.clear();
+    routeStamps_.clear();
 }

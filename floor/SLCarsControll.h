@@ -84,6 +84,8 @@ class SLCarsControll : public SingleBehaviour<SLCarsControll> {
     void assignQueueSlots(SLMachineScript& machine);
     static bool aheadOf(const SLCarAnimation* a, const SLCarAnimation* b);
     void renumber(size_t line);  // tells each car of a line its place
+    void reorder(size_t line);   // sorts a line anew by where its cars stand now
+    static uint64_t routeStampOf(size_t line);
 
     struct Listening {
         eng::Ref<SLCarAnimation> car;
@@ -91,7 +93,8 @@ class SLCarsControll : public SingleBehaviour<SLCarsControll> {
     };
     std::vector<Listening> listening_;
     std::vector<std::vector<eng::Ref<SLCarAnimation>>>
-        byLine_;                // listening_'s cars by the line they were placed on, in route order
-    bool requestOpen_ = false;  // a new car is asked for and its copy has not arrived
-    float requestedAt_ = 0;     // game time of that request
+        byLine_;                         // listening_'s cars by the line they were placed on, in route order
+    std::vector<uint64_t> routeStamps_;  // each line's route as its order was last made
+    bool requestOpen_ = false;           // a new car is asked for and its copy has not arrived
+    float requestedAt_ = 0;              // game time of that request
 };

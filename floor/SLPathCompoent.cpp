@@ -29,7 +29,9 @@ float dist3(eng::Vec3 a, eng::Vec3 b) {
 }  // namespace
 
 const SLPathCompoent::Derived& SLPathCompoent::derive() const {
+    static uint64_t stamps = 0;
     Derived& d = derived_;
+    d.stamp = ++stamps;
     d.version = version_;
     d.points = PathInfo.data();
     d.count = PathInfo.size();

@@ -36,10 +36,14 @@ class SLPathCompoent : public eng::Component {
     // angle away from any other leg. Along such a route a point further on is never nearer than a point
     // before it, so a car only has to look at the cars just ahead of it to keep its distance.
     bool RunsStraightAhead() const { return derived().straightAhead; }
+    // Changes whenever the route is worked out anew (unique across routes), for caches of what follows
+    // from it.
+    uint64_t Stamp() const { return derived().stamp; }
 
   private:
     struct Derived {
         uint64_t version = ~uint64_t{0};
+        uint64_t stamp = 0;
         const PathInfoModel* points = nullptr;
         size_t count = 0;
         eng::Vec3 start{};

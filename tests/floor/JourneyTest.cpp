@@ -570,4 +570,21 @@ TEST(LineOrder, ACarKeepsItsDistanceToAnExitRoadThatComesBackBesideItsLane) {
     ASSERT_TRUE(rig.runUntil([&] { return car->type() == T::Fixing; }, 2000));
 }
 
+TEST(LineOrder, ARouteLaidOutAnewUnderItsCarsGivesTheQueueItsNewSlots) {
+    Rig rig(floortest::JourneyFloor({1, 0, 0}));
+    SLCarAnimation* first = rig.spawn(0);
+    SLCarAnimation* second = rig.spawn(1);
+    SLCarAnimation* third = rig.spawn(2);
+    ASSERT_TRUE(rig.runUntil([&] { return first->type() == T::Fixing && third->type() == T::waiting; }));
+    ASSERT_EQ(third->CurrentWaitingPosition, (eng::Vec3{3, 5, 0}));
+
+    // The queue's points move over by one, in place.
+    SLPathCompoent& route = *rig.routes[0];
+    for (size_t i = 0; i < 3; ++i) route.PathInfo[i].location.y += 1;
+    route.MarkChanged();
+    rig.engine.Frame();
+    EXPECT_EQ(second->CurrentWaitingPosition, route.WaitingEndedLocation);
+    EXPECT_EQ(third->CurrentWaitingPosition, (eng::Vec3{3, 6, 0}));
+}
+
 }  // namespace
