@@ -58,6 +58,7 @@ void HighPraiseAlert::showStars() {
 
 void HighPraiseAlert::starButton(int32_t k) {
     if (isClosing()) return;
+    chosen_ = true;
     setStar(k);
     speed = (alertHeight - kHiddenHeight) * 0.5f * 2.0f;
     startField(k < 5);
@@ -132,6 +133,19 @@ void HighPraiseAlert::Update() {
         if (ratingAddress_.empty()) eng::log::error("rating window: the settings name no rating page");
     }
     if (field_ != Field::still) stepField();
+    showHint();
+}
+
+void HighPraiseAlert::showHint() {
+    eng::Text* hint = rateHint.get();
+    if (!hint) return;
+    const eng::Image* field = detailView.get();
+    const bool fieldOut = field && field->gameObject().activeSelf();
+    const bool on = !fieldOut && field_ == Field::still;
+    if (hint->gameObject().activeSelf() != on) hint->gameObject().SetActive(on);
+    if (!on) return;
+    const char* text = chosen_ && Star() == 5 ? kStoreHint : kChooseHint;
+    if (hint->text != text) hint->text = text;
 }
 
 void HighPraiseAlert::SubmitButtonEvent() {

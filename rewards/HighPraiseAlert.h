@@ -20,6 +20,7 @@ class Image;
 class InputField;
 class LoadRequest;
 class RectTransform;
+class Text;
 }  // namespace eng
 
 class HighPraiseAlert : public SlidingWindow {
@@ -43,6 +44,11 @@ class HighPraiseAlert : public SlidingWindow {
     eng::Ref<eng::Image> detailView, inputBg, detailTopView;
     eng::Ref<eng::RectTransform> alertBg;
     eng::Ref<eng::Button> closeButton;
+    // The line in the middle while the feedback field is hidden: what to do before a star is chosen, what
+    // Submit does with five.
+    eng::Ref<eng::Text> rateHint;
+    static constexpr const char* kChooseHint = "Tap a star to rate the game";
+    static constexpr const char* kStoreHint = "Submit takes you to the store page";
 
     float speed = 0;        // units per second of the background's edges in the current animation
     float alertHeight = 0;  // the window's own height less 440, taken when it is first shown
@@ -78,7 +84,10 @@ class HighPraiseAlert : public SlidingWindow {
     float bottomEdge() const;
     void setEdges(float top, float bottom);
 
+    void showHint();
+
     int32_t _star = 1;
+    bool chosen_ = false;  // a star has been pressed (the choice stays with the window, as the stars do)
     bool created_ = false;
     enum class Field { still, showing, dismissing } field_ = Field::still;
     double fieldTime_ = 0;  // game time of the previous animation step

@@ -87,6 +87,11 @@ void buildHighPraiseAlert(GameObject& root) {
         onClick(b, window, events[i]);
     }
 
+    // In the middle while the field is hidden: what to do, or what Submit does.
+    auto& hint = label(*child(*bg, "rateHint", {0.5f, 0.5f}, {0, -28}, {500, 60}),
+                       HighPraiseAlert::kChooseHint, 30, kSoft);
+    window->rateHint = &hint;
+
     // The feedback field, in the middle: shown while fewer than five stars are chosen.
     GameObject* detail = child(*bg, "detailView", {0.5f, 0.5f}, {0, -28}, {500, 270});
     window->detailView = &uikit::slicedPicture(*detail, kCardSprite, 30);

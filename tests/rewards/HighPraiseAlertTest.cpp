@@ -102,6 +102,24 @@ TEST(HighPraiseAlert, FewerThanFiveStarsGrowTheBackgroundAndFiveShrinkIt) {
     EXPECT_FLOAT_EQ(p.top(), -310.0f);
 }
 
+TEST(HighPraiseAlert, TheMiddleSaysWhatToDoUntilTheFieldShowsAndWhatSubmitDoesWithFiveStars) {
+    Praise p;
+    p.open();
+    eng::GameObject* hint = p.part("rateHint");
+    ASSERT_NE(hint, nullptr);
+    auto text = [&] {
+        return hint->activeInHierarchy() ? hint->GetComponent<eng::Text>()->text : "(hidden)";
+    };
+    EXPECT_EQ(text(), HighPraiseAlert::kChooseHint);
+    p.tapPart("ThreeStar");
+    EXPECT_EQ(text(), "(hidden)");  // the background grows, then the field takes the middle
+    p.seconds(0.7);
+    EXPECT_EQ(text(), "(hidden)");
+    p.tapPart("FiveStar");
+    p.seconds(0.7);
+    EXPECT_EQ(text(), HighPraiseAlert::kStoreHint);
+}
+
 TEST(HighPraiseAlert, SubmitMarksThePlayerAndOnlyFiveStarsOpenTheRatingPage) {
     struct Case {
         const char* star;
