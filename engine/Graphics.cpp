@@ -571,9 +571,9 @@ void Graphics::collect(GameObject& obj, const Mat4& parentWorld) {
     if (!obj.activeSelf() || obj.isDestroyed()) return;
     Mat4 world = parentWorld * obj.transform().localMatrix();
     for (auto& comp : obj.components())
-        if (auto* r = dynamic_cast<WorldRenderer*>(comp.get()); r && r->enabled() && !r->isDestroyed()) {
+        if (auto* r = ComponentCast<WorldRenderer>(comp.get()); r && r->enabled() && !r->isDestroyed()) {
             if (cullShapes_ && !world_->MayShow(world, r->boundingRadius())) continue;  // off the screen
-            world_->BeginObject(world, r->sortOrder, r->depthBias);
+            world_->BeginObject(world, r->sortOrder, r->depthBias, faceMemos_ ? &r->faceMemo.get() : nullptr);
             r->Emit(*world_, *this);
         }
     for (auto& child : obj.children()) collect(*child, world);

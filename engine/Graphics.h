@@ -132,6 +132,9 @@ class Graphics {
     // Shapes whose bounding sphere lies wholly off the view are skipped before their faces are made (every
     // face would be dropped anyway). On by default.
     void setCullShapes(bool on) { cullShapes_ = on; }
+    // A shape whose matrix, settings and camera are as in the frame before takes its faces from what they
+    // came to then instead of making them again (bit for bit the same). On by default.
+    void setFaceMemos(bool on) { faceMemos_ = on; }
     // Share of the screen drawn in the last finished frame (1 when it was drawn whole).
     float drawnShare() const { return drawnShare_; }
 
@@ -187,6 +190,7 @@ class Graphics {
     // The ground's picture and what it was painted for.
     bool groundPictureOn_ = true;
     bool cullShapes_ = true;
+    bool faceMemos_ = true;
     TextureId groundPicture_ = 0;
     bool groundPictureValid_ = false;
     bool groundFromPicture_ = false;

@@ -44,7 +44,52 @@ enum OutCode : unsigned {
     kBottom = 32,
 };
 
+bool sameBits(const void* a, const void* b, size_t n) {
+    return std::memcmp(a, b, n) == 0;
+}
+
 }  // namespace
+
+// One AddFace call as made, and what it came to.
+struct MemoFace {
+    uint32_t firstCorner, count;
+    bool hasUvs, twoSided, lit, kept;
+    Color color;
+    TextureId texture;
+    float depth;
+    uint32_t firstVertex, vertexCount;
+};
+
+struct FaceMemo {
+    uint64_t cameraEpoch = 0;  // 0: never written
+    Mat4 modelView;
+    float mirror = 1, bias = 0;
+    int order = 0;
+    std::vector<MemoFace> faces;
+    std::vector<Vec3> corners;
+    std::vector<Vec2> uvs;  // one per corner of faces with uvs, else none
+    std::vector<Vertex> vertices;
+
+    void truncate(size_t at) {
+        if (at >= faces.size()) return;
+        const MemoFace& f = faces[at];
+        corners.resize(f.firstCorner);
+        uvs.resize(std::min(uvs.size(), size_t(f.firstCorner)));
+        vertices.resize(f.firstVertex);
+        faces.resize(at);
+    }
+};
+
+FaceMemoSlot::FaceMemoSlot() = default;
+FaceMemoSlot::FaceMemoSlot(const FaceMemoSlot&) {}
+FaceMemoSlot& FaceMemoSlot::operator=(const FaceMemoSlot&) {
+    return *this;
+}
+FaceMemoSlot::~FaceMemoSlot() = default;
+FaceMemo& FaceMemoSlot::get() {
+    if (!memo_) memo_ = std::make_unique<FaceMemo>();
+    return *memo_;
+}
 
 Vec3 WorldBatch::lightDirection() {
     return Vec3{0.3f, -1.0f, 0.6f}.normalized();
@@ -60,6 +105,18 @@ void WorldBatch::Begin(const Camera& camera, Vec2 outputSize) {
     output_ = outputSize;
     faces_.clear();
     vertices_.clear();
+    memo_ = nullptr;
+    // Every memo was written under a camera: a change of it (or of the screen) makes them all stale.
+    if (!sameBits(&view_, &lastView_, sizeof view_) || focalX_ != lastFocalX_ || focalY_ != lastFocalY_ ||
+        near_ != lastNear_ || far_ != lastFar_ || output_ != lastOutput_) {
+        ++cameraEpoch_;
+        lastView_ = view_;
+        lastFocalX_ = focalX_;
+        lastFocalY_ = focalY_;
+        lastNear_ = near_;
+        lastFar_ = far_;
+        lastOutput_ = output_;
+    }
 }
 
 void WorldBatch::Reset() {
@@ -88,11 +145,26 @@ bool WorldBatch::MayShow(const Mat4& world, float radius) const {
     return true;
 }
 
-void WorldBatch::BeginObject(const Mat4& world, int sortOrder, float depthBias) {
+void WorldBatch::BeginObject(const Mat4& world, int sortOrder, float depthBias, FaceMemo* memo) {
     modelView_ = view_ * world;
     mirror_ = determinant3(world) < 0 ? -1.0f : 1.0f;
     order_ = sortOrder;
     bias_ = depthBias;
+    memo_ = memo;
+    memoAt_ = 0;
+    if (!memo) return;
+    memoReading_ = memo->cameraEpoch == cameraEpoch_ &&
+                   sameBits(&memo->modelView, &modelView_, sizeof modelView_) &&
+                   sameBits(&memo->mirror, &mirror_, sizeof mirror_) &&
+                   sameBits(&memo->bias, &bias_, sizeof bias_) && memo->order == order_;
+    if (!memoReading_) {
+        memo->truncate(0);
+        memo->cameraEpoch = cameraEpoch_;
+        memo->modelView = modelView_;
+        memo->mirror = mirror_;
+        memo->bias = bias_;
+        memo->order = order_;
+    }
 }
 
 int WorldBatch::clip(Corner* in, int count, Corner* out, Vec3 planeN, float planeD) const {
@@ -114,6 +186,62 @@ int WorldBatch::clip(Corner* in, int count, Corner* out, Vec3 planeN, float plan
 void WorldBatch::AddFace(const Vec3* corners, const Vec2* uvs, int count, Color color, TextureId texture,
                          bool twoSided, bool lit) {
     if (count < 3 || count > kMaxCorners) return;
+    FaceMemo* memo = memo_;
+    if (!memo) {
+        makeFace(corners, uvs, count, color, texture, twoSided, lit);
+        return;
+    }
+    if (memoReading_ && memoAt_ < memo->faces.size()) {
+        const MemoFace& f = memo->faces[memoAt_];
+        if (f.count == uint32_t(count) && f.hasUvs == (uvs != nullptr) && f.twoSided == twoSided &&
+            f.lit == lit && f.texture == texture && sameBits(&f.color, &color, sizeof color) &&
+            sameBits(&memo->corners[f.firstCorner], corners, sizeof(Vec3) * size_t(count)) &&
+            (!uvs || sameBits(&memo->uvs[f.firstCorner], uvs, sizeof(Vec2) * size_t(count)))) {
+            ++memoAt_;
+            if (!f.kept) return;
+            Face face{f.depth,      order_, uint32_t(faces_.size()), texture, uint32_t(vertices_.size()),
+                      f.vertexCount};
+            vertices_.insert(vertices_.end(), memo->vertices.begin() + f.firstVertex,
+                             memo->vertices.begin() + f.firstVertex + f.vertexCount);
+            faces_.push_back(face);
+            return;
+        }
+    }
+    // From here on the memo is written anew.
+    memoReading_ = false;
+    memo->truncate(memoAt_);
+    MemoFace f{};
+    f.firstCorner = uint32_t(memo->corners.size());
+    f.count = uint32_t(count);
+    f.hasUvs = uvs != nullptr;
+    f.twoSided = twoSided;
+    f.lit = lit;
+    f.color = color;
+    f.texture = texture;
+    memo->corners.insert(memo->corners.end(), corners, corners + count);
+    if (uvs) {
+        memo->uvs.resize(f.firstCorner);
+        memo->uvs.insert(memo->uvs.end(), uvs, uvs + count);
+    }
+    const size_t before = faces_.size();
+    f.kept = makeFace(corners, uvs, count, color, texture, twoSided, lit);
+    if (f.kept && faces_.size() > before) {
+        const Face& made = faces_.back();
+        f.depth = made.depth;
+        f.firstVertex = uint32_t(memo->vertices.size());
+        f.vertexCount = made.count;
+        memo->vertices.insert(memo->vertices.end(), vertices_.begin() + made.first,
+                              vertices_.begin() + made.first + made.count);
+    } else {
+        f.kept = false;
+        f.firstVertex = uint32_t(memo->vertices.size());
+    }
+    memo->faces.push_back(f);
+    ++memoAt_;
+}
+
+bool WorldBatch::makeFace(const Vec3* corners, const Vec2* uvs, int count, Color color, TextureId texture,
+                          bool twoSided, bool lit) {
     // Each clipping plane adds at most one corner to a convex face.
     Corner bufA[kMaxCorners + 8], bufB[kMaxCorners + 8];
     unsigned allOut = ~0u, anyOut = 0;
@@ -132,11 +260,11 @@ void WorldBatch::AddFace(const Vec3* corners, const Vec2* uvs, int count, Color 
         allOut &= code;
         anyOut |= code;
     }
-    if (allOut) return;  // wholly beyond one side of the view
+    if (allOut) return false;  // wholly beyond one side of the view
 
     Vec3 normal = cross(bufA[1].p - bufA[0].p, bufA[2].p - bufA[0].p) * mirror_;
     bool facing = dot(normal, bufA[0].p) < 0;
-    if (!facing && !twoSided) return;
+    if (!facing && !twoSided) return false;
     if (lit) {
         Vec3 n = normal.normalized();
         if (!facing) n = -n;
@@ -152,7 +280,7 @@ void WorldBatch::AddFace(const Vec3* corners, const Vec2* uvs, int count, Color 
     if (anyOut & kNear) {
         n = clip(poly, n, spare, {0, 0, 1}, -near_);
         std::swap(poly, spare);
-        if (n < 3) return;
+        if (n < 3) return false;
     }
     bool outsideGuard = false;
     for (int i = 0; i < n && !outsideGuard; ++i) {
@@ -168,7 +296,7 @@ void WorldBatch::AddFace(const Vec3* corners, const Vec2* uvs, int count, Color 
         for (const Vec3& plane : planes) {
             n = clip(poly, n, spare, plane, 0.0f);
             std::swap(poly, spare);
-            if (n < 3) return;
+            if (n < 3) return false;
         }
     }
 
@@ -187,6 +315,7 @@ void WorldBatch::AddFace(const Vec3* corners, const Vec2* uvs, int count, Color 
         vertices_.push_back({screen, color, {clamp01(poly[i].uv.x), clamp01(poly[i].uv.y)}});
     }
     faces_.push_back(face);
+    return true;
 }
 
 void WorldBatch::Prepare() {

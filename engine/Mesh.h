@@ -6,6 +6,7 @@
 // whatever their depth, which is how the floor and its decals stay under everything standing on it.
 #include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,21 @@ class Camera;
 class Graphics;
 class WorldBatch;
 
+// What a shape's faces came to the last time they were made (see WorldBatch::BeginObject). A copy of a
+// shape starts without one.
+struct FaceMemo;
+class FaceMemoSlot {
+  public:
+    FaceMemoSlot();
+    FaceMemoSlot(const FaceMemoSlot&);
+    FaceMemoSlot& operator=(const FaceMemoSlot&);
+    ~FaceMemoSlot();
+    FaceMemo& get();
+
+  private:
+    std::unique_ptr<FaceMemo> memo_;
+};
+
 // Base of everything drawn in the world. Shapes are given in the object's local space.
 class WorldRenderer : public Component {
   public:
@@ -30,6 +46,8 @@ class WorldRenderer : public Component {
     // The radius of a sphere about the object's origin holding the whole shape (local units); negative
     // when not known, and then the shape is never culled before it is emitted.
     virtual float boundingRadius() const { return -1; }
+
+    mutable FaceMemoSlot faceMemo;  // the drawing's, from frame to frame
 };
 
 // A box centred on its object. Each face is flat-shaded from one fixed light above, so the top reads
@@ -104,8 +122,11 @@ class WorldBatch {
     // False when a sphere (centre and radius in the space of the world matrix) lies wholly beyond one side of
     // the view: every face inside it would be culled.
     bool MayShow(const Mat4& world, float radius) const;
-    // The world matrix of the shapes that follow and their renderer's ordering.
-    void BeginObject(const Mat4& world, int sortOrder, float depthBias);
+    // The world matrix of the shapes that follow and their renderer's ordering. With a memo, the faces that
+    // follow are made from it where they are made from the very same corners, colours and settings under
+    // the very same matrix and camera as when it was written (so they come out bit for bit the same), and
+    // the memo is written again from the first face that differs.
+    void BeginObject(const Mat4& world, int sortOrder, float depthBias, FaceMemo* memo = nullptr);
     // A flat convex face of up to kMaxCorners corners in the current object's local space, listed
     // clockwise as seen from its front. uvs may be null (texture coordinates of the renderer: origin
     // top-left, within 0..1).
@@ -162,6 +183,9 @@ class WorldBatch {
     };
 
     int clip(Corner* in, int count, Corner* scratch, Vec3 planeN, float planeD) const;
+    // Makes the face (AddFace without the memo); false when nothing of it is kept.
+    bool makeFace(const Vec3* corners, const Vec2* uvs, int count, Color color, TextureId texture,
+                  bool twoSided, bool lit);
 
     Mat4 view_;
     Mat4 modelView_;
@@ -173,6 +197,14 @@ class WorldBatch {
     float bias_ = 0;
     std::vector<Face> faces_;
     std::vector<Vertex> vertices_;
+    // The camera as the last frame had it, and a count of its changes.
+    Mat4 lastView_;
+    float lastFocalX_ = 0, lastFocalY_ = 0, lastNear_ = 0, lastFar_ = 0;
+    Vec2 lastOutput_;
+    uint64_t cameraEpoch_ = 1;
+    FaceMemo* memo_ = nullptr;
+    bool memoReading_ = false;  // the memo still matches what came so far
+    size_t memoAt_ = 0;
     Layer ground_, previousGround_, standing_, pictured_;
 };
 

@@ -264,6 +264,74 @@ TEST(WorldRender, KeptScreenDrawsOnlyWhatChanged) {
     EXPECT_EQ(g.drawnShare(), 1.0f) << "the window may have lost its pixels";
 }
 
+// A shape takes its faces from the frame before only while everything they are made of is as it was: any
+// change of its settings, its matrix (or a parent's) or the camera shows in the very next frame, which looks
+// exactly as if nothing had been kept.
+TEST(WorldRender, FacesKeptFromTheFrameBeforeFollowEveryChange) {
+    RenderFixture f;
+    eng::Camera* cam = f.camera({0, 6, -6}, {45, 0, 0});
+    eng::QuadRenderer* ground = f.floor({20, 20}, Color::rgb(0x808080));
+    eng::BoxRenderer* box = f.box({0, 0.5f, 0}, Color::rgb(0xff0000));
+    auto* wheelObj = f.scene().CreateObject("Wheel", &box->gameObject());
+    wheelObj->transform().setLocalPosition({0.8f, 0, -0.6f});
+    auto* wheel = wheelObj->AddComponent<eng::CylinderRenderer>();
+    eng::Graphics& g = f.engine.graphics();
+    auto afresh = [&] {
+        g.setFaceMemos(false);
+        auto img = f.frame();
+        g.setFaceMemos(true);
+        return img;
+    };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"nothing", [] {}},
+        {"box colour", [&] { box->color = Color::rgb(0x00ff00); }},
+        {"one face's colour", [&] { box->faceColors[eng::BoxRenderer::Front] = Color::rgb(0x0000ff); }},
+        {"box size",
+         [&] {
+             box->size = {1.5f, 0.7f, 1};
+         }},
+        {"unlit", [&] { box->lit = false; }},
+        {"box moved",
+         [&] {
+             box->transform().setLocalPosition({0.3f, 0.5f, 0.1f});
+         }},
+        {"parent turned",
+         [&] {
+             box->transform().setLocalEulerAngles({0, 30, 0});
+         }},
+        {"wheel radius", [&] { wheel->radius = 0.3f; }},
+        {"wheel segments", [&] { wheel->segments = 5; }},
+        {"ground tint", [&] { ground->tint = Color::rgb(0x4060a0); }},
+        {"ground cells", [&] { ground->tessellation = 3; }},
+        {"ground uv",
+         [&] {
+             ground->uv = {0.2f, 0, 0.5f, 1};
+         }},
+        {"ground size",
+         [&] {
+             ground->size = {12, 30};
+         }},
+        {"depth bias", [&] { wheel->depthBias = 5; }},
+        {"sort order", [&] { wheel->sortOrder = -200; }},
+        {"camera",
+         [&] {
+             cam->transform().setLocalPosition({0.5f, 5, -7});
+         }},
+        {"field of view", [&] { cam->fieldOfView = 35; }},
+    };
+    f.frame();
+    for (const auto& [what, change] : changes) {
+        change();
+        auto kept = f.frame();
+        auto fresh = afresh();
+        int differing = 0;
+        for (int y = 0; y < kept->h; ++y)
+            for (int x = 0; x < kept->w; ++x)
+                differing += !near(pixelAt(kept.get(), x, y), pixelAt(fresh.get(), x, y), 0);
+        EXPECT_EQ(differing, 0) << what;
+    }
+}
+
 TEST(WorldRender, CylinderAndTexturedQuadDraw) {
     fs::path assets = tempDir();
     {

@@ -1,9 +1,9 @@
 // The whole game drawn in a window-like run (every frame drawn) on the software renderer: what the
 // renderer keeps from frame to frame (the ground's picture, the screen itself where nothing changed) and
-// the shapes it skips as off the view, and its own rasteriser in place of SDL's, must never change a pixel.
-// Each frame is drawn again with nothing kept and by SDL's rasteriser alone, and the two screens must be
-// the same, while the game plays, while
-// the player drags the floor, when a machine is built and after the graphics device was lost.
+// the shapes it skips as off the view, the faces it takes from the frame before, and its own rasteriser in
+// place of SDL's, must never change a pixel. Each frame is drawn again with nothing kept and by SDL's
+// rasteriser alone, and the two screens must be the same, while the game plays, while the player drags the
+// floor, when a machine is built and after the graphics device was lost.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -101,6 +101,7 @@ struct Game {
         g.setGroundPicture(false);
         g.setKeepScreen(false);
         g.setCullShapes(false);
+        g.setFaceMemos(false);
         g.BeginFrame(eng::Color::rgb(0x2b3a42), true);
         g.RenderWorld(engine->scene());
         engine->ui().Draw(engine->scene(), g);
@@ -111,6 +112,7 @@ struct Game {
         g.setGroundPicture(true);
         g.setKeepScreen(true);
         g.setCullShapes(true);
+        g.setFaceMemos(true);
         platform.sdlRenderer().setOwnRasteriser(true);
         return px;
     }
