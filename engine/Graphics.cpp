@@ -424,7 +424,7 @@ void Graphics::FinishFrame() {
             }
             std::swap(aboveBoxes_, hereBoxes_);
         }
-        for (const PixelBox& b : boxes_) replay(b, false);
+        replayBoxes();
         drawnShare_ = tileSums_.empty() ? 0 : float(changed) / float(tileSums_.size());
     }
     renderer_.SetClip(std::nullopt);
@@ -432,6 +432,99 @@ void Graphics::FinishFrame() {
     screenValid_ = true;
     keptSize_ = size;
     keptLost_ = lost;
+}
+
+void Graphics::replayBoxes() {
+    auto toRect = [](const PixelBox& b) {
+        return Rect{float(b.x0), float(b.y0), float(b.x1 - b.x0), float(b.y1 - b.y0)};
+    };
+    auto* kept = dynamic_cast<IKeptScreen*>(&renderer_);
+    auto* targets = dynamic_cast<IRenderTargets*>(&renderer_);
+    const size_t nBoxes = boxes_.size();
+    // The clear first, then call by call the part of it in each box: the boxes do not overlap, so each is
+    // drawn just as if alone.
+    for (const PixelBox& b : boxes_) {
+        renderer_.SetClip(toRect(b));
+        kept->FillOpaque(toRect(b), clear_);
+    }
+    boxOfTile_.assign(size_t(tilesX_) * size_t(tilesY_), -1);
+    for (size_t k = 0; k < nBoxes; ++k) {
+        const PixelBox& b = boxes_[k];
+        for (int ty = b.y0 / kTile; ty <= (b.y1 - 1) / kTile; ++ty)
+            for (int tx = b.x0 / kTile; tx <= (b.x1 - 1) / kTile; ++tx)
+                boxOfTile_[size_t(ty) * size_t(tilesX_) + size_t(tx)] = int(k);
+    }
+    boxVertices_.resize(nBoxes);
+    boxMark_.assign(nBoxes, 0);
+    uint32_t mark = 0;
+    auto part = [&](const Command& c, const PixelBox& box) {
+        PixelBox clip = c.clip.value_or(box);
+        return PixelBox{std::max(clip.x0, box.x0), std::max(clip.y0, box.y0), std::min(clip.x1, box.x1),
+                        std::min(clip.y1, box.y1)};
+    };
+    size_t triangle = 0;
+    for (const Command& c : commands_) {
+        const size_t triangles = c.picture || !c.sane ? 0 : c.indexCount / 3;
+        const size_t first = triangle;
+        triangle += triangles;
+        if (c.summedOnly) continue;
+        if (c.picture) {
+            for (const PixelBox& b : boxes_) {
+                const PixelBox clip = part(c, b);
+                if (clip.empty()) continue;
+                renderer_.SetClip(toRect(clip));
+                const Rect r = toRect(clip);
+                if (targets) targets->CopyToOutput(c.texture, &r);
+            }
+            continue;
+        }
+        if (!c.sane) continue;
+        // Each triangle goes to the boxes holding a tile it may touch, with its own corners.
+        touchedBoxes_.clear();
+        const Vertex* v = &commandVertices_[c.firstVertex];
+        const int* idx = &commandIndices_[c.firstIndex];
+        for (size_t t = 0; t < triangles; ++t) {
+            const uint32_t tiles = triangleTiles_[first + t];
+            if (tiles == 0xffffffffu) continue;
+            const int tx0 = int(tiles & 0xff), tx1 = int(tiles >> 8 & 0xff), ty0 = int(tiles >> 16 & 0xff),
+                      ty1 = int(tiles >> 24);
+            ++mark;
+            auto add = [&](int k) {
+                if (k < 0 || boxMark_[size_t(k)] == mark) return;
+                boxMark_[size_t(k)] = mark;
+                std::vector<Vertex>& out = boxVertices_[size_t(k)];
+                if (out.empty()) touchedBoxes_.push_back(size_t(k));
+                for (int j = 0; j < 3; ++j) out.push_back(v[idx[t * 3 + size_t(j)]]);
+            };
+            if ((tx1 - tx0 + 1) * (ty1 - ty0 + 1) <= 16) {
+                for (int ty = ty0; ty <= ty1; ++ty)
+                    for (int tx = tx0; tx <= tx1; ++tx)
+                        add(boxOfTile_[size_t(ty) * size_t(tilesX_) + size_t(tx)]);
+            } else {
+                for (size_t k = 0; k < nBoxes; ++k) {
+                    const PixelBox& b = boxes_[k];
+                    if (tx1 >= b.x0 / kTile && tx0 <= (b.x1 - 1) / kTile && ty1 >= b.y0 / kTile &&
+                        ty0 <= (b.y1 - 1) / kTile)
+                        add(int(k));
+                }
+            }
+        }
+        for (size_t k : touchedBoxes_) {
+            std::vector<Vertex>& out = boxVertices_[k];
+            const PixelBox clip = part(c, boxes_[k]);
+            if (!clip.empty()) {
+                if (sequence_.size() < out.size()) {
+                    const size_t from = sequence_.size();
+                    sequence_.resize(out.size());
+                    for (size_t i = from; i < sequence_.size(); ++i) sequence_[i] = int(i);
+                }
+                renderer_.SetClip(toRect(clip));
+                renderer_.DrawTriangles(c.texture, out.data(), int(out.size()), sequence_.data(),
+                                        int(out.size()));
+            }
+            out.clear();
+        }
+    }
 }
 
 void Graphics::replay(const PixelBox& box, bool whole) {

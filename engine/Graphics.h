@@ -158,6 +158,7 @@ class Graphics {
     void recordClip(std::optional<Rect> pixels);
     void sumUpTiles();
     void replay(const PixelBox& box, bool whole);
+    void replayBoxes();
 
     struct CachedText {
         TextImage image;
@@ -217,6 +218,11 @@ class Graphics {
     std::vector<size_t> aboveBoxes_, hereBoxes_;
     std::vector<Vertex> replayVertices_;
     std::vector<int> replayIndices_;
+    std::vector<int> boxOfTile_;
+    std::vector<std::vector<Vertex>> boxVertices_;
+    std::vector<uint32_t> boxMark_;
+    std::vector<size_t> touchedBoxes_;
+    std::vector<int> sequence_;
     float drawnShare_ = 1;
     std::unique_ptr<Recorder> recorder_;
 };
