@@ -319,16 +319,40 @@ bool WorldBatch::makeFace(const Vec3* corners, const Vec2* uvs, int count, Color
 }
 
 void WorldBatch::Prepare() {
-    std::sort(faces_.begin(), faces_.end(), [](const Face& a, const Face& b) {
-        if (a.order != b.order) return a.order < b.order;
-        if (a.depth != b.depth) return a.depth > b.depth;
-        return a.seq < b.seq;
-    });
+    // Painted by order, then from far to near, then as made: sorted on one number per face holding the order
+    // and the depth turned so that the larger depth comes first (equal depths, -0 and 0 included, give equal
+    // numbers), ties broken by when the face was made, which is its place in faces_.
+    sortKeys_.clear();
+    bool finite = true;
+    for (const Face& f : faces_) {
+        const float depth = f.depth == 0.0f ? 0.0f : f.depth;
+        finite = finite && std::isfinite(depth);
+        uint32_t bits;
+        std::memcpy(&bits, &depth, 4);
+        const uint32_t ascending = bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+        sortKeys_.push_back({uint64_t(uint32_t(f.order) ^ 0x80000000u) << 32 | ~ascending, f.seq});
+    }
+    if (finite) {
+        std::sort(sortKeys_.begin(), sortKeys_.end(), [](const SortKey& a, const SortKey& b) {
+            return a.key != b.key ? a.key < b.key : a.seq < b.seq;
+        });
+    } else {
+        // A depth that is not a number has no place among the others: the plain comparison decides.
+        std::vector<Face> sorted = faces_;
+        std::sort(sorted.begin(), sorted.end(), [](const Face& a, const Face& b) {
+            if (a.order != b.order) return a.order < b.order;
+            if (a.depth != b.depth) return a.depth > b.depth;
+            return a.seq < b.seq;
+        });
+        for (size_t i = 0; i < sorted.size(); ++i) sortKeys_[i].seq = sorted[i].seq;
+    }
     std::swap(ground_, previousGround_);
     ground_.clear();
     standing_.clear();
-    for (const Face& f : faces_)
+    for (const SortKey& k : sortKeys_) {
+        const Face& f = faces_[k.seq];
         (f.order < 0 ? ground_ : standing_).add(f.texture, &vertices_[f.first], f.count);
+    }
 }
 
 void WorldBatch::Draw(IRenderer& renderer) {

@@ -197,6 +197,11 @@ class WorldBatch {
     float bias_ = 0;
     std::vector<Face> faces_;
     std::vector<Vertex> vertices_;
+    struct SortKey {
+        uint64_t key;
+        uint32_t seq;
+    };
+    std::vector<SortKey> sortKeys_;
     // The camera as the last frame had it, and a count of its changes.
     Mat4 lastView_;
     float lastFocalX_ = 0, lastFocalY_ = 0, lastNear_ = 0, lastFar_ = 0;

@@ -296,6 +296,7 @@ bool SdlRenderer::SetTarget(eng::TextureId target) {
     }
     if (SDL_SetRenderTarget(renderer_, t) != 0) return false;
     target_ = target;
+    screenState_.known = false;
     return true;
 }
 
@@ -323,6 +324,7 @@ uint64_t SdlRenderer::screenLost() {
 }
 
 void SdlRenderer::FillOpaque(eng::Rect pixels, eng::Color c) {
+    screenState_.known = false;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, byte(c.r), byte(c.g), byte(c.b), byte(c.a));
     const SDL_Rect r{int(pixels.x), int(pixels.y), int(pixels.w), int(pixels.h)};
@@ -372,6 +374,7 @@ eng::Vec2 SdlRenderer::TextureSize(eng::TextureId id) const {
 
 void SdlRenderer::Clear(eng::Color c) {
     handleResets();
+    screenState_.known = false;
     SDL_SetRenderDrawColor(renderer_, byte(c.r), byte(c.g), byte(c.b), byte(c.a));
     SDL_RenderClear(renderer_);
 }
@@ -558,21 +561,28 @@ int sharedCorner(const SDL_Vertex* v, const int prev[3], int k, bool textured) {
 bool SdlRenderer::drawInMemory(SDL_Texture* texture, const SDL_Vertex* v, int vertexCount, const int* indices,
                                int indexCount) {
     if (!ownRasteriser() || target_) return false;
-    SDL_Window* window = SDL_RenderGetWindow(renderer_);
-    if (window && (SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))) return false;
-    soft::Pixels dst;
-    if (!soft::Describe(screenSurface(), dst)) return false;
-    // Only the plain case: the whole output, unscaled, is the surface.
-    int ow = 0, oh = 0;
-    float sx = 0, sy = 0;
-    SDL_Rect viewport{};
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    SDL_RenderGetScale(renderer_, &sx, &sy);
-    SDL_RenderGetViewport(renderer_, &viewport);
-    if (ow != dst.w || oh != dst.h || sx != 1.0f || sy != 1.0f || viewport.x || viewport.y ||
-        viewport.w != ow || viewport.h != oh)
-        return false;
-    if (!texture && !soft::CanFill(dst)) return false;
+    if (!screenState_.known) {
+        // Looked at once a frame (again after a clear, a fill, a target or a present).
+        screenState_ = {};
+        screenState_.known = true;
+        SDL_Window* window = SDL_RenderGetWindow(renderer_);
+        soft::Pixels& px = screenState_.pixels;
+        // Only the plain case: the whole output, unscaled, is the surface.
+        int ow = 0, oh = 0;
+        float sx = 0, sy = 0;
+        SDL_Rect viewport{};
+        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        SDL_RenderGetScale(renderer_, &sx, &sy);
+        SDL_RenderGetViewport(renderer_, &viewport);
+        screenState_.usable =
+            !(window && (SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))) &&
+            soft::Describe(screenSurface(), px) && ow == px.w && oh == px.h && sx == 1.0f && sy == 1.0f &&
+            !viewport.x && !viewport.y && viewport.w == ow && viewport.h == oh;
+        screenState_.canFill = screenState_.usable && soft::CanFill(px);
+    }
+    if (!screenState_.usable || (!texture && !screenState_.canFill)) return false;
+    soft::Pixels dst = screenState_.pixels;
+    const int ow = dst.w, oh = dst.h;
     const int count = indices ? indexCount : vertexCount;
     if (count % 3 || vertexCount < 3) return false;
     constexpr float kMax = float(soft::kMaxCoordinate);
@@ -681,6 +691,7 @@ bool SdlRenderer::SavePNG(const std::string& file) {
 
 void SdlRenderer::Present() {
     SDL_RenderPresent(renderer_);
+    screenState_.known = false;
 }
 
 }  // namespace plat

@@ -12,6 +12,7 @@
 
 #include "engine/Graphics.h"
 #include "engine/Platform.h"
+#include "platform/sdl/SoftTriangles.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -136,6 +137,10 @@ class SdlRenderer : public eng::IRenderer,
     SDL_Surface* screen_ = nullptr;
     bool ownRasteriserOn_ = true, ownRasteriserChecked_ = false;
     eng::TextureId target_ = 0;
+    struct ScreenState {
+        bool known = false, usable = false, canFill = false;
+        soft::Pixels pixels;
+    } screenState_;
 };
 
 }  // namespace plat
