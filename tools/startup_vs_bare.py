@@ -10,6 +10,11 @@ A window keeps its rasterised pictures in the data folder (sprite-cache/): each 
 cache the warm-up run left, as a player's second start finds it; --cold starts every run without it.
 
   tools/startup_vs_bare.py [--runs N] [--build DIR] [--full-floor] [--save FILE] [--software] [--cold]
+                           [--bare-picture]
+
+--bare-picture has the bare program draw one window-sized picture too (bare_window --picture): on a
+renderer that draws in software (llvmpipe under Xvfb) the first textured frame is a large part of any
+program's start, and this tells it apart from the game's own.
 
 Wall time is from just before the program is started to its line, CPU time is what the process itself
 says (so the X server's share is in neither). Without a DISPLAY the script runs itself under xvfb-run, one
@@ -101,6 +106,7 @@ def main():
     ap.add_argument("--save", help="start from this save file instead")
     ap.add_argument("--software", action="store_true", help="both on SDL's software renderer")
     ap.add_argument("--cold", action="store_true", help="every start without the picture cache (a first start)")
+    ap.add_argument("--bare-picture", action="store_true", help="the bare program draws a picture too")
     args = ap.parse_args()
 
     if not os.environ.get("DISPLAY") and not os.environ.get("WAYLAND_DISPLAY"):
@@ -121,7 +127,7 @@ def main():
         save = FULL_FLOOR_SAVE
     env = dict(os.environ)
     env.setdefault("SDL_AUDIODRIVER", "dummy")
-    bare_cmd = [bare] + (["--software"] if args.software else [])
+    bare_cmd = [bare] + (["--software"] if args.software else []) + (["--picture"] if args.bare_picture else [])
 
     scratch = tempfile.mkdtemp(prefix="ww-startup-cache-")
     cache = None if args.cold else os.path.join(scratch, CACHE_FOLDER)
@@ -139,7 +145,8 @@ def main():
     print(f"start-up to the first floor frame, {args.runs} pairs, "
           f"{'full floor' if save else 'new game'}, {'no' if args.cold else 'warm'} picture cache, "
           f"audio driver {env['SDL_AUDIODRIVER']}, "
-          f"{'software' if args.software else 'default'} renderer, display {env.get('DISPLAY')}")
+          f"{'software' if args.software else 'default'} renderer, "
+          f"{'bare draws a picture' if args.bare_picture else 'bare clears'}, display {env.get('DISPLAY')}")
     summary("splash", splashes)
     summary("floor", games)
     summary("bare", bares)
