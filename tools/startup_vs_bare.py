@@ -19,7 +19,8 @@ program's start, and this tells it apart from the game's own.
 Wall time is from just before the program is started to its line, CPU time is what the process itself
 says (so the X server's share is in neither). Without a DISPLAY the script runs itself under xvfb-run, one
 virtual screen for all runs. SDL_AUDIODRIVER defaults to "dummy": the mixer opens a device that plays to
-nowhere, as a machine with sound has (the game opens it once its floor's first frame is on screen). Prints medians, the medians of the pairwise ratios and min-max.
+nowhere, as a machine with sound has (the game opens it once its floor's first frame is on screen).
+Prints medians, the medians of the pairwise ratios and min-max.
 """
 import argparse
 import os
