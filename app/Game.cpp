@@ -108,7 +108,6 @@ int Run(const Options& o) {
             po.width = o.windowWidth;
             po.height = o.windowHeight;
             auto sdl = std::make_unique<plat::SdlPlatform>(po);
-            sdl->SetWindowIcon(eng::AssetPath(*root, kIconFile));
             window = sdl.get();
             platform = std::move(sdl);
         }
@@ -156,6 +155,7 @@ int Run(const Options& o) {
             (std::filesystem::path(engine.app().persistentDataPath()) / kSpriteCacheFolder).string());
         cache->setTextsKept(true);
         window->sdlRenderer().UseSpriteCache(std::move(cache));
+        window->SetWindowIcon(eng::AssetPath(*root, kIconFile));
     }
     static_assert(kMaxFastForward == eng::Engine::kMaxFastForward);
     if (o.fastForward > 0) {

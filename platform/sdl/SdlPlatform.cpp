@@ -17,6 +17,7 @@
 #include "engine/AssetFile.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "platform/sdl/SvgRaster.h"
 
 namespace plat {
 
@@ -334,11 +335,7 @@ bool SdlPlatform::fullscreen() const {
 bool SdlPlatform::SetWindowIcon(const std::string& svgFile) {
     auto svg = eng::ReadAsset(svgFile);
     SDL_Surface* icon = nullptr;
-    if (svg) {
-        SDL_RWops* rw = SDL_RWFromConstMem(svg->data(), int(svg->size()));
-        icon = IMG_LoadSizedSVG_RW(rw, 128, 128);
-        SDL_RWclose(rw);
-    }
+    if (svg) icon = RasteriseSvg(*svg, 128, 128, 1.0f, nullptr, renderer_->spriteCache());
     if (!icon) {
         eng::log::warnf("no window icon from {}: {}", svgFile, svg ? IMG_GetError() : "cannot read it");
         return false;

@@ -63,7 +63,8 @@ class SdlPlatform : public eng::IPlatform {
     void WaitForEvents(double maxSeconds) override;
 
     void setAudio(std::unique_ptr<eng::IAudioDevice> device) { audio_ = std::move(device); }
-    // The window's icon from a packaged SVG (drawn at 128 px); false, logged, when it cannot be read.
+    // The window's icon from a packaged SVG (drawn at 128 px, through the renderer's picture cache when it
+    // has one); false, logged, when it cannot be read.
     bool SetWindowIcon(const std::string& svgFile);
     SdlRenderer& sdlRenderer() { return *renderer_; }
     SDL_Window* window() const { return window_; }
