@@ -470,8 +470,8 @@ struct ApproachStop {
     eng::Vec3 SLPathCompoent::*stop;
     SLCarAnimationType driving;
     LeaveAction leave;
-    const char* leaveInto;
-    const char* next;
+    std::string_view leaveInto;
+    std::string_view next;
 };
 const ApproachStop kApproachStops[] = {
     {&SLPathCompoent::FixLocation, SLCarAnimationType::GoToFixing, LeaveAction::keepMoving, "Fixing",
@@ -572,7 +572,7 @@ namespace {
 struct TimedStage {
     SLCarAnimationType during;
     SLCarAnimationType ended;
-    const char* routine;
+    std::string_view routine;
     void (SLCarAnimation::*showLook)();
     bool reportBeforePay;
     bool driveOn;
