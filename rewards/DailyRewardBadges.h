@@ -1,6 +1,9 @@
 #pragma once
 // A badge on each of the two side-menu buttons while its free reward waits: the day's free spin, the day's
 // sign-in claim.
+#include <cstdint>
+#include <string>
+
 #include "engine/Object.h"
 
 namespace eng {
@@ -19,4 +22,13 @@ class DailyRewardBadges : public eng::Component {
     static eng::GameObject* AddBadge(eng::Button& button);
 
     void Update() override;
+
+  private:
+    // Whether a reward waits changes only with its stamp (a spin, a claim) or with the local day, so the
+    // badges are worked out again when a stamp changes or the local clock's second moves on (a new day
+    // shows within that second), not every frame.
+    int64_t checkedSecond_ = 0;
+    bool checked_ = false;
+    const void* checkedGame_ = nullptr;
+    std::string wheelStamp_, signInStamp_;
 };

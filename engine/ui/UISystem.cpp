@@ -87,30 +87,37 @@ UISystem::~UISystem() {
 
 // ---- reference canvas
 
+// Every layout step up to a canvas asks for these: they are worked out again only when the output's size
+// has changed.
+const UISystem::Root& UISystem::root() const {
+    const Vec2 s = engine_.platform().renderer().outputSize();
+    if (root_.valid && s.x == root_.output.x && s.y == root_.output.y) return root_;
+    Root& r = root_;
+    r.valid = true;
+    r.output = s;
+    const float k = std::min(s.x / kReferenceWidth, s.y / kReferenceHeight);
+    r.scale = k > 0 ? k : 1.0f;
+    // Whole reference pixels, so that a layout keeps its pixel grid.
+    const float h = std::floor(s.y / r.scale + 0.01f);
+    r.size = {kReferenceWidth, std::max(kReferenceHeight, h)};
+    r.frame = UIFrame{};
+    r.frame.a = r.frame.d = r.scale;
+    r.frame.tx = (s.x - r.size.x * r.scale) / 2;
+    r.frame.ty = (s.y - r.size.y * r.scale) / 2;
+    r.frame.size = r.size;
+    return r;
+}
+
 float UISystem::canvasScale() const {
-    Vec2 s = engine_.platform().renderer().outputSize();
-    float k = std::min(s.x / kReferenceWidth, s.y / kReferenceHeight);
-    return k > 0 ? k : 1.0f;
+    return root().scale;
 }
 
 Vec2 UISystem::canvasSize() const {
-    Vec2 s = engine_.platform().renderer().outputSize();
-    float k = canvasScale();
-    // Whole reference pixels, so that a layout keeps its pixel grid.
-    float h = std::floor(s.y / k + 0.01f);
-    return {kReferenceWidth, std::max(kReferenceHeight, h)};
+    return root().size;
 }
 
 UIFrame UISystem::rootFrame() const {
-    Vec2 s = engine_.platform().renderer().outputSize();
-    float k = canvasScale();
-    Vec2 size = canvasSize();
-    UIFrame f;
-    f.a = f.d = k;
-    f.tx = (s.x - size.x * k) / 2;
-    f.ty = (s.y - size.y * k) / 2;
-    f.size = size;
-    return f;
+    return root().frame;
 }
 
 Vec2 UISystem::CanvasToScreen(Vec2 ref) const {

@@ -173,7 +173,18 @@ class UISystem {
     // No pointer input this frame and nothing in the tree changed since the last pass.
     bool pointerQuiet(const Scene& scene, const Input& input) const;
 
+    // The reference canvas for one output size.
+    struct Root {
+        bool valid = false;
+        Vec2 output;
+        float scale = 1;
+        Vec2 size;
+        UIFrame frame;
+    };
+    const Root& root() const;
+
     Engine& engine_;
+    mutable Root root_;
     uint64_t afterInputToken_ = 0;
     std::unordered_map<const std::type_info*, std::ptrdiff_t> uiOffsets_;  // per dynamic type; kNotUI if none
     Collection frame_, query_;

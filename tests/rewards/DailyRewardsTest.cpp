@@ -14,6 +14,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "rewards/AdvertManager.h"
+#include "rewards/DailyRewardBadges.h"
 #include "rewards/DailyRewards.h"
 #include "rewards/RollingAlertScript.h"
 #include "rewards/RotatePointer.h"
@@ -21,6 +22,8 @@
 #include "rewards/SignInAlertScript.h"
 #include "services/RewardedVideo.h"
 #include "tests/rewards/RewardTestRig.h"
+#include "ui/Formatting.h"
+#include "ui/TemplateKit.h"
 
 namespace {
 
@@ -454,6 +457,45 @@ TEST(SignIn, TheCloseButtonReportsOnceAndASkippedVideoClosesWithoutAClaim) {
               (std::vector<std::string>{"click_ClaimX2_in_SignIn_PW", "failed_Watch_AD_SignIn_PW"}));
     EXPECT_EQ(f.game->currentDiamond, diamonds);
     EXPECT_EQ(f.engine.prefs().GetInt("QiaoDaoCount"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The side menu's badges follow the stamps at once and the day within its first second, though they are
+// not worked out afresh every frame.
+TEST(DailyRewardBadges, FollowASpinOrClaimAtOnceAndTheNewDayWithinItsFirstSecond) {
+    Daily f;
+    f.setNow(when(2026, 12, 22, 23, 59, 58));
+    eng::GameObject* side = f.scene().CreateObject("Side");
+    auto* badges = side->AddComponent<DailyRewardBadges>();
+    auto& wheelFace = *f.scene().CreateObject("wheelButton", side)->AddComponent<eng::Image>();
+    auto& signFace = *f.scene().CreateObject("signInButton", side)->AddComponent<eng::Image>();
+    badges->wheelBadge = DailyRewardBadges::AddBadge(uikit::button(wheelFace.gameObject(), wheelFace));
+    badges->signInBadge = DailyRewardBadges::AddBadge(uikit::button(signFace.gameObject(), signFace));
+    f.frame();
+    EXPECT_TRUE(badges->wheelBadge->activeSelf());
+    EXPECT_TRUE(badges->signInBadge->activeSelf());
+
+    // Spun and claimed: both go in the same second.
+    f.game->TodayIsRolling = Formatting::DateTimeToStr(when(2026, 12, 22, 23, 59, 58));
+    f.frame();
+    EXPECT_FALSE(badges->wheelBadge->activeSelf());
+    EXPECT_TRUE(badges->signInBadge->activeSelf());
+    f.engine.prefs().SetString(SignInAlertScript::kLastDateKey,
+                               Formatting::ShortDateText(when(2026, 12, 22, 23, 59, 58)));
+    f.frame();
+    EXPECT_FALSE(badges->signInBadge->activeSelf());
+
+    // Both come back with the new day.
+    f.setNow(when(2026, 12, 22, 23, 59, 59));
+    f.frame();
+    EXPECT_FALSE(badges->wheelBadge->activeSelf());
+    f.setNow(when(2026, 12, 23, 0, 0, 0));
+    f.frame();
+    EXPECT_TRUE(badges->wheelBadge->activeSelf());
+    EXPECT_TRUE(badges->signInBadge->activeSelf());
 }
 
 }  // namespace
