@@ -202,14 +202,21 @@ void GameObject::SetActive(bool on) {
         scene_.deactivate(*this);
 }
 
+void GameObject::countInterface(int64_t delta) {
+    for (GameObject* o = this; o; o = o->parent_)
+        o->interfaceBelow_ = uint32_t(int64_t(o->interfaceBelow_) + delta);
+}
+
 void GameObject::attach(std::shared_ptr<Component> c) {
     c->owner_ = this;
     Component* raw = c.get();
+    if (raw->interface_) countInterface(1);
     components_.push_back(std::move(c));
     scene_.registerComponent(raw);
 }
 
 void GameObject::detachFromParent() {
+    if (parent_ && interfaceBelow_ > 0) parent_->countInterface(-int64_t(interfaceBelow_));
     auto& list = parent_ ? parent_->children_ : scene_.roots_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == this; });
     if (it != list.end()) list.erase(it);
@@ -227,6 +234,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
     detachFromParent();
     parent_ = newParent;
     (newParent ? newParent->children_ : scene_.roots_).push_back(self);
+    if (newParent && interfaceBelow_ > 0) newParent->countInterface(int64_t(interfaceBelow_));
     transform_.touch();
     scene_.changed(*this);
     if (keepWorld) {

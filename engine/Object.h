@@ -326,6 +326,10 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     bool destroyed_ = false;
     bool destroyPending_ = false;
     GameObject* parent_ = nullptr;
+    // Interface components in this object's list and in its children's, all the way down: whether a change
+    // here is a change of the interface, without a walk below (a car turning its parts on and off).
+    uint32_t interfaceBelow_ = 0;
+    void countInterface(int64_t delta);
     std::vector<std::shared_ptr<GameObject>> children_;
     std::vector<std::shared_ptr<Component>> components_;
 };

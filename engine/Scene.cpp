@@ -62,11 +62,7 @@ void Scene::forEachInTree(GameObject& obj, F&& f) {
 }
 
 bool Scene::holdsInterface(const GameObject& obj) {
-    for (auto& c : obj.components_)
-        if (c->interface_) return true;
-    for (auto& ch : obj.children_)
-        if (holdsInterface(*ch)) return true;
-    return false;
+    return obj.interfaceBelow_ > 0;
 }
 
 // ---- per-frame passes ----
@@ -358,7 +354,8 @@ void Scene::FlushDestroyed() {
             if (auto c = w.lock()) {
                 destroyComponentNow(*c);
                 auto& list = c->owner_->components_;
-                std::erase_if(list, [&](auto& p) { return p.get() == c.get(); });
+                if (std::erase_if(list, [&](auto& p) { return p.get() == c.get(); }) > 0 && c->interface_)
+                    c->owner_->countInterface(-1);
                 componentGraveyard_.push_back(std::move(c));
             }
         auto objs = std::move(destroyObjects_);

@@ -27,6 +27,7 @@ Needs a built game (build-rel/wrenchworks by default); matplotlib (Debian: pytho
 import argparse
 import datetime
 import json
+import math
 import os
 import pathlib
 import shutil
@@ -39,6 +40,7 @@ import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 FRAME_RATE = 60
+FAST_FORWARD = 0  # --fast-forward N: N fixed steps of 0.02 s a frame (0: the frame-exact game)
 EARLY_SECONDS = 15 * 60  # snapshots every second this long, then every LATE_SAMPLE seconds
 LATE_SAMPLE = 30
 PANEL_EVERY = 10  # the full player looks at the facility panel this often (seconds)
@@ -53,25 +55,54 @@ FACILITY_BUTTONS = ["TeamButton", "FrequencyButton", "Mineralwater", "Toilet", "
 
 # --- the script ------------------------------------------------------------------------------------------
 
+def fps():
+    """Frames a game second: 60, or 50 / N in fast-forward."""
+    return FRAME_RATE if FAST_FORWARD == 0 else 50 // FAST_FORWARD
+
+
+def frames_for(seconds):
+    """Frames that last at least this long (a window's slide)."""
+    return max(1, math.ceil(seconds * fps() - 1e-9))
+
+
+def round_up(lines, used):
+    """Waits out the rest of the whole seconds the frames so far began; returns those seconds."""
+    seconds = max(1, math.ceil(used / fps()))
+    rest = seconds * fps() - used
+    if rest:
+        lines.append(f"wait {rest}f")
+    return seconds
+
+
 def bar_second(lines, snap):
-    """One second of the bar-only player: 60 frames."""
+    """One second of the bar-only player (60 frames); in fast-forward, where a tap still takes two frames,
+    the whole seconds its frames take. Returns the seconds."""
     lines.append("key escape")  # 1 frame: closes a level-up window or any other that opened
-    lines.append("wait 29f")  # the window slides out
+    slide = frames_for(0.5) - 1
+    lines.append(f"wait {slide}f")  # the window slides out
     if snap:
         lines.append(f"snapshot {snap}")
     for target in ("priceButton", "customerSpeedButton", "numberOfGoodsButton", "levelBtn"):
         lines.append(f"tap? {target}")  # 2 frames each
-    lines.append("wait 22f")
+    return round_up(lines, 1 + slide + 8)
 
 
 def panel_visit(lines, snap):
-    """The full player's look at the facility panel: 180 frames, nothing tapped unless the badge shows."""
+    """The full player's look at the facility panel: 180 frames, nothing tapped unless the badge shows.
+    Returns the seconds it takes (3, more in fast-forward)."""
+    used = 0
+
+    def wait(frames):
+        nonlocal used
+        lines.append(f"wait {frames}f")
+        used += frames
+
     lines.append("key escape")
-    lines.append("wait 29f")
+    wait(frames_for(0.5) - 1)
     if snap:
         lines.append(f"snapshot {snap}")
     lines.append("tap? manButton/Badge")  # opens the panel only while it has something affordable
-    lines.append("wait 36f")  # slides in
+    wait(frames_for(0.6))  # slides in
     lines.append("tap? OilBtn")
     lines.append("wait 2f")
     for b in FACILITY_BUTTONS:
@@ -84,9 +115,10 @@ def panel_visit(lines, snap):
     for i in range(8):
         lines.append(f"tap? cellButton{i}")
     lines.append("key escape")
-    lines.append("wait 40f")
-    # 1+29+2+36+2+2+10+2+2+2+2+2+16+1+40 = 149 frames; round the visit up to three seconds
-    lines.append("wait 31f")
+    wait(frames_for(40 / 60))  # slides out
+    # 1+29+2+36+2+2+10+2+2+2+2+2+16+1+40 = 149 frames frame-exact; round the visit up to three seconds
+    # escape, badge, oil, wait, five facilities, manager, wait, upgrade, cars, wait, eight cells, escape
+    return round_up(lines, used + 1 + 2 + 2 + 2 + 10 + 2 + 2 + 2 + 2 + 2 + 16 + 1)
 
 
 def make_script(path, seconds, policy, snap_dir):
@@ -99,14 +131,17 @@ def make_script(path, seconds, policy, snap_dir):
         n += 1
         return str(snap_dir / f"s{n:07d}.json")
 
+    next_late, next_panel = EARLY_SECONDS, 0
     while t < seconds:
-        wants = t < EARLY_SECONDS or t % LATE_SAMPLE == 0
-        if policy == "full" and t % PANEL_EVERY == 0:
-            panel_visit(lines, snap_name() if wants else None)
-            t += 3  # the visit lasts three seconds; its purchases show in the next snapshot
+        wants = t < EARLY_SECONDS or t >= next_late
+        if t >= next_late:
+            next_late = (t // LATE_SAMPLE + 1) * LATE_SAMPLE
+        if policy == "full" and t >= next_panel:
+            next_panel = (t // PANEL_EVERY + 1) * PANEL_EVERY
+            # the visit lasts three seconds; its purchases show in the next snapshot
+            t += panel_visit(lines, snap_name() if wants else None)
             continue
-        bar_second(lines, snap_name() if wants else None)
-        t += 1
+        t += bar_second(lines, snap_name() if wants else None)
     lines.append("snapshot " + snap_name())
     lines.append("quit")
     path.write_text("\n".join(lines) + "\n")
@@ -186,9 +221,10 @@ def play(binary, data_dir, seed, seconds, policy, now, work):
     snap_dir = pathlib.Path(tempfile.mkdtemp(prefix="snaps_", dir=work))
     script = work / f"script_{policy}_{seed}.txt"
     make_script(script, seconds, policy, snap_dir)
+    fast = ["--fast-forward", str(FAST_FORWARD)] if FAST_FORWARD else []
     proc = subprocess.Popen([str(binary), "--headless", "--seed", str(seed), "--data-dir", str(data_dir),
                              "--now", now.isoformat(), "--ads", "never", "--script", str(script),
-                             "--assets", str(ROOT / "assets")],
+                             "--assets", str(ROOT / "assets")] + fast,
                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     col = Collector(snap_dir, proc)
     col.start()
@@ -384,7 +420,12 @@ def main() -> int:
     parser.add_argument("--plots", type=pathlib.Path, help="folder for the PNG plots")
     parser.add_argument("--casual", action="store_true", help="play a casual first day instead")
     parser.add_argument("--jobs", type=int, default=3, help="games played at once")
+    parser.add_argument("--fast-forward", type=int, default=0, choices=[0, 1, 2, 5, 10],
+                        help="play N fixed steps a frame (the game's --fast-forward; README says how its "
+                             "results differ); the players act on whole seconds of game time")
     args = parser.parse_args()
+    global FAST_FORWARD
+    FAST_FORWARD = args.fast_forward
     if not args.binary.exists():
         sys.exit(f"no game at {args.binary}: build it first")
     work = pathlib.Path(tempfile.mkdtemp(prefix="autoplay_", dir="/dev/shm" if os.path.isdir("/dev/shm") else None))

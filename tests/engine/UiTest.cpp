@@ -377,7 +377,8 @@ TEST(UiPointer, ARestingPointerRecollectsOnlyAfterAChangeOfTheInterface) {
     GameObject* c = f.canvas("Canvas");
     GameObject* panel = f.image(c, "panel", {0, 0, 200, 200});
     GameObject* holder = f.scene().CreateObject("holder");  // a world object with a canvas below it
-    f.canvas("inner")->SetParent(holder);
+    GameObject* inner = f.canvas("inner");
+    inner->SetParent(holder);
     struct Plain : eng::Component {};
     GameObject* car = nullptr;
     GameObject* label = nullptr;
@@ -408,6 +409,11 @@ TEST(UiPointer, ARestingPointerRecollectsOnlyAfterAChangeOfTheInterface) {
         {"a label goes", [&] { eng::Destroy(label); }, true},
         {"a world object above a canvas turns off", [&] { holder->SetActive(false); }, true},
         {"an interface object moves among its siblings", [&] { panel->SetAsLastSibling(); }, true},
+        {"the canvas leaves the world object", [&] { inner->SetParent(nullptr); }, true},
+        {"that world object turns on without it", [&] { holder->SetActive(true); }, false},
+        {"a world object gets an interface part", [&] { holder->AddComponent<eng::RectTransform>(); }, true},
+        {"and loses it", [&] { eng::Destroy(holder->GetComponent<eng::RectTransform>()); }, true},
+        {"that world object turns off again", [&] { holder->SetActive(false); }, false},
     };
     for (const Step& s : steps) {
         const uint64_t before = f.ui().pointerPasses();
