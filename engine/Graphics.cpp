@@ -441,6 +441,7 @@ void Graphics::replayBoxes() {
     auto* kept = dynamic_cast<IKeptScreen*>(&renderer_);
     auto* targets = dynamic_cast<IRenderTargets*>(&renderer_);
     const size_t nBoxes = boxes_.size();
+    if (nBoxes == 0) return;  // nothing changed
     // The clear first, then call by call the part of it in each box: the boxes do not overlap, so each is
     // drawn just as if alone.
     for (const PixelBox& b : boxes_) {
