@@ -62,6 +62,8 @@ fs::path tempDir() {
     static int n = 0;
     fs::path d =
         fs::temp_directory_path() / ("ww-gfx-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+    std::error_code ec;
+    fs::remove_all(d, ec);  // left by an earlier process with the same id
     fs::create_directories(d);
     return d;
 }

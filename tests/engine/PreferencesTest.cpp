@@ -28,6 +28,8 @@ struct PrefsDir : ::testing::Test {
         static int n = 0;
         dir = fs::temp_directory_path() /
               ("ww-prefs-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+        std::error_code ec;
+        fs::remove_all(dir, ec);  // left by an earlier process with the same id
         fs::create_directories(dir);
         file = (dir / "prefs.json").string();
     }

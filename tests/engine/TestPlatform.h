@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/Platform.h"
@@ -89,13 +90,26 @@ struct EngineFixture {
     explicit EngineFixture(eng::EngineConfig config = {})
         : engine(platform, ownedDataDir(std::move(config))) {}
     eng::Scene& scene() { return engine.scene(); }
-    // A fresh directory when the config names none (the caller removes it).
+    // A fresh, empty directory when the config names none. Its name carries this process's id, so a
+    // directory of that name left by an earlier process that had the same id is stale and is cleared
+    // first (else a later test would start with another test's preferences). Directories handed out here
+    // that are still there when the process ends are removed then.
     static eng::EngineConfig withDataDir(eng::EngineConfig c) {
         if (c.dataDir.empty()) {
             static int counter = 0;
+            static struct Handed {
+                std::vector<std::string> paths;
+                ~Handed() {
+                    std::error_code ec;
+                    for (const std::string& p : paths) std::filesystem::remove_all(p, ec);
+                }
+            } handed;
             c.dataDir = (std::filesystem::temp_directory_path() /
                          ("ww-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter)))
                             .string();
+            std::error_code ec;
+            std::filesystem::remove_all(c.dataDir, ec);
+            handed.paths.push_back(c.dataDir);
         }
         return c;
     }

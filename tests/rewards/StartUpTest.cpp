@@ -259,6 +259,8 @@ void expectReport(int sig, const std::function<void()>& crash, const char* reaso
     namespace fs = std::filesystem;
     fs::path dir =
         fs::temp_directory_path() / ("ww-crash-" + std::to_string(::getpid()) + "-" + std::to_string(sig));
+    std::error_code ec;
+    fs::remove_all(dir, ec);  // a report left by an earlier process with the same id is not this one's
     fs::create_directories(dir);
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
