@@ -30,6 +30,16 @@ constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 constexpr int kTile = 32;     // pixels on a side of the kept screen's tiles
 constexpr int kGapTiles = 6;  // clean tiles a box of changed ones runs over
 
+// A recorded triangle's first and last tile column and row, packed into one word; kNoTiles when the
+// triangle reaches no pixel.
+constexpr uint32_t kNoTiles = 0xffffffffu;
+struct TileSpan {
+    int x0, x1, y0, y1;
+    static TileSpan unpack(uint32_t t) {
+        return {int(t & 0xff), int(t >> 8 & 0xff), int(t >> 16 & 0xff), int(t >> 24)};
+    }
+};
+
 uint64_t mix(uint64_t h, uint64_t v) {
     h = (h ^ v) * 0x9E3779B97F4A7C15ull;
     return h ^ (h >> 29);
@@ -361,7 +371,7 @@ void Graphics::sumUpTiles() {
                         int(std::ceil(std::max({a.pos.y, b.pos.y, d.pos.y}))) + 2};
             px = cut(px, clip);
             if (px.empty()) {
-                triangleTiles_.push_back(0xffffffffu);
+                triangleTiles_.push_back(kNoTiles);
                 continue;
             }
             triangleTiles_.push_back(uint32_t(px.x0 / kTile) | uint32_t((px.x1 - 1) / kTile) << 8 |
@@ -486,9 +496,9 @@ void Graphics::replayBoxes() {
         const int* idx = &commandIndices_[c.firstIndex];
         for (size_t t = 0; t < triangles; ++t) {
             const uint32_t tiles = triangleTiles_[first + t];
-            if (tiles == 0xffffffffu) continue;
-            const int tx0 = int(tiles & 0xff), tx1 = int(tiles >> 8 & 0xff), ty0 = int(tiles >> 16 & 0xff),
-                      ty1 = int(tiles >> 24);
+            if (tiles == kNoTiles) continue;
+            const TileSpan span = TileSpan::unpack(tiles);
+            const int tx0 = span.x0, tx1 = span.x1, ty0 = span.y0, ty1 = span.y1;
             ++mark;
             auto add = [&](int k) {
                 if (k < 0 || boxMark_[size_t(k)] == mark) return;
@@ -577,9 +587,9 @@ void Graphics::replay(const PixelBox& box, bool whole) {
         const int* idx = &commandIndices_[c.firstIndex];
         for (size_t t = 0; t < triangles; ++t) {
             const uint32_t tiles = triangleTiles_[first + t];
-            if (tiles == 0xffffffffu) continue;
-            const int tx0 = int(tiles & 0xff), tx1 = int(tiles >> 8 & 0xff), ty0 = int(tiles >> 16 & 0xff),
-                      ty1 = int(tiles >> 24);
+            if (tiles == kNoTiles) continue;
+            const TileSpan span = TileSpan::unpack(tiles);
+            const int tx0 = span.x0, tx1 = span.x1, ty0 = span.y0, ty1 = span.y1;
             if (tx1 < bx0 || tx0 > bx1 || ty1 < by0 || ty0 > by1) continue;
             for (int k = 0; k < 3; ++k) {
                 replayIndices_.push_back(int(replayVertices_.size()));
