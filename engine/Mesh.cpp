@@ -62,6 +62,9 @@ struct MemoFace {
 
 struct FaceMemo {
     uint64_t cameraEpoch = 0;  // 0: never written
+    // The batch whose faces point into these vertices: a memo is read or written once a batch, so that
+    // what a face points at stays put until the batch is drawn.
+    uint64_t batch = 0;
     Mat4 modelView;
     float mirror = 1, bias = 0;
     int order = 0;
@@ -106,6 +109,7 @@ void WorldBatch::Begin(const Camera& camera, Vec2 outputSize) {
     faces_.clear();
     vertices_.clear();
     memo_ = nullptr;
+    ++batchNumber_;
     // Every memo was written under a camera: a change of it (or of the screen) makes them all stale.
     if (!sameBits(&view_, &lastView_, sizeof view_) || focalX_ != lastFocalX_ || focalY_ != lastFocalY_ ||
         near_ != lastNear_ || far_ != lastFar_ || output_ != lastOutput_) {
@@ -150,9 +154,13 @@ void WorldBatch::BeginObject(const Mat4& world, int sortOrder, float depthBias, 
     mirror_ = determinant3(world) < 0 ? -1.0f : 1.0f;
     order_ = sortOrder;
     bias_ = depthBias;
-    memo_ = memo;
     memoAt_ = 0;
+    // A shape drawn twice in one batch makes its faces afresh the second time: rewriting the memo would
+    // move what the first time's faces point at.
+    if (memo && memo->batch == batchNumber_) memo = nullptr;
+    memo_ = memo;
     if (!memo) return;
+    memo->batch = batchNumber_;
     memoReading_ = memo->cameraEpoch == cameraEpoch_ &&
                    sameBits(&memo->modelView, &modelView_, sizeof modelView_) &&
                    sameBits(&memo->mirror, &mirror_, sizeof mirror_) &&
@@ -199,11 +207,8 @@ void WorldBatch::AddFace(const Vec3* corners, const Vec2* uvs, int count, Color 
             (!uvs || sameBits(&memo->uvs[f.firstCorner], uvs, sizeof(Vec2) * size_t(count)))) {
             ++memoAt_;
             if (!f.kept) return;
-            Face face{f.depth,      order_, uint32_t(faces_.size()), texture, uint32_t(vertices_.size()),
-                      f.vertexCount};
-            vertices_.insert(vertices_.end(), memo->vertices.begin() + f.firstVertex,
-                             memo->vertices.begin() + f.firstVertex + f.vertexCount);
-            faces_.push_back(face);
+            faces_.push_back(
+                {f.depth, order_, uint32_t(faces_.size()), texture, f.firstVertex, f.vertexCount, memo});
             return;
         }
     }
@@ -226,12 +231,16 @@ void WorldBatch::AddFace(const Vec3* corners, const Vec2* uvs, int count, Color 
     const size_t before = faces_.size();
     f.kept = makeFace(corners, uvs, count, color, texture, twoSided, lit);
     if (f.kept && faces_.size() > before) {
-        const Face& made = faces_.back();
+        // The face's corners move into the memo, and the face points at them there.
+        Face& made = faces_.back();
         f.depth = made.depth;
         f.firstVertex = uint32_t(memo->vertices.size());
         f.vertexCount = made.count;
         memo->vertices.insert(memo->vertices.end(), vertices_.begin() + made.first,
                               vertices_.begin() + made.first + made.count);
+        vertices_.resize(made.first);
+        made.first = f.firstVertex;
+        made.memo = memo;
     } else {
         f.kept = false;
         f.firstVertex = uint32_t(memo->vertices.size());
@@ -307,6 +316,7 @@ bool WorldBatch::makeFace(const Vec3* corners, const Vec2* uvs, int count, Color
     face.texture = texture;
     face.first = uint32_t(vertices_.size());
     face.count = uint32_t(n);
+    face.memo = nullptr;
     const float halfW = output_.x * 0.5f, halfH = output_.y * 0.5f;
     for (int i = 0; i < n; ++i) {
         const Vec3& p = poly[i].p;
@@ -351,7 +361,8 @@ void WorldBatch::Prepare() {
     standing_.clear();
     for (const SortKey& k : sortKeys_) {
         const Face& f = faces_[k.seq];
-        (f.order < 0 ? ground_ : standing_).add(f.texture, &vertices_[f.first], f.count);
+        const Vertex* corners = (f.memo ? f.memo->vertices.data() : vertices_.data()) + f.first;
+        (f.order < 0 ? ground_ : standing_).add(f.texture, corners, f.count);
     }
 }
 

@@ -157,8 +157,9 @@ class WorldBatch {
         int order;
         uint32_t seq;
         TextureId texture;
-        uint32_t first;  // into vertices_
+        uint32_t first;  // into the vertices of memo, or into vertices_ when it has none
         uint32_t count;
+        const FaceMemo* memo;
     };
     struct Corner {
         Vec3 p;  // camera space
@@ -208,6 +209,7 @@ class WorldBatch {
     Vec2 lastOutput_;
     uint64_t cameraEpoch_ = 1;
     FaceMemo* memo_ = nullptr;
+    uint64_t batchNumber_ = 0;  // grows with each Begin
     bool memoReading_ = false;  // the memo still matches what came so far
     size_t memoAt_ = 0;
     Layer ground_, previousGround_, standing_, pictured_;
