@@ -343,9 +343,25 @@ void WorldBatch::Prepare() {
         sortKeys_.push_back({uint64_t(uint32_t(f.order) ^ 0x80000000u) << 32 | ~ascending, f.seq});
     }
     if (finite) {
-        std::sort(sortKeys_.begin(), sortKeys_.end(), [](const SortKey& a, const SortKey& b) {
-            return a.key != b.key ? a.key < b.key : a.seq < b.seq;
-        });
+        // The keys stand in the order the faces were made, so a stable sort on the key alone breaks ties
+        // by when the face was made: a byte at a time from the lowest, skipping the bytes all keys share.
+        size_t counts[8][256] = {};
+        for (const SortKey& k : sortKeys_)
+            for (int b = 0; b < 8; ++b) ++counts[b][(k.key >> (8 * b)) & 0xff];
+        sortScratch_.resize(sortKeys_.size());
+        for (int b = 0; b < 8; ++b) {
+            size_t* count = counts[b];
+            if (count[(sortKeys_.empty() ? 0 : sortKeys_[0].key >> (8 * b)) & 0xff] == sortKeys_.size())
+                continue;
+            size_t at = 0;
+            for (int d = 0; d < 256; ++d) {
+                const size_t n = count[d];
+                count[d] = at;
+                at += n;
+            }
+            for (const SortKey& k : sortKeys_) sortScratch_[count[(k.key >> (8 * b)) & 0xff]++] = k;
+            std::swap(sortKeys_, sortScratch_);
+        }
     } else {
         // A depth that is not a number has no place among the others: the plain comparison decides.
         std::vector<Face> sorted = faces_;

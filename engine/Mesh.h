@@ -202,7 +202,7 @@ class WorldBatch {
         uint64_t key;
         uint32_t seq;
     };
-    std::vector<SortKey> sortKeys_;
+    std::vector<SortKey> sortKeys_, sortScratch_;
     // The camera as the last frame had it, and a count of its changes.
     Mat4 lastView_;
     float lastFocalX_ = 0, lastFocalY_ = 0, lastNear_ = 0, lastFar_ = 0;

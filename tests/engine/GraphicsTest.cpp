@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "engine/Scene.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "tests/engine/TestPlatform.h"
 
 namespace {
 
@@ -160,6 +162,51 @@ TEST(WorldRender, NearerFacesPaintOverFartherOnes) {
     EXPECT_GT(centre.r, 100);
     EXPECT_EQ(centre.b, 0);
     EXPECT_GT(pixelAt(img.get(), 270, 400).b, 100);  // the blue box shows around the red one
+}
+
+// Faces are painted by sort order, then from far to near, and in the order they were made where both are
+// equal: many faces of few orders and few depths (negative ones and zero among them), checked against a
+// stable sort of the same faces.
+TEST(WorldRender, FacesPaintByOrderThenDepthThenAsMade) {
+    RenderFixture f;
+    eng::Camera* cam = f.camera({0, 0, 0}, {});
+    struct Recorder : test::NullRenderer {
+        std::vector<Color> colours;  // one per face, in painting order
+        void DrawTriangles(eng::TextureId, const eng::Vertex* v, int count, const int*, int) override {
+            for (int i = 0; i < count; i += 4) colours.push_back(v[i].color);
+        }
+    } out;
+    struct Made {
+        int order;
+        float depth;
+        Color colour;
+    };
+    std::vector<Made> made;
+    eng::WorldBatch batch;
+    batch.Begin(*cam, {540, 960});
+    // A square facing the camera five units ahead: its centre is exactly 5 away, so its depth is 5 less
+    // its bias, exactly.
+    const Vec3 square[4] = {{-0.5f, -0.5f, 5}, {-0.5f, 0.5f, 5}, {0.5f, 0.5f, 5}, {0.5f, -0.5f, 5}};
+    const int orders[] = {0, -100, 3, -1, 0, 70000, -70000};
+    uint32_t seed = 12345;
+    for (int i = 0; i < 600; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const int order = orders[(seed >> 8) % 7];
+        const float fractions[] = {0, 0.3f, 0.0001f};
+        const float bias = float(int((seed >> 16) % 17) - 4) + fractions[(seed >> 4) % 3];  // depths -7 to 9
+        const Color colour = Color::rgb(uint32_t(i) * 97u + 1u);
+        batch.BeginObject(eng::Mat4{}, order, bias);
+        batch.AddFace(square, nullptr, 4, colour, 0, true, false);
+        made.push_back({order, 5 - bias, colour});
+    }
+    batch.Prepare();
+    batch.DrawGround(out);
+    batch.DrawStanding(out);
+    std::stable_sort(made.begin(), made.end(), [](const Made& a, const Made& b) {
+        return a.order != b.order ? a.order < b.order : a.depth > b.depth;
+    });
+    ASSERT_EQ(out.colours.size(), made.size());
+    for (size_t i = 0; i < made.size(); ++i) ASSERT_EQ(out.colours[i], made[i].colour) << "face " << i;
 }
 
 TEST(WorldRender, FloorPassingUnderTheCameraIsClippedNotDropped) {
