@@ -194,6 +194,7 @@ void GameObject::SetActive(bool on) {
     if (activeSelf_ == on || destroyed_) return;
     bool parentActive = !parent_ || parent_->activeInHierarchy();
     activeSelf_ = on;
+    scene_.activityChanged();
     scene_.changed(*this);
     if (!parentActive) return;
     if (on)
@@ -221,6 +222,7 @@ void GameObject::detachFromParent() {
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == this; });
     if (it != list.end()) list.erase(it);
     parent_ = nullptr;
+    scene_.activityChanged();
 }
 
 void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
@@ -233,6 +235,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
     auto self = shared_from_this();
     detachFromParent();
     parent_ = newParent;
+    scene_.activityChanged();
     (newParent ? newParent->children_ : scene_.roots_).push_back(self);
     if (newParent && interfaceBelow_ > 0) newParent->countInterface(int64_t(interfaceBelow_));
     transform_.touch();

@@ -172,18 +172,44 @@ void Scene::registerComponent(Component* c) {
 }
 
 void Scene::wake(GameObject& obj) {
+    wake(obj, false, activityStamp_ - 1);
+}
+
+// Whether the object is still active in the hierarchy is asked before every hook, since a hook may turn
+// anything off. Walking up the tree each time is what a car's hundred parts cost most, so the answer is
+// kept with the stamp it was learnt at and walked for again only once something turned on or off or moved;
+// a child learns its own from its parent's while nothing has.
+void Scene::wake(GameObject& obj, bool parentChainActive, uint64_t parentSeenAt) {
     if (obj.isDestroyed() || !obj.activeSelf()) return;
+    uint64_t seenAt = parentSeenAt;
+    bool chainActive = parentChainActive;  // this object and every one above it active by themselves
+    auto live = [&] {
+        if (seenAt != activityStamp_) {
+            seenAt = activityStamp_;
+            chainActive = true;
+            for (const GameObject* o = &obj; o; o = o->parent_)
+                if (!o->activeSelf_) {
+                    chainActive = false;
+                    break;
+                }
+        }
+        return chainActive && !obj.destroyed_;
+    };
     forEachComponentOf(obj, [&](Component& c) {
-        if (c.destroyed_ || !obj.activeInHierarchy()) return;
+        if (c.destroyed_ || !live()) return;
         if (!c.awoken_) {
             c.awoken_ = true;
             guarded([&] { c.Awake(); });
         }
-        if (c.enabled_ && !c.destroyed_ && !c.enabledCalled_ && obj.activeInHierarchy()) enableComponent(c);
+        if (c.enabled_ && !c.destroyed_ && !c.enabledCalled_ && live()) enableComponent(c);
     });
     Snapshot<GameObject> children(objectStack_, obj.children_);
-    for (size_t i = 0; i < children.size(); ++i)
-        if (children[i].activeSelf()) wake(children[i]);
+    for (size_t i = 0; i < children.size(); ++i) {
+        GameObject& child = children[i];
+        if (!child.activeSelf()) continue;
+        live();  // brings chainActive up to date for the child
+        wake(child, chainActive && child.activeSelf_, seenAt);
+    }
 }
 
 void Scene::activate(GameObject& obj) {
@@ -194,8 +220,22 @@ void Scene::activate(GameObject& obj) {
     wake(obj);
 }
 
+// Below an object that was off by itself before the walk began nothing is enabled and no routine runs,
+// so the walk passes over it (a car's other paint shells and unfitted parts) as long as nothing turned on
+// or off since; a hook that does so makes the rest of the walk visit everything.
+template <class F>
+void Scene::forEachLiveInTree(GameObject& obj, uint64_t since, F&& f) {
+    f(obj);
+    Snapshot<GameObject> children(objectStack_, obj.children_);
+    for (size_t i = 0; i < children.size(); ++i) {
+        GameObject& child = children[i];
+        if (!child.activeSelf_ && activityStamp_ == since) continue;
+        forEachLiveInTree(child, since, f);
+    }
+}
+
 void Scene::deactivate(GameObject& obj) {
-    forEachInTree(obj, [&](GameObject& o) {
+    forEachLiveInTree(obj, activityStamp_, [&](GameObject& o) {
         forEachComponentOf(o, [&](Component& c) {
             disableComponent(c);
             stopRoutines(c, {}, true);
@@ -335,11 +375,13 @@ void Scene::destroyComponentNow(Component& c) {
 void Scene::destroyNow(GameObject& obj) {
     if (obj.destroyed_) return;
     auto keep = obj.selfShared();
-    forEachInTree(obj,
-                  [&](GameObject& o) { forEachComponentOf(o, [&](Component& c) { disableComponent(c); }); });
+    forEachLiveInTree(obj, activityStamp_, [&](GameObject& o) {
+        forEachComponentOf(o, [&](Component& c) { disableComponent(c); });
+    });
     forEachInTree(obj, [&](GameObject& o) {
         forEachComponentOf(o, [&](Component& c) { destroyComponentNow(c); });
         o.destroyed_ = true;
+        activityChanged();
     });
     obj.detachFromParent();
     structureChanged();

@@ -164,10 +164,15 @@ class Scene {
     void forEachComponentOf(GameObject& obj, F&& f);
     template <class F>
     void forEachInTree(GameObject& obj, F&& f);
+    template <class F>
+    void forEachLiveInTree(GameObject& obj, uint64_t since, F&& f);
 
     void endBuild();
     void registerComponent(Component* c);
     void wake(GameObject& obj);  // creation and enable hooks for an object that became active
+    void wake(GameObject& obj, bool parentChainActive, uint64_t parentSeenAt);
+    // Something turned on or off, moved in the tree or went (what activeInHierarchy reads).
+    void activityChanged() { ++activityStamp_; }
     void activate(GameObject& obj);
     void deactivate(GameObject& obj);
     void enableComponent(Component& c);
@@ -219,6 +224,9 @@ class Scene {
     int routinePassDepth_ = 0;
     RoutineSlot* stepping_ = nullptr;  // the routine whose step runs now (innermost)
     size_t objectCount_ = 0;
+    // Moves on whenever an object's activeInHierarchy may have changed: a walk that saw it unmoved since
+    // it looked knows nothing turned on or off meanwhile.
+    uint64_t activityStamp_ = 0;
     bool componentsDirty_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Object.h"
@@ -80,6 +81,92 @@ TEST(SceneLifecycle, DestroyIsDeferredToTheEndOfTheFrameAndRefsReadAsGone) {
     EXPECT_EQ(log.back(), "OnDestroy");
     EXPECT_EQ(f.scene().Find("doomed"), nullptr);
     EXPECT_EQ(f.scene().componentCount(), 0u);
+}
+
+// Walks over a tree skip what was off before they began, and look again whenever a hook turns something on
+// or off on the way: a part a hook turns off before the walk reaches it is still disabled in its turn (and
+// before anything is destroyed), and a hook that turns its own object off stops the rest of it waking.
+struct Switch : eng::Component {
+    std::vector<std::string>* log = nullptr;
+    std::string tag;
+    eng::GameObject* offOnEnable = nullptr;
+    eng::GameObject* offOnDisable = nullptr;
+    void note(const char* hook) { log->push_back(tag + ":" + hook); }
+    void OnEnable() override {
+        note("OnEnable");
+        if (auto* o = std::exchange(offOnEnable, nullptr)) o->SetActive(false);
+    }
+    void OnDisable() override {
+        note("OnDisable");
+        if (auto* o = std::exchange(offOnDisable, nullptr)) o->SetActive(false);
+    }
+    void OnDestroy() override { note("OnDestroy"); }
+};
+
+TEST(SceneLifecycle, TreeWalksFollowPartsTurnedOffByHooksOnTheWay) {
+    std::vector<std::string> log;  // outlives the fixture: hooks still write to it at shutdown
+    EngineFixture f;
+    // car: a (hooks), spare (off from the start), b, with b's child b1
+    struct Car {
+        eng::GameObject* root;
+        Switch *a, *spare, *b, *b1;
+    };
+    auto make = [&](bool awake) {
+        eng::Scene::BuildScope scope(f.scene());
+        Car c;
+        c.root = f.scene().CreateObject("car");
+        if (!awake) c.root->SetActive(false);
+        auto add = [&](eng::GameObject& parent, const char* tag) {
+            auto* s = f.scene().CreateObject(tag, &parent)->AddComponent<Switch>();
+            s->log = &log;
+            s->tag = tag;
+            return s;
+        };
+        c.a = add(*c.root, "a");
+        c.spare = add(*c.root, "spare");
+        c.spare->gameObject().SetActive(false);
+        c.b = add(*c.root, "b");
+        c.b1 = add(c.b->gameObject(), "b1");
+        return c;
+    };
+    using Log = std::vector<std::string>;
+
+    Car c = make(true);
+    EXPECT_EQ(log, (Log{"a:OnEnable", "b:OnEnable", "b1:OnEnable"}));
+    log.clear();
+    c.a->offOnDisable = &c.b->gameObject();
+    c.root->SetActive(false);
+    EXPECT_EQ(log, (Log{"a:OnDisable", "b:OnDisable", "b1:OnDisable"}));
+    EXPECT_FALSE(c.b1->isActiveAndEnabled());
+
+    log.clear();
+    c.b->gameObject().SetActive(true);
+    c.root->SetActive(true);
+    c.a->offOnDisable = &c.b->gameObject();
+    eng::Destroy(c.root);
+    f.frames(1);
+    EXPECT_EQ(log, (Log{"a:OnEnable", "b:OnEnable", "b1:OnEnable", "a:OnDisable", "b:OnDisable",
+                        "b1:OnDisable", "a:OnDestroy", "b:OnDestroy", "b1:OnDestroy"}));
+
+    // Waking: a turns b off before b's turn, then a second car's a turns its own car off mid-wake.
+    log.clear();
+    c = make(false);
+    c.a->offOnEnable = &c.b->gameObject();
+    c.root->SetActive(true);
+    EXPECT_EQ(log, (Log{"a:OnEnable"}));
+    EXPECT_FALSE(c.b1->isActiveAndEnabled());
+    log.clear();
+    Car d = make(false);
+    auto* second = d.a->gameObject().AddComponent<Switch>();
+    second->log = &log;
+    second->tag = "a2";
+    d.a->offOnEnable = d.root;
+    d.root->SetActive(true);
+    EXPECT_EQ(log, (Log{"a:OnEnable", "a:OnDisable"}));
+    EXPECT_FALSE(second->isActiveAndEnabled());
+    d.root->SetActive(true);
+    EXPECT_EQ(log,
+              (Log{"a:OnEnable", "a:OnDisable", "a:OnEnable", "a2:OnEnable", "b:OnEnable", "b1:OnEnable"}));
 }
 
 TEST(SceneLifecycle, FixedStepsFollowGameTime) {
