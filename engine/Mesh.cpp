@@ -106,6 +106,7 @@ void WorldBatch::Begin(const Camera& camera, Vec2 outputSize) {
     near_ = std::max(camera.nearClip, 1e-4f);
     far_ = std::max(camera.farClip, near_ * 2.0f);
     output_ = outputSize;
+    shownValid_ = false;
     faces_.clear();
     vertices_.clear();
     memo_ = nullptr;
@@ -134,6 +135,9 @@ void WorldBatch::Reset() {
 bool WorldBatch::MayShow(const Mat4& world, float radius) const {
     if (radius < 0) return true;
     const Mat4 mv = view_ * world;
+    shownWorld_ = world;
+    shownModelView_ = mv;
+    shownValid_ = true;
     const Vec3 c = mv.transformPoint({0, 0, 0});
     // The longest of the matrix's axes bounds how far a local point can be carried from the centre.
     float scale = 0;
@@ -150,7 +154,8 @@ bool WorldBatch::MayShow(const Mat4& world, float radius) const {
 }
 
 void WorldBatch::BeginObject(const Mat4& world, int sortOrder, float depthBias, FaceMemo* memo) {
-    modelView_ = view_ * world;
+    modelView_ =
+        shownValid_ && sameBits(&shownWorld_, &world, sizeof world) ? shownModelView_ : view_ * world;
     mirror_ = determinant3(world) < 0 ? -1.0f : 1.0f;
     order_ = sortOrder;
     bias_ = depthBias;

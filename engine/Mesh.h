@@ -190,6 +190,10 @@ class WorldBatch {
 
     Mat4 view_;
     Mat4 modelView_;
+    // The last world matrix MayShow was asked about and what it came to under the view, which BeginObject
+    // then need not work out again.
+    mutable Mat4 shownWorld_, shownModelView_;
+    mutable bool shownValid_ = false;
     Vec3 lightCam_;  // towards the light, camera space
     float focalX_ = 1, focalY_ = 1, near_ = 0.3f, far_ = 1000.0f;
     Vec2 output_;
