@@ -435,6 +435,16 @@ size_t Scene::routineCount() const {
     return n;
 }
 
+std::unique_ptr<RoutineSlot> Scene::takeSlot() {
+    if (spareSlots_.empty()) return std::make_unique<RoutineSlot>();
+    std::unique_ptr<RoutineSlot> slot = std::move(spareSlots_.back());
+    spareSlots_.pop_back();
+    std::string keep = std::move(slot->name);
+    *slot = RoutineSlot{};
+    slot->name = std::move(keep);
+    return slot;
+}
+
 uint64_t Scene::startRoutine(Component& owner, Routine routine, std::string_view name) {
     if (!routine.valid()) return 0;
     if (owner.destroyed_ || !owner.gameObject().activeInHierarchy()) {
@@ -442,16 +452,7 @@ uint64_t Scene::startRoutine(Component& owner, Routine routine, std::string_view
                    owner.gameObject().name());
         return 0;
     }
-    std::unique_ptr<RoutineSlot> slot;
-    if (spareSlots_.empty()) {
-        slot = std::make_unique<RoutineSlot>();
-    } else {
-        slot = std::move(spareSlots_.back());
-        spareSlots_.pop_back();
-        std::string keep = std::move(slot->name);
-        *slot = RoutineSlot{};
-        slot->name = std::move(keep);
-    }
+    std::unique_ptr<RoutineSlot> slot = takeSlot();
     RoutineSlot* s = slot.get();
     s->id = ++nextRoutineId_;
     s->owner = &owner;
@@ -554,16 +555,7 @@ bool Scene::restartRunning(Component& owner, std::string_view name) {
         killSlot(*other);
         if (self->stopped) return false;  // a destructor stopped it meanwhile: nothing to carry on
     }
-    std::unique_ptr<RoutineSlot> left;
-    if (spareSlots_.empty()) {
-        left = std::make_unique<RoutineSlot>();
-    } else {
-        left = std::move(spareSlots_.back());
-        spareSlots_.pop_back();
-        std::string keep = std::move(left->name);
-        *left = RoutineSlot{};
-        left->name = std::move(keep);
-    }
+    std::unique_ptr<RoutineSlot> left = takeSlot();
     left->stopped = true;
     left->index = self->index;
     ++finishedSlots_;

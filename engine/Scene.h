@@ -190,6 +190,8 @@ class Scene {
     void stopRoutineId(Component& owner, uint64_t id);
     bool routineRunning(const Component& owner, std::string_view name) const;
     void killSlot(RoutineSlot& slot);
+    // A fresh slot: a finished one reused (keeping its name's room) when there is one.
+    std::unique_ptr<RoutineSlot> takeSlot();
     void sweepRoutines();
 
     Engine& engine_;
