@@ -91,7 +91,9 @@ void RollingAlertScript::OnOpen(UIType _type, std::any userData) {
 
 void RollingAlertScript::OnClose() {
     // A spin cut short by the close still lands: its prize is already granted and its notice tells of it.
+    closing_ = true;
     if (RotatePointer* p = mRotatePointer.get()) p->FinishNow();
+    closing_ = false;
     SlidingWindow::OnClose();
 }
 
@@ -185,7 +187,10 @@ void RollingAlertScript::showAlert() {
     const std::string message = NoticeText(type, count);
     // A prize is good news, not a failure: it goes to the log as information.
     eng::log::info(message);
-    if (UIManager* ui = UIManager::Instance()) ui->ShowNotice(message);
+    // Over the wheel while it is on screen; a wheel closed or on its way out tells it in the usual place.
+    const eng::RectTransform* place =
+        isOpen() && !isClosing() && !closing_ ? prizeNoticePlace.get() : nullptr;
+    if (UIManager* ui = UIManager::Instance()) ui->ShowNotice(message, place);
 }
 
 void RollingAlertScript::AdSkip() {

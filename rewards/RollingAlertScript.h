@@ -60,6 +60,9 @@ class RollingAlertScript : public SlidingWindow {
     eng::Ref<eng::Text> sureCaption;
     eng::Ref<eng::GameObject> sureVideoIcon;
     eng::Ref<eng::Button> closeButton;
+    // Where the prize's notice shows while the wheel is on screen: on the rim opposite the pointer, so the
+    // segment the wheel rests on stays in view.
+    eng::Ref<eng::RectTransform> prizeNoticePlace;
 
     // The prize of draw r (1..100) with the base coin amount `base`.
     static WheelPrize PrizeFor(int r, const BigInt& base);
@@ -98,4 +101,5 @@ class RollingAlertScript : public SlidingWindow {
     bool advertPending_ = false;  // a paid spin asked for an advert and has heard no outcome yet
     bool paidLook_ = false;       // what the caption shows now
     bool captionSet_ = false;
+    bool closing_ = false;  // in OnClose: the panel has already slid away
 };

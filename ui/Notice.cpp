@@ -13,7 +13,8 @@ constexpr float kSlideSeconds = 0.5f;
 constexpr float kRise = 40.0f;  // reference pixels a notice rises while it comes and goes
 }  // namespace
 
-void Notice::Show(const std::string& str, float duration, std::function<void()> callBack) {
+void Notice::Show(const std::string& str, float duration, std::function<void()> callBack,
+                  const eng::RectTransform* over) {
     if (!item) {
         eng::log::error("notice without an item template: " + str);
         return;
@@ -27,6 +28,7 @@ void Notice::Show(const std::string& str, float duration, std::function<void()> 
 
     // It rises into place and, at the end of its time, rises on and fades out; gone exactly on time.
     if (auto* rt = go->GetComponent<eng::RectTransform>()) {
+        if (over) placeOver(*rt, *over);
         eng::Ref<eng::RectTransform> r(rt);
         auto get = [r] { return r ? r->anchoredPosition : eng::Vec2{}; };
         auto set = [r](eng::Vec2 v) {
@@ -60,6 +62,18 @@ void Notice::Show(const std::string& str, float duration, std::function<void()> 
     NoticeItem n{duration, std::move(callBack), go};
     StartCoroutine(CountDown(std::move(n)), "CountDown");
     showNewestOnly();
+}
+
+void Notice::placeOver(eng::RectTransform& noticeRect, const eng::RectTransform& over) const {
+    const auto* layer = gameObject().GetComponent<eng::RectTransform>();
+    if (!layer) return;
+    const eng::UIFrame target = over.frame();
+    const eng::Vec2 centre = target.apply(target.size * 0.5f);
+    const eng::UIFrame parent = layer->frame();
+    eng::Vec2 local;
+    if (!parent.toLocal(centre, local)) return;
+    // The notice is anchored at the layer's middle: its rest is the offset of that point from there.
+    noticeRect.anchoredPosition = local - parent.size * 0.5f;
 }
 
 eng::Routine Notice::CountDown(NoticeItem noticeItem) {

@@ -10,6 +10,10 @@
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 
+namespace eng {
+class RectTransform;
+}
+
 class Notice : public eng::Component {
   public:
     // One notice; its child at index 1 carries the text label. Set in the scene.
@@ -22,12 +26,16 @@ class Notice : public eng::Component {
     };
 
     // Shows str for `duration` seconds of game time, then calls callBack (if set) and removes the notice.
-    void Show(const std::string& str, float duration, std::function<void()> callBack);
+    // Over `over` (centred on it) instead of the usual place: for a window whose news would otherwise hide
+    // what it is about (the wheel's prize notice over its winning segment).
+    void Show(const std::string& str, float duration, std::function<void()> callBack,
+              const eng::RectTransform* over = nullptr);
 
     // Notices on screen now.
     size_t count() const;
 
   private:
     eng::Routine CountDown(NoticeItem noticeItem);
+    void placeOver(eng::RectTransform& noticeRect, const eng::RectTransform& over) const;
     void showNewestOnly();
 };

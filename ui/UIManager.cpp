@@ -205,13 +205,13 @@ bool UIManager::IsPointerOverUI(eng::Vec2 screenPosition) {
     return engine().ui().IsPointerOverUI(screenPosition);
 }
 
-void UIManager::ShowNotice(const std::string& text) {
+void UIManager::ShowNotice(const std::string& text, const eng::RectTransform* over) {
     Notice* n = noticeSrc.get();
     if (!n) {
         eng::log::error("notice missing: " + text);
         return;
     }
-    n->Show(text, kNoticeSeconds, nullptr);
+    n->Show(text, kNoticeSeconds, nullptr, over);
 }
 
 LocalDateTime UIManager::LocalNow() {

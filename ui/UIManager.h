@@ -110,8 +110,8 @@ class UIManager : public SingleBehaviour<UIManager> {
     void NormalizeUI(eng::Transform& tran);
     // True when an interface element that takes pointer input lies under the screen point.
     bool IsPointerOverUI(eng::Vec2 screenPosition);
-    // A notice for two seconds, without a callback.
-    void ShowNotice(const std::string& text);
+    // A notice for two seconds, without a callback; centred on `over` when given, else in the usual place.
+    void ShowNotice(const std::string& text, const eng::RectTransform* over = nullptr);
 
     // Number, clock and date texts (see ui/Formatting.h).
     static std::string GetItemNumShowStr(const BigInt& amount) {

@@ -23,6 +23,8 @@
 #include "services/RewardedVideo.h"
 #include "tests/rewards/RewardTestRig.h"
 #include "ui/Formatting.h"
+#include "ui/MessageTemplates.h"
+#include "ui/Notice.h"
 #include "ui/TemplateKit.h"
 
 namespace {
@@ -343,6 +345,58 @@ TEST(LuckyWheel, ClosingMidSpinLandsThePrizeAndTellsOfIt) {
     // Reopened, it starts at rest on the 100-diamond segment again.
     f.show(UIType::RollingAlert);
     EXPECT_EQ(w->RollingImg->transform().localEulerAngles().z, 30.0f);
+}
+
+// The prize notice is news about the segment under the pointer: while the wheel is on screen it shows on
+// the wheel's far side, not over that segment; a wheel closed mid-spin tells it in the usual place.
+TEST(LuckyWheel, ThePrizeNoticeLeavesTheWinningSegmentInView) {
+    Daily f;
+    Notice* notices = CreateNoticeLayer(*f.canvas);
+    f.manager->noticeSrc = notices;
+    ASSERT_TRUE(f.tablesIn());
+    auto noticeRect = [&]() -> eng::Rect {
+        for (auto& c : notices->gameObject().children())
+            if (c->activeSelf() && !c->isDestroyPending()) return eng::RectTransform::Of(*c).screenRect();
+        return {};
+    };
+    auto overlaps = [](const eng::Rect& a, const eng::Rect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+
+    f.show(UIType::RollingAlert);
+    RollingAlertScript* w = f.wheel();
+    f.tap(f.find(w, "sureButton"));
+    ASSERT_TRUE(f.rested());
+    f.until([] { return false; }, 40);  // the notice has risen into place
+    ASSERT_EQ(notices->count(), 1u);
+    const eng::Rect shown = noticeRect();
+    const float turn = w->RollingImg->transform().localEulerAngles().z;
+    eng::GameObject* top = nullptr;
+    for (int k = 0; k < RollingAlertScript::kSegments; ++k) {
+        eng::GameObject* seg = f.find(w, ("Segment" + std::to_string(k)).c_str());
+        const float up = wrap360(seg->transform().localEulerAngles().z + turn);
+        if (up < 0.01f || up > 359.99f) top = seg;
+    }
+    ASSERT_NE(top, nullptr);
+    for (const char* part : {"Icon", "Amount"})
+        EXPECT_FALSE(overlaps(shown, eng::RectTransform::Of(*top->FindDeep(part)).screenRect())) << part;
+    EXPECT_FALSE(overlaps(shown, eng::RectTransform::Of(*f.find(w, "Pointer")).screenRect()));
+    EXPECT_FALSE(overlaps(shown, eng::RectTransform::Of(*f.find(w, "sureButton")).screenRect()));
+    const eng::Rect panel = w->BgView->screenRect();
+    EXPECT_TRUE(shown.x >= panel.x && shown.x + shown.w <= panel.x + panel.w);
+
+    // Closed mid-spin: the notice comes after the panel has gone, where notices always show.
+    f.until([&] { return notices->count() == 0; }, 200);
+    f.setNow(when(2026, 12, 23, 10));
+    f.tap(f.find(w, "sureButton"));
+    ASSERT_TRUE(w->mRotatePointer->isTurning());
+    f.tap(f.find(w, "closeButton"));
+    ASSERT_TRUE(f.until([&] { return !f.open(UIType::RollingAlert); }, 60));
+    f.until([] { return false; }, 40);
+    ASSERT_EQ(notices->count(), 1u);
+    const eng::Rect usual = eng::RectTransform::Of(notices->gameObject()).screenRect();
+    const eng::Rect later = noticeRect();
+    EXPECT_NEAR(later.y + later.h / 2, usual.y + usual.h / 2, 1.0f);
 }
 
 TEST(SignIn, AClaimGrantsTheDayMarksItAndLocksBothButtonsUntilTomorrow) {
