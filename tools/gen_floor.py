@@ -150,6 +150,9 @@ def decorations():
         decals.append(decal((x, z), (w, d), "#3f7a1f", order=-130))
     decals.append(decal((0, 0), (90, 110), "#7fae5a", order=-120, sprite="Images/floor/grass"))
     decals.append(decal((-0.5, 0.5), (21.0, 58.0), "#d9d6cf", order=-100, sprite="Images/floor/concrete"))
+    # The two long roads, each from its left end to its right end (x): the entrance road across the whole
+    # top, the bottom road from the lower bays' mouths to off the floor on the right.
+    roads = ((ENTRY_Z, -(OFF_RIGHT + 2), OFF_RIGHT + 2), (BOTTOM_Z, -6.2, OFF_RIGHT + 4))
     decals.append(decal((0, ENTRY_Z), (2 * OFF_RIGHT + 4, 3.0), ASPHALT, order=-95))
     decals.append(decal((SIDE_X, (ENTRY_Z + DRIVE_LOW_Z) / 2), (3.0, ENTRY_Z - DRIVE_LOW_Z + 3.0), ASPHALT,
                         order=-95))
@@ -162,9 +165,10 @@ def decorations():
     while x < OFF_RIGHT + 3:
         decals.append(decal((x, 0), (1.0, 0.12), LINE, order=-60))
         x += 2.0
-    for z in (ENTRY_Z, BOTTOM_Z):
+    # Edge lines along each road, as long as its asphalt (not on over the grass past its end).
+    for z, left, right in roads:
         for off in (-1.4, 1.4):
-            decals.append(decal((0, z + off), (2 * OFF_RIGHT + 4, 0.1), LINE, order=-60))
+            decals.append(decal(((left + right) / 2, z + off), (right - left, 0.1), LINE, order=-60))
     arrow = "Images/floor/arrow"
     for ax in (-12.5, -9.5):
         decals.append(decal((ax, ENTRY_Z), (1.0, 1.5), LINE, yaw=90, sprite=arrow, order=-55))

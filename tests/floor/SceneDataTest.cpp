@@ -2,6 +2,7 @@
 // routes, the camera frames the station, and the built floor is wired the way the floor components expect.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -162,6 +163,40 @@ TEST(SceneData, RejectsDamagedText) {
     ASSERT_NE(pos, std::string::npos);
     text.replace(pos, 6, "\"bayz\"");
     EXPECT_FALSE(ParseFloorData(text));
+}
+
+// White road markings are painted on asphalt or on the station's concrete, never on over the grass.
+TEST(SceneData, RoadMarkingsStayOnTheRoadsAndTheSlab) {
+    struct Area {
+        float x0, x1, z0, z1;
+    };
+    std::vector<Area> paved;
+    auto areaOf = [](const FloorDecalData& d) {
+        return Area{d.position.x - d.size.x / 2, d.position.x + d.size.x / 2, d.position.z - d.size.y / 2,
+                    d.position.z + d.size.y / 2};
+    };
+    auto isColour = [](const eng::Color& c, uint32_t rgb) {
+        const eng::Color want = eng::Color::rgb(rgb);
+        return std::abs(c.r - want.r) < 0.01f && std::abs(c.g - want.g) < 0.01f &&
+               std::abs(c.b - want.b) < 0.01f;
+    };
+    for (const FloorDecalData& d : Shipped().decals)
+        if (d.yaw == 0 &&
+            ((d.sprite.empty() && isColour(d.color, 0x3a3f47)) || d.sprite == "Images/floor/concrete"))
+            paved.push_back(areaOf(d));
+    ASSERT_GE(paved.size(), 5u);
+    int lines = 0;
+    for (const FloorDecalData& d : Shipped().decals) {
+        if (!d.sprite.empty() || d.yaw != 0 || !isColour(d.color, 0xf2f2ea)) continue;
+        ++lines;
+        const Area a = areaOf(d);
+        const bool onPaving = std::any_of(paved.begin(), paved.end(), [&](const Area& p) {
+            return a.x0 >= p.x0 - 1e-3f && a.x1 <= p.x1 + 1e-3f && a.z0 >= p.z0 - 1e-3f &&
+                   a.z1 <= p.z1 + 1e-3f;
+        });
+        EXPECT_TRUE(onPaving) << "line at x " << a.x0 << ".." << a.x1 << ", z " << a.z0 << ".." << a.z1;
+    }
+    EXPECT_GT(lines, 20);
 }
 
 TEST(SceneData, CameraFramesTheStationInPortraitAndWide) {
