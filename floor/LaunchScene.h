@@ -30,6 +30,8 @@ class lunchImage : public eng::Component {
 
 // The splash art's resource path.
 inline constexpr const char* kLaunchArtPath = "Images/launch/splash";
+// Its sky and road, to go on beside it on a wide window.
+inline constexpr const char* kLaunchSidePath = "Images/launch/splash_side";
 inline constexpr uint32_t kLaunchSkyTop = 0x1d3557;  // the art's sky at its top edge
 
 // Builds the launch scene: a canvas with the splash art, the game's title over it, and lunchImage.

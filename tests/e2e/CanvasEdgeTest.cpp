@@ -98,4 +98,28 @@ TEST(CanvasEdge, TheClosedSettingsDrawerBesideTheCanvasNeitherShowsNorTogglesMus
     EXPECT_EQ(events.find("_music"), std::string::npos) << events;
 }
 
+// The splash's sky and road go on beside its 9:16 art to the window's edges: each row of the bands has the
+// colour of the art's edge on that row, at the sky's top, low in the sky and on the road.
+TEST(CanvasEdge, OnAWideWindowTheSplashsSkyAndRoadReachTheWindowsEdges) {
+    TempDir d;
+    for (const char* size : {"1920x1080", "2400x1080"}) {
+        SCOPED_TRACE(size);
+        RunResult r = run(std::string("--headless --frames 2 --window ") + size + " --data-dir " +
+                          d / "data" + " --screenshot " + d / "splash.png");
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const int width = std::stoi(size);
+        const int artLeft = (width - 1080 * 9 / 16) / 2;
+        for (int y : {4, 600, 960}) {
+            SCOPED_TRACE(y);
+            const std::vector<Rgb> p =
+                pixelsOf(d / "splash.png", {{artLeft + 4, y}, {2, y}, {artLeft / 2, y}, {width - 3, y}});
+            for (size_t i = 1; i < p.size(); ++i)
+                EXPECT_LE(std::abs(p[i].r - p[0].r) + std::abs(p[i].g - p[0].g) + std::abs(p[i].b - p[0].b),
+                          12)
+                    << i << ": " << p[i].r << "," << p[i].g << "," << p[i].b << " beside " << p[0].r << ","
+                    << p[0].g << "," << p[0].b;
+        }
+    }
+}
+
 }  // namespace
