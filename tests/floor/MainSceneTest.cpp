@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -186,9 +187,11 @@ TEST(LaunchScene, SwitchesOnTheFirstFrameMoreThanTheSplashTimeInASecondOnAScreen
 }
 
 // The art is drawn 9:16: a taller window shows it whole at that shape (not stretched), at the bottom, and
-// its sky above it to the top.
+// its sky above it to the top; a wider one shows its sky and road beside it to the window's edges, drawing
+// only the pieces of them that are in the window.
 TEST(LaunchScene, TheSplashArtKeepsItsShapeOnEveryWindow) {
-    for (eng::Vec2 output : {eng::Vec2{540, 960}, eng::Vec2{720, 1600}, eng::Vec2{1280, 720}}) {
+    for (eng::Vec2 output :
+         {eng::Vec2{540, 960}, eng::Vec2{720, 1600}, eng::Vec2{1280, 720}, eng::Vec2{2400, 1080}}) {
         SCOPED_TRACE(std::to_string(int(output.y)));
         test::EngineFixture f;
         f.platform.nullRenderer().output = output;
@@ -201,7 +204,29 @@ TEST(LaunchScene, TheSplashArtKeepsItsShapeOnEveryWindow) {
         eng::GameObject* skyObject = f.scene().Find("LaunchCanvas/sky");
         ASSERT_NE(skyObject, nullptr);
         const eng::Rect sky = eng::RectTransform::Of(*skyObject).screenRect();
-        EXPECT_NEAR(sky.y + sky.h, output.y, 1);
+        EXPECT_GE(sky.y + sky.h, output.y);
+        EXPECT_LE(sky.x, 0);
+        EXPECT_GE(sky.x + sky.w, output.x);
+
+        f.frames(1);
+        float left = art.x, right = art.x + art.w;
+        int shown = 0;
+        for (auto& child : f.scene().Find("LaunchCanvas")->children()) {
+            if (child->name().rfind("side", 0) != 0 || !child->activeSelf()) continue;
+            ++shown;
+            const eng::Rect piece = eng::RectTransform::Of(*child).screenRect();
+            EXPECT_NEAR(piece.y, art.y, 1);
+            EXPECT_NEAR(piece.h, art.h, 1);
+            EXPECT_LT(piece.x, output.x);  // some of it in the window
+            EXPECT_GT(piece.x + piece.w, 0);
+            left = std::min(left, piece.x);
+            right = std::max(right, piece.x + piece.w);
+        }
+        EXPECT_LE(left, 0);
+        EXPECT_GE(right, output.x);
+        if (art.w >= output.x - 1) {
+            EXPECT_EQ(shown, 0);
+        }
     }
 }
 
