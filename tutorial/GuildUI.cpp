@@ -6,6 +6,7 @@
 #include "core/GameManager.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -225,6 +226,7 @@ void GuildUI::changeState() {
             if (auto* a = AddtionRect.get())
                 if (auto* icon = a->gameObject().GetComponent<AddtionsScript>())
                     icon->setBtnType(DoubleIncomeType::speed);
+            hideFloorOffer();
             pointAt(AddtionRect.get(), true);
             frameControl(AddtionRect.get(), true);
             setCaption(_currentStep);
@@ -321,6 +323,16 @@ void GuildUI::RectButtonEvent() {
         case Step::close:
             break;
     }
+}
+
+void GuildUI::hideFloorOffer() {
+    // The guide offers its own buff here: an offer icon the floor put up before the guide came would show
+    // beside it, and the guide's running buff's badge would then sit on top of it, where it stands. It goes
+    // unanswered; the floor's timer counts it as let go when its time is up.
+    const eng::GameObject* own = AddtionRect ? &AddtionRect->gameObject() : nullptr;
+    for (AddtionsScript* offer : scene().FindComponents<AddtionsScript>())
+        if (eng::GameObject& icon = offer->gameObject(); &icon != own && icon.activeSelf())
+            icon.SetActive(false);
 }
 
 void GuildUI::FixedUpdate() {

@@ -112,6 +112,8 @@ class GuildUI : public UIBase {
 
   private:
     void buildLevelUpView();
+    // Takes down the floor's own buff offer while the guide offers its buff.
+    void hideFloorOffer();
     // The highlight (and the button, when it follows) over a control of the interface.
     void frameControl(const eng::RectTransform* target, bool buttonToo);
     // mBtn over the whole screen.

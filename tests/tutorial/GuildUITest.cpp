@@ -8,6 +8,7 @@
 
 #include "engine/ui/Graphic.h"
 #include "floor/AddtionsScript.h"
+#include "floor/FloorBonuses.h"
 #include "screens/MianSceneButtonTap.h"
 #include "tests/tutorial/GuideTestRig.h"
 #include "tutorial/FingerAnimation.h"
@@ -245,6 +246,34 @@ TEST(GuildUI, ABuffBoughtBetweenTheStepsIsNotTakenForTheGuidesOwn) {
     EXPECT_FALSE(r.game->isGuilding);
     EXPECT_TRUE(r.game->isStartDoubleIncome) << "the main scene's own 90-second limit ends this one";
     EXPECT_EQ(r.game->incomeType, DoubleIncomeType::coin);
+}
+
+// The floor's own buff offer, up when experience fills, gives way to the guide's buff: only one offer shows,
+// and the badge of the guide's running buff, where the floor's icon stands, sits on nothing.
+TEST(GuildUI, TheFloorsOfferGivesWayToTheGuidesBuff) {
+    Rig r([](GameManager& g) { g.guildIndex = 3; });
+    eng::GameObject* floorIcon = nullptr;
+    {
+        eng::Scene::BuildScope scope(r.scene());
+        BuildFloorBonuses(*r.scene().CreateObject("Floor"), FloorFlightData{}, nullptr);
+        floorIcon = r.scene().Find("Floor/FloorBonusCanvas/Addtion");
+    }
+    ASSERT_NE(floorIcon, nullptr);
+    r.ready();
+    ASSERT_TRUE(r.until([&] { return floorIcon->activeSelf(); }, 60 * 70));
+    r.fillExperience();
+    r.frame();
+    r.frame();
+    ASSERT_EQ(r.step(), 3);
+    EXPECT_TRUE(floorIcon->activeSelf()) << "under the mask while the guide asks for the level";
+    r.tap("mBtn");
+    ASSERT_EQ(r.step(), 4);
+    EXPECT_FALSE(floorIcon->activeSelf());
+    EXPECT_TRUE(r.shown("AddtionRect"));
+    r.tap("mBtn");
+    EXPECT_TRUE(r.scene().Find("Floor/FloorBonusCanvas/DoubleIncomeBadge")->activeSelf());
+    r.seconds(10);
+    EXPECT_FALSE(floorIcon->activeSelf());
 }
 
 TEST(GuildUI, NothingShowsBeforeTheTablesAreIn) {
