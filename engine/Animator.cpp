@@ -1,6 +1,7 @@
 #include "engine/Animator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <exception>
 
@@ -19,6 +20,7 @@ Animator& Animator::AddState(AnimatorState state) {
         return *this;
     }
     resolvedValid_ = false;
+    sampled_.state = nullptr;  // a replaced state's memory may come back as another state
     auto made = std::make_unique<AnimatorState>(std::move(state));
     if (int i = stateIndex(made->name); i >= 0) {
         // Redefining a state replaces it.
@@ -135,12 +137,23 @@ void Animator::sample() {
     if (!s.effect) return;
     float t =
         s.loop ? normalizedTime_ - std::floor(normalizedTime_) : std::clamp(normalizedTime_, 0.0f, 1.0f);
+    if (s.reach != EffectReach::anything && sampled_.state == &s &&
+        (s.reach == EffectReach::onePose ||
+         std::bit_cast<uint32_t>(t) == std::bit_cast<uint32_t>(sampled_.t)) &&
+        transform().unchangedSince(sampled_.stamp))
+        return;
+    sampled_.state = nullptr;
     ++sampling_;
+    bool placed = false;
     try {
         s.effect(gameObject(), t);
+        placed = true;
     } catch (const std::exception& e) {
         log::errorf("exception in the animation of \"{}\": {}", gameObject().name(), e.what());
     }
+    // Kept only when the effect ran through and left the state in place (an effect may redefine states).
+    if (placed && s.reach != EffectReach::anything && current_ >= 0 && states_[size_t(current_)].get() == &s)
+        sampled_ = {&s, t, Transform::stampNow()};
     if (--sampling_ == 0) retired_.clear();
 }
 

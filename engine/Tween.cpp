@@ -59,6 +59,12 @@ float wrap360(float a) {
     if (r < 0) r += 360.0f;
     return r >= 360.0f ? 0.0f : r;
 }
+// Whether a whole number of cycles (a non-negative integer held in a double) is odd, as fmod(whole, 2) >= 1
+// tells, without the library call: beyond 2^53 every double is even.
+bool oddCycle(double whole) {
+    return whole < 9007199254740992.0 && (static_cast<uint64_t>(whole) & 1u) != 0;
+}
+
 Vec3 wrap360(Vec3 a) {
     return {wrap360(a.x), wrap360(a.y), wrap360(a.z)};
 }
@@ -326,7 +332,7 @@ void TweenSystem::finish(Tween& t) {
         t.begin();
     }
     t.land(!t.endsAtStart());
-    t.gone = true;
+    markGone(t);
     // Taken out first: the callback may start or kill tweens, this one included.
     auto done = std::move(t.onComplete);
     t.onComplete = nullptr;
@@ -340,7 +346,7 @@ void TweenSystem::Kill(TweenHandle handle, bool complete) {
         finish(*t);
         return;
     }
-    t->gone = true;
+    markGone(*t);
 }
 
 int TweenSystem::KillAll(const GameObject* owner) {
@@ -348,7 +354,7 @@ int TweenSystem::KillAll(const GameObject* owner) {
     int n = 0;
     for (auto& t : tweens_)
         if (!t->gone && t->owner.get() == owner) {
-            t->gone = true;
+            markGone(*t);
             ++n;
         }
     return n;
@@ -376,7 +382,7 @@ void TweenSystem::Advance(float deltaSeconds) {
         Tween& t = *tweens_[i];  // the vector may grow below us, the tween itself does not move
         if (t.gone) continue;
         if (!t.owner) {
-            t.gone = true;  // the target went away: stop without a word
+            markGone(t);  // the target went away: stop without a word
             continue;
         }
         t.time += dt;
@@ -394,14 +400,22 @@ void TweenSystem::Advance(float deltaSeconds) {
         const double cycles = active / duration;
         const double whole = std::floor(cycles);
         double frac = cycles - whole;
-        if (t.loopType == LoopType::Yoyo && std::fmod(whole, 2.0) >= 1.0) frac = 1.0 - frac;
+        if (t.loopType == LoopType::Yoyo && oddCycle(whole)) frac = 1.0 - frac;
         t.apply(EaseValue(t.ease, float(frac)));
     }
     advancing_ = false;
     compact();
 }
 
+void TweenSystem::markGone(Tween& t) {
+    t.gone = true;
+    anyGone_ = true;
+}
+
+// Most frames end no tween (the looping pulses run on): the list is closed up only after one went.
 void TweenSystem::compact() {
+    if (!anyGone_) return;
+    anyGone_ = false;
     std::erase_if(tweens_, [](const std::unique_ptr<Tween>& t) { return t->gone; });
 }
 

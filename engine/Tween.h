@@ -148,9 +148,11 @@ class TweenSystem {
     Tween* find(TweenHandle handle) const;
     Tweener add(std::unique_ptr<Tween> tween);
     void finish(Tween& t);  // lands on the end value, marks it gone and calls its callback
+    void markGone(Tween& t);
     void compact();
 
     std::vector<std::unique_ptr<Tween>> tweens_;
+    bool anyGone_ = false;  // a tween went since the list was last closed up
     uint64_t lastId_ = 0;
     bool advancing_ = false;
 };

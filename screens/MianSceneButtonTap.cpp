@@ -4,6 +4,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "screens/HudServices.h"
+#include "tables/SLLevelManager.h"
 #include "ui/UIManager.h"
 
 std::string_view LeftImgRightTextBackground(LeftImgRightTextTypeBgType type, bool isCanSelected) {
@@ -93,16 +94,36 @@ void MianSceneButtonTap::refresh(MainUpgrade which, const GameManager& game) {
     }
 }
 
+MianSceneButtonTap::Inputs MianSceneButtonTap::inputsOf(const GameManager& game) {
+    Inputs in;
+    in.game = &game;
+    in.tables = game.LevelManager.get();
+    if (in.tables) {
+        in.rows = {in.tables->currentPriceModel.get(), in.tables->currentSpeedModel.get(),
+                   in.tables->currentEquipModel.get()};
+        in.tablesLoaded = in.tables->tablesLoaded();
+    }
+    in.levels = {game.currenPriceLevel(), game.speedLevel(), game.equipLevel()};
+    in.gift = EquipLevelIsGift(game);
+    return in;
+}
+
 void MianSceneButtonTap::Update() {
     GameManager* game = GameManager::_instance;
     if (!game) return;
+    const Inputs now = inputsOf(*game);
+    if (seenValid_ && now == seen_ && game->currentMoney == seenMoney_) return;
     for (MainUpgrade which : kMainUpgrades) refresh(which, *game);
+    seen_ = now;
+    seenMoney_ = game->currentMoney;
+    seenValid_ = true;
 }
 
 void MianSceneButtonTap::buy(MainUpgrade which) {
     GameManager* game = GameManager::_instance;
     if (!game) return;
     if (int32_t level = BuyMainUpgrade(*game, which)) writeLevelLabel(which, level);
+    seenValid_ = false;
 }
 
 void MianSceneButtonTap::PriceButtonEvent() {

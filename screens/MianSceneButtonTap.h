@@ -3,8 +3,9 @@
 // tag showing the next level's cost and an arrow shown while the purchase is possible, plus the button that
 // opens the facility panel.
 //
-// Every frame the bar is worked out again from the game state and the current table rows; a tag's text is
-// only made again when its cost or state changed.
+// The bar is worked out again from the game state and the current table rows whenever what it is made from
+// changes: the money, a level, a row (rows are replaced, never changed, so a row's address tells), whether
+// the tables are in, or the guide's gift. A tag's text is only made again when its cost or state changed.
 // The rules of the three purchases are in screens/MainUpgradeRules.h.
 #include <array>
 #include <cstdint>
@@ -22,6 +23,8 @@ class Text;
 }  // namespace eng
 
 class GameManager;
+struct LevelInfoModel;
+class SLLevelManager;
 
 // Which of the three tags a price tag is; selects its backgrounds.
 enum class LeftImgRightTextTypeBgType : int32_t {
@@ -88,4 +91,19 @@ class MianSceneButtonTap : public eng::Component {
     std::array<int32_t, 3> shownLevel_{-1, -1, -1};
     std::string equipTagIcon_;  // the equipment tag's own icon, back after the gift
     bool giftShown_ = false;
+
+    // What the bar was last worked out from (besides the money).
+    struct Inputs {
+        const GameManager* game = nullptr;
+        const SLLevelManager* tables = nullptr;
+        std::array<const LevelInfoModel*, 3> rows{};
+        std::array<int32_t, 3> levels{};
+        bool tablesLoaded = false;
+        bool gift = false;
+        bool operator==(const Inputs&) const = default;
+    };
+    static Inputs inputsOf(const GameManager& game);
+    bool seenValid_ = false;
+    Inputs seen_;
+    BigInt seenMoney_;
 };

@@ -66,22 +66,24 @@ void TopButtonsScript::Update() {
     GameManager* game = GameManager::_instance;
     if (!game) return;
     if (eng::Text* t = moneyText.get()) {
-        BigInt shown = game->currentMoney;
+        const BigInt* shown = &game->currentMoney;
+        BigInt counted;
         if (counting_) {
             const double f = (engine().time().time - countStart_) / kCountUpSeconds;
             eng::Input& in = engine().input();
             const bool pressed = in.GetMouseButtonDown(0) ||
                                  (in.touchCount() > 0 && in.GetTouch(0).phase == eng::TouchPhase::Began);
-            if (f >= 1.0 || pressed || countFrom_ >= shown) {
+            if (f >= 1.0 || pressed || countFrom_ >= *shown) {
                 counting_ = false;
             } else {
                 const int64_t permille = std::max<int64_t>(0, int64_t(f * 1000));
-                shown = countFrom_ + (shown - countFrom_) * BigInt(permille) / BigInt(1000);
+                counted = countFrom_ + (*shown - countFrom_) * BigInt(permille) / BigInt(1000);
+                shown = &counted;
             }
         }
-        if (!texts_.valid || texts_.money != shown) {
-            texts_.money = shown;
-            texts_.moneyText = NumberText::HumanReadableFilesize(shown);
+        if (!texts_.valid || texts_.money != *shown) {
+            texts_.money = *shown;
+            texts_.moneyText = NumberText::HumanReadableFilesize(*shown);
         }
         if (t->text != texts_.moneyText) t->text = texts_.moneyText;
     }
@@ -95,16 +97,24 @@ void TopButtonsScript::Update() {
 
     float value = 0;
     if (eng::Slider* s = progress.get()) {
+        // Rows are replaced, never changed: the row's address and the experience tell the fill.
         const SLLevelManager* tables = game->LevelManager.get();
-        BigInt exp = tables && tables->expModel ? tables->expModel->exp : BigInt(0);
-        s->setValue(static_cast<float>(ExperienceProgress(game->currentExp, exp)));
+        const ExpModel* row = tables ? tables->expModel.get() : nullptr;
+        if (!texts_.valid || row != texts_.expRow || game->currentExp != texts_.exp) {
+            texts_.expRow = row;
+            texts_.exp = game->currentExp;
+            texts_.fill =
+                static_cast<float>(ExperienceProgress(game->currentExp, row ? row->exp : BigInt(0)));
+        }
+        s->setValue(texts_.fill);
         value = s->value();
     }
     if (eng::Button* b = levelBtn.get()) {
         b->setEnabled(value >= 1.0f);
         if (!texts_.valid || texts_.level != level) texts_.levelText = TopBarLevelText(level);
-        if (eng::Text* t = uikit::firstChildText(b->gameObject()); t && t->text != texts_.levelText)
-            t->text = texts_.levelText;
+        eng::Text* t = levelLabel_.get();
+        if (!t) levelLabel_ = t = uikit::firstChildText(b->gameObject());
+        if (t && t->text != texts_.levelText) t->text = texts_.levelText;
     }
     if (!texts_.valid || texts_.diamonds != game->currentDiamond)
         texts_.diamondText = DiamondCountText(game->currentDiamond);

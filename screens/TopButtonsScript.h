@@ -1,7 +1,8 @@
 #pragma once
 // The top bar: money and diamond counters, the experience bar with the level button (which opens the
 // level-up alert once the bar is full) and the diamond button (which opens the free-diamond offer).
-// Everything it shows is recomputed every frame.
+// Everything it shows is worked out again when what it is made from changes, and given to its widgets
+// every frame.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@ std::string TopBarLevelText(int32_t level);
 std::string DiamondCountText(int32_t diamonds);
 
 class UIManager;
+struct ExpModel;
 
 class TopButtonsScript : public eng::Component {
   public:
@@ -64,6 +66,10 @@ class TopButtonsScript : public eng::Component {
         BigInt money;
         int32_t level = 0, diamonds = 0;
         std::string moneyText, levelText, diamondText;
+        const ExpModel* expRow = nullptr;  // the fill was worked out from this row and experience
+        BigInt exp;
+        float fill = 0;
     };
     Texts texts_;
+    eng::Ref<eng::Text> levelLabel_;  // the level button's label, looked up once
 };

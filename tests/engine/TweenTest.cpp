@@ -332,6 +332,18 @@ TEST(Tween, DelayLoopsAndYoyo) {
     EXPECT_EQ(done, 1);
     tw.Kill(forever);
 
+    // An endless yoyo runs back on every odd cycle and forwards on every even one.
+    obj->transform().setLocalScale({1, 1, 1});
+    eng::TweenHandle pulse =
+        tw.Scale(obj, {2, 2, 2}, 0.25f).SetEase(Ease::Linear).SetLoops(-1, eng::LoopType::Yoyo);
+    for (int cycle = 0; cycle < 6; ++cycle) {
+        f.frames(cycle == 0 ? 6 : 15);  // 6 frames into each cycle
+        const float into = 6.0f / 15.0f;
+        SCOPED_TRACE(cycle);
+        EXPECT_NEAR(obj->transform().localScale().x, cycle % 2 ? 2.0f - into : 1.0f + into, 1e-3f);
+    }
+    tw.Kill(pulse);
+
     // A delay waits, then the start value is read when the tween begins.
     obj->transform().setLocalPosition({0, 0, 0});
     tw.LocalMove(obj, {0, 10, 0}, 0.5f).SetEase(Ease::Linear).SetDelay(0.25f);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <memory>
 #include <vector>
 
 #include "core/Enums.h"
@@ -89,6 +90,18 @@ TEST(TopBar, ABlankExperienceRowNeverCountsAsFull) {
     EXPECT_FALSE(h.get<eng::Button>("levelBtn")->enabled());
     EXPECT_DOUBLE_EQ(ExperienceProgress(500, 0), 0.0);
     EXPECT_DOUBLE_EQ(ExperienceProgress(50, 100), 0.5);
+
+    // With the experience standing still, the bar follows the row alone (a level-up puts a new one in).
+    h.ready();
+    h.game->currentExp = h.tables->expModel->exp;
+    h.frame();
+    EXPECT_TRUE(h.get<eng::Button>("levelBtn")->enabled());
+    auto row = std::make_shared<ExpModel>(*h.tables->expModel);
+    row->exp = row->exp + BigInt(1);
+    h.tables->expModel = row;
+    h.frame();
+    EXPECT_FALSE(h.get<eng::Button>("levelBtn")->enabled());
+    EXPECT_LT(h.get<eng::Slider>("progress")->value(), 1.0f);
 }
 
 TEST(TopBar, BaseRewardAmountTruncatesBothDivisions) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "screens/MianSceneButtonTap.h"
+#include "tables/SLLevelManager.h"
 #include "tests/screens/HudTestSupport.h"
 
 namespace {
@@ -175,6 +177,40 @@ TEST(UpgradeBar, TheEquipmentPurchaseRaisesTheMachineStageOfTheNewRow) {
     EXPECT_EQ(machine, 0);  // row 2 raises slot 2: machine 0, painting
     EXPECT_EQ(stage, 1);
     EXPECT_EQ(h.game->MachineLevels[1], 1);
+}
+
+// The bar is worked out again only when what it is made from changes: each of those inputs on its own must
+// show on the next frame.
+TEST(UpgradeBar, TheTagsFollowEachOfWhatTheyAreMadeFromOnTheNextFrame) {
+    Hud h;
+    h.ready();
+    const BigInt cost = QuoteMainUpgrade(*h.game, MainUpgrade::price).cost;
+    h.game->currentMoney = cost - BigInt(1);
+    h.frames(2);
+    ASSERT_FALSE(h.get<eng::Button>("priceButton")->enabled());
+
+    // One coin more makes it affordable, one less again not.
+    h.game->currentMoney = cost;
+    h.frame();
+    EXPECT_TRUE(h.get<eng::Button>("priceButton")->enabled());
+    EXPECT_TRUE(h.object("PriceUpImage")->activeSelf());
+    h.game->currentMoney = cost - BigInt(1);
+    h.frame();
+    EXPECT_FALSE(h.get<eng::Button>("priceButton")->enabled());
+
+    // A row put in place of the current one (same level) shows its own cost.
+    auto row = std::make_shared<LevelInfoModel>(*h.tables->currentPriceModel);
+    row->updatePrice = cost - BigInt(1);
+    h.tables->currentPriceModel = row;
+    h.frame();
+    EXPECT_TRUE(h.get<eng::Button>("priceButton")->enabled());
+    EXPECT_EQ(tagText(h, kNames[0]), GameManager::HumanReadableFilesize(cost - BigInt(1)));
+
+    // A level set from elsewhere (a save, a reward) shows in the label.
+    h.game->setSpeedLevel(72);
+    h.frame();
+    EXPECT_EQ(tagText(h, kNames[1]), "Max");
+    EXPECT_EQ(h.get<eng::Text>("SpeedLevel")->text, "LV 72");
 }
 
 TEST(UpgradeBar, TheManagerButtonOpensTheFacilityPanel) {
