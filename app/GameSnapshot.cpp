@@ -62,7 +62,7 @@ nlohmann::json carsSection(eng::Engine& engine) {
                        {"kind", car->CurrentType},
                        {"state", SLCarAnimationTypeName(car->type())},
                        {"stageSeconds", round3(car->realTime)},
-                       {"normalStageSeconds", round3(car->FixingTime)},
+                       {"normalStageSeconds", round3(car->normalStageSeconds())},
                        {"position", {round3(p.x), round3(p.y), round3(p.z)}}});
     }
     return out;

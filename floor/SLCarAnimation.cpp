@@ -158,8 +158,17 @@ void SLCarAnimation::Start() {
 }
 
 // The stage durations follow the current speed row, so a speed upgrade shortens every stage from the next
-// one on; the running stage keeps the realTime it was given.
-void SLCarAnimation::Update() {
+// one on; the running stage keeps the realTime it was given. They are taken from the row whenever they are
+// read (a stage being timed, a buff starting or ending), not copied every frame.
+float SLCarAnimation::normalStageSeconds() const {
+    if (!started_) return FixingTime;  // set up at its first frame
+    if (GameManager* gm = GameManager::_instance)
+        if (SLLevelManager* lm = gm->LevelManager.get(); lm && lm->currentSpeedModel)
+            return lm->currentSpeedModel->speedTime;
+    return FixingTime;
+}
+
+void SLCarAnimation::followSpeedRow() {
     if (GameManager* gm = GameManager::_instance)
         if (SLLevelManager* lm = gm->LevelManager.get(); lm && lm->currentSpeedModel) {
             FixingTime = lm->currentSpeedModel->speedTime;
@@ -204,11 +213,13 @@ bool SLCarAnimation::speedBuffRuns() {
 
 // A speed buff halves every stage that starts while it runs, not only the one running when it began: the
 // player bought ninety seconds of double speed.
-float SLCarAnimation::stageSeconds() const {
+float SLCarAnimation::stageSeconds() {
+    followSpeedRow();
     return speedBuffRuns() ? halfTime : FixingTime;
 }
 
 void SLCarAnimation::StartDoubleIncome() {
+    followSpeedRow();
     if (speedBuffRuns()) {
         moveingToWaitSpeed = halfMoveToWaitSpeed;
         realTime = halfTime;

@@ -79,7 +79,7 @@ class SLCarAnimation : public eng::Component {
     void setType(SLCarAnimationType v);
 
     int32_t MoveToLocation = 0;    // index of the route point the car heads for next
-    float FixingTime = 0;          // seconds: the normal stage duration
+    float FixingTime = 0;          // seconds: the normal stage duration (as last taken from the speed row)
     float halfTime = 0;            // seconds: the stage duration under a speed buff
     float realTime = 0;            // seconds: the duration of the running (or next) stage
     float timeRecord = 0;          // game time when the running stage started; 0: not yet
@@ -97,7 +97,10 @@ class SLCarAnimation : public eng::Component {
     // A double buff started or ended.
     void StartDoubleIncome();
     // The duration a stage that starts now takes: half the row's time while a speed buff runs.
-    float stageSeconds() const;
+    float stageSeconds();
+    // The normal stage duration as the current speed row has it (FixingTime before the set-up or without a
+    // row).
+    float normalStageSeconds() const;
     static bool speedBuffRuns();
     // One driving step of at most `speed` local units towards p, then the car takes p's rotation.
     void MoveTowardsWithSpeed(float speed, const PathInfoModel& p);
@@ -138,7 +141,6 @@ class SLCarAnimation : public eng::Component {
     SLMachineScript* machine() const;
 
     void Start() override;
-    void Update() override;
     void OnDestroy() override;
 
   private:
@@ -152,7 +154,8 @@ class SLCarAnimation : public eng::Component {
     eng::Routine stageTimer(int stage);
     // One frame of a stage timer; true when the stage is over.
     bool stageStep(SLCarAnimationType stage);
-    float now() const;  // game time, single precision like the stage clock
+    float now() const;      // game time, single precision like the stage clock
+    void followSpeedRow();  // FixingTime and halfTime from the current speed row
 
     // Spacing on the line. A car keeps a car's length and a little to the car ahead of it (further along
     // the same route) and enters a stop only while no other car of its line holds it or stands on it.
