@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 #include "engine/Engine.h"
@@ -12,6 +13,15 @@ namespace eng {
 
 namespace {
 const std::string kNoState;
+}
+
+// Bit for bit, as the transform compares what it is given.
+bool Animator::Pose::operator==(const Pose& o) const {
+    return std::memcmp(this, &o, sizeof(Pose)) == 0;
+}
+
+Animator::Pose Animator::poseOf(const Transform& t) {
+    return {t.localPosition(), t.localEulerAngles(), t.localScale()};
 }
 
 Animator& Animator::AddState(AnimatorState state) {
@@ -140,7 +150,7 @@ void Animator::sample() {
     if (s.reach != EffectReach::anything && sampled_.state == &s &&
         (s.reach == EffectReach::onePose ||
          std::bit_cast<uint32_t>(t) == std::bit_cast<uint32_t>(sampled_.t)) &&
-        transform().unchangedSince(sampled_.stamp))
+        sampled_.pose == poseOf(transform()))
         return;
     sampled_.state = nullptr;
     ++sampling_;
@@ -153,7 +163,7 @@ void Animator::sample() {
     }
     // Kept only when the effect ran through and left the state in place (an effect may redefine states).
     if (placed && s.reach != EffectReach::anything && current_ >= 0 && states_[size_t(current_)].get() == &s)
-        sampled_ = {&s, t, Transform::stampNow()};
+        sampled_ = {&s, t, poseOf(transform())};
     if (--sampling_ == 0) retired_.clear();
 }
 

@@ -20,7 +20,6 @@
 //
 // An animator that is disabled, or whose object is inactive, is frozen: it keeps its state and time and is
 // not advanced. Speed 0 freezes the time too but transitions are still evaluated.
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,9 +45,9 @@ struct AnimatorState {
     bool loop = false;
     // Places the object for a point of the play: t in [0, 1] (the fraction of the current play).
     std::function<void(GameObject&, float t)> effect;
-    // With poseOfT or onePose, a sample is skipped while the state, t (for poseOfT) and the object's
-    // transform (and those above it) are all as they were right after the last one: the effect would write
-    // the values that are already there. A paused or finished state then costs no effect call.
+    // With poseOfT or onePose, a sample is skipped while the state, t (for poseOfT) and the object's local
+    // position, angles and scale are all as they were right after the last one: the effect would write the
+    // values that are already there. A paused or finished state then costs no effect call.
     EffectReach reach = EffectReach::anything;
 };
 
@@ -126,10 +125,15 @@ class Animator : public Component {
     std::vector<Resolved> resolved_;  // one per transition; made again after any change of the machine
     bool resolvedValid_ = false;
     // The last sample of a state whose effect declared its reach (state null: none to go by).
+    struct Pose {
+        Vec3 position, angles, scale;
+        bool operator==(const Pose& o) const;
+    };
+    static Pose poseOf(const Transform& t);
     struct Sampled {
         const AnimatorState* state = nullptr;
         float t = 0;
-        uint64_t stamp = 0;  // the transform stamp right after it
+        Pose pose;  // the object's local transform right after it
     };
     Sampled sampled_;
     int sampling_ = 0;  // effects running (one may advance its own animator)

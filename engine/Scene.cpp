@@ -544,9 +544,10 @@ void Scene::stopRoutines(Component& owner, std::string_view name, bool all) {
 bool Scene::restartRunning(Component& owner, std::string_view name) {
     RoutineSlot* self = stepping_;
     if (!self || self->owner != &owner || self->stopped || self->name != name) return false;
-    for (;;) {
+    auto& mine = owner.routineSlots_;
+    while (mine.size() > 1) {  // a stage clock usually runs alone on its component
         RoutineSlot* other = nullptr;
-        for (RoutineSlot* s : owner.routineSlots_)
+        for (RoutineSlot* s : mine)
             if (s != self && s->name == name) {
                 other = s;
                 break;
@@ -555,17 +556,26 @@ bool Scene::restartRunning(Component& owner, std::string_view name) {
         killSlot(*other);
         if (self->stopped) return false;  // a destructor stopped it meanwhile: nothing to carry on
     }
-    std::unique_ptr<RoutineSlot> left = takeSlot();
-    left->stopped = true;
+    // The place it leaves only has to read as finished: a spare slot is one already, as it was swept, and
+    // nothing reads more of a finished slot than that.
+    std::unique_ptr<RoutineSlot> left;
+    if (spareSlots_.empty()) {
+        left = std::make_unique<RoutineSlot>();
+        left->stopped = true;
+    } else {
+        left = std::move(spareSlots_.back());
+        spareSlots_.pop_back();
+    }
     left->index = self->index;
     ++finishedSlots_;
     std::unique_ptr<RoutineSlot> moved = std::exchange(routines_[self->index], std::move(left));
     self->index = routines_.size();
     routines_.push_back(std::move(moved));
     self->id = ++nextRoutineId_;
-    auto& mine = owner.routineSlots_;
-    std::erase(mine, self);
-    mine.push_back(self);
+    if (mine.back() != self) {
+        std::erase(mine, self);
+        mine.push_back(self);
+    }
     return true;
 }
 

@@ -114,7 +114,7 @@ TEST(Animator, SpeedZeroDisabledAndInactiveFreeze) {
 }
 
 // A state whose effect declares its reach is sampled again only when the pose could differ: t moved (for a
-// pose of t), the state was redefined, or something moved the object or one above it.
+// pose of t), the state was redefined, or something else moved the object.
 TEST(Animator, AStateThatDeclaresItsReachIsSampledOnlyWhenItsPoseCouldChange) {
     EngineFixture f;
     auto* base = f.scene().CreateObject("base");
@@ -140,7 +140,8 @@ TEST(Animator, AStateThatDeclaresItsReachIsSampledOnlyWhenItsPoseCouldChange) {
     f.frames(1);
     EXPECT_EQ(calls, 4);
     EXPECT_EQ(obj->transform().localEulerAngles().y, y);
-    base->transform().setLocalPosition({1, 0, 0});
+    base->transform().setLocalPosition({1, 0, 0});  // what is above it is not the effect's business
+    obj->transform().setLocalScale({2, 2, 2});
     f.frames(2);
     EXPECT_EQ(calls, 5);
 
