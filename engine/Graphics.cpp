@@ -677,8 +677,18 @@ void Graphics::collect(GameObject& obj, const Mat4& parentWorld) {
     for (auto& comp : obj.components())
         if (auto* r = ComponentCast<WorldRenderer>(comp.get()); r && r->enabled() && !r->isDestroyed()) {
             if (cullShapes_ && !world_->MayShow(world, r->boundingRadius())) continue;  // off the screen
-            world_->BeginObject(world, r->sortOrder, r->depthBias, faceMemos_ ? &r->faceMemo.get() : nullptr);
+            if (!faceMemos_) {
+                world_->BeginObject(world, r->sortOrder, r->depthBias);
+                r->Emit(*world_, *this);
+                continue;
+            }
+            ShapeInputs inputs;
+            const bool described = r->DescribeShape(inputs, *this);
+            if (world_->BeginObject(world, r->sortOrder, r->depthBias, &r->faceMemo.get(),
+                                    described ? &inputs : nullptr))
+                continue;  // its faces as they were
             r->Emit(*world_, *this);
+            world_->EndObject();
         }
     for (auto& child : obj.children()) collect(*child, world);
 }

@@ -72,6 +72,9 @@ struct FaceMemo {
     std::vector<Vec3> corners;
     std::vector<Vec2> uvs;  // one per corner of faces with uvs, else none
     std::vector<Vertex> vertices;
+    // What the faces were made of, when the shape could say and they were all made from it.
+    bool inputsKnown = false;
+    std::vector<unsigned char> inputs;
 
     void truncate(size_t at) {
         if (at >= faces.size()) return;
@@ -153,7 +156,8 @@ bool WorldBatch::MayShow(const Mat4& world, float radius) const {
     return true;
 }
 
-void WorldBatch::BeginObject(const Mat4& world, int sortOrder, float depthBias, FaceMemo* memo) {
+bool WorldBatch::BeginObject(const Mat4& world, int sortOrder, float depthBias, FaceMemo* memo,
+                             const ShapeInputs* inputs) {
     modelView_ =
         shownValid_ && sameBits(&shownWorld_, &world, sizeof world) ? shownModelView_ : view_ * world;
     mirror_ = determinant3(world) < 0 ? -1.0f : 1.0f;
@@ -164,7 +168,8 @@ void WorldBatch::BeginObject(const Mat4& world, int sortOrder, float depthBias, 
     // move what the first time's faces point at.
     if (memo && memo->batch == batchNumber_) memo = nullptr;
     memo_ = memo;
-    if (!memo) return;
+    inputs_ = inputs && !inputs->full() ? inputs : nullptr;
+    if (!memo) return false;
     memo->batch = batchNumber_;
     memoReading_ = memo->cameraEpoch == cameraEpoch_ &&
                    sameBits(&memo->modelView, &modelView_, sizeof modelView_) &&
@@ -177,7 +182,29 @@ void WorldBatch::BeginObject(const Mat4& world, int sortOrder, float depthBias, 
         memo->mirror = mirror_;
         memo->bias = bias_;
         memo->order = order_;
+    } else if (inputs_ && memo->inputsKnown && memo->inputs.size() == inputs_->size() &&
+               sameBits(memo->inputs.data(), inputs_->data(), inputs_->size())) {
+        // The very faces of the last time, in the same order.
+        for (const MemoFace& f : memo->faces)
+            if (f.kept)
+                faces_.push_back({f.depth, order_, uint32_t(faces_.size()), f.texture, f.firstVertex,
+                                  f.vertexCount, memo});
+        memo_ = nullptr;
+        return true;
     }
+    memo->inputsKnown = false;
+    return false;
+}
+
+void WorldBatch::EndObject() {
+    FaceMemo* memo = memo_;
+    memo_ = nullptr;
+    if (!memo) return;
+    // Faces the memo held beyond those made this time were not made this time.
+    memo->truncate(memoAt_);
+    memo->inputsKnown = inputs_ != nullptr;
+    if (inputs_) memo->inputs.assign(inputs_->data(), inputs_->data() + inputs_->size());
+    inputs_ = nullptr;
 }
 
 int WorldBatch::clip(Corner* in, int count, Corner* out, Vec3 planeN, float planeD) const {
@@ -336,35 +363,64 @@ bool WorldBatch::makeFace(const Vec3* corners, const Vec2* uvs, int count, Color
 void WorldBatch::Prepare() {
     // Painted by order, then from far to near, then as made: sorted on one number per face holding the order
     // and the depth turned so that the larger depth comes first (equal depths, -0 and 0 included, give equal
-    // numbers), ties broken by when the face was made, which is its place in faces_.
-    sortKeys_.clear();
+    // numbers), ties broken by when the face was made, which is its place in faces_. A frame uses few
+    // orders, so each is stood for by its rank among them, which leaves the key's upper half a few bits.
+    orders_.clear();
+    bool ranked = true;
+    for (size_t i = 0; i < faces_.size() && ranked; ++i) {
+        const int order = faces_[i].order;
+        if (i > 0 && order == faces_[i - 1].order) continue;
+        if (std::find(orders_.begin(), orders_.end(), order) != orders_.end()) continue;
+        if (orders_.size() == kRankedOrders)
+            ranked = false;
+        else
+            orders_.push_back(order);
+    }
+    std::sort(orders_.begin(), orders_.end());
+    sortKeys_.resize(faces_.size());
     bool finite = true;
-    for (const Face& f : faces_) {
+    size_t groundCorners = 0, standingCorners = 0, groundTriangles = 0, standingTriangles = 0;
+    int lastOrder = 0;
+    uint64_t lastHigh = 0;
+    for (size_t i = 0; i < faces_.size(); ++i) {
+        const Face& f = faces_[i];
         const float depth = f.depth == 0.0f ? 0.0f : f.depth;
         finite = finite && std::isfinite(depth);
         uint32_t bits;
         std::memcpy(&bits, &depth, 4);
         const uint32_t ascending = bits & 0x80000000u ? ~bits : bits | 0x80000000u;
-        sortKeys_.push_back({uint64_t(uint32_t(f.order) ^ 0x80000000u) << 32 | ~ascending, f.seq});
+        if (i == 0 || f.order != lastOrder) {
+            lastOrder = f.order;
+            lastHigh =
+                ranked ? uint64_t(std::lower_bound(orders_.begin(), orders_.end(), f.order) - orders_.begin())
+                       : uint64_t(uint32_t(f.order) ^ 0x80000000u);
+        }
+        sortKeys_[i] = {lastHigh << 32 | ~ascending, f.seq};
+        (f.order < 0 ? groundCorners : standingCorners) += f.count;
+        (f.order < 0 ? groundTriangles : standingTriangles) += f.count - 2;
     }
     if (finite) {
         // The keys stand in the order the faces were made, so a stable sort on the key alone breaks ties
-        // by when the face was made: a byte at a time from the lowest, skipping the bytes all keys share.
-        size_t counts[8][256] = {};
+        // by when the face was made: a digit of up to 11 bits at a time from the lowest, skipping the
+        // digits all keys share (with ranked orders, the top two are naught).
+        static constexpr int kShift[kDigits] = {0, 11, 22, 32, 43, 54};
+        static constexpr uint64_t kMask[kDigits] = {0x7ff, 0x7ff, 0x3ff, 0x7ff, 0x7ff, 0x3ff};
+        const int digits = ranked ? 4 : kDigits;
+        digitCounts_.assign(size_t(kDigits) * kDigitValues, 0);
         for (const SortKey& k : sortKeys_)
-            for (int b = 0; b < 8; ++b) ++counts[b][(k.key >> (8 * b)) & 0xff];
+            for (int d = 0; d < digits; ++d)
+                ++digitCounts_[size_t(d) * kDigitValues + ((k.key >> kShift[d]) & kMask[d])];
         sortScratch_.resize(sortKeys_.size());
-        for (int b = 0; b < 8; ++b) {
-            size_t* count = counts[b];
-            if (count[(sortKeys_.empty() ? 0 : sortKeys_[0].key >> (8 * b)) & 0xff] == sortKeys_.size())
-                continue;
-            size_t at = 0;
-            for (int d = 0; d < 256; ++d) {
-                const size_t n = count[d];
-                count[d] = at;
+        for (int d = 0; d < digits && !sortKeys_.empty(); ++d) {
+            uint32_t* count = &digitCounts_[size_t(d) * kDigitValues];
+            if (count[(sortKeys_[0].key >> kShift[d]) & kMask[d]] == sortKeys_.size()) continue;
+            uint32_t at = 0;
+            for (size_t v = 0; v <= kMask[d]; ++v) {
+                const uint32_t n = count[v];
+                count[v] = at;
                 at += n;
             }
-            for (const SortKey& k : sortKeys_) sortScratch_[count[(k.key >> (8 * b)) & 0xff]++] = k;
+            for (const SortKey& k : sortKeys_) sortScratch_[count[(k.key >> kShift[d]) & kMask[d]]++] = k;
             std::swap(sortKeys_, sortScratch_);
         }
     } else {
@@ -378,8 +434,9 @@ void WorldBatch::Prepare() {
         for (size_t i = 0; i < sorted.size(); ++i) sortKeys_[i].seq = sorted[i].seq;
     }
     std::swap(ground_, previousGround_);
-    ground_.clear();
-    standing_.clear();
+    // Each layer's storage is sized first, then written in one pass.
+    ground_.begin(groundCorners, groundTriangles);
+    standing_.begin(standingCorners, standingTriangles);
     for (const SortKey& k : sortKeys_) {
         const Face& f = faces_[k.seq];
         const Vertex* corners = (f.memo ? f.memo->vertices.data() : vertices_.data()) + f.first;
@@ -397,21 +454,33 @@ void WorldBatch::Layer::clear() {
     vertices.clear();
     indices.clear();
     runs.clear();
+    vertexAt = indexAt = 0;
+}
+
+void WorldBatch::Layer::begin(size_t corners, size_t triangles) {
+    vertices.resize(corners);
+    indices.resize(triangles * 3);
+    runs.clear();
+    vertexAt = 0;
+    indexAt = 0;
 }
 
 void WorldBatch::Layer::add(TextureId texture, const Vertex* corners, uint32_t count) {
     if (runs.empty() || runs.back().texture != texture)
-        runs.push_back({texture, uint32_t(vertices.size()), 0, uint32_t(indices.size()), 0});
+        runs.push_back({texture, uint32_t(vertexAt), 0, uint32_t(indexAt), 0});
     Run& run = runs.back();
-    const int base = int(vertices.size() - run.firstVertex);
-    vertices.insert(vertices.end(), corners, corners + count);
-    for (int i = 1; i + 1 < int(count); ++i) {
-        indices.push_back(base);
-        indices.push_back(base + i);
-        indices.push_back(base + i + 1);
+    const int base = int(vertexAt - run.firstVertex);
+    std::memcpy(vertices.data() + vertexAt, corners, sizeof(Vertex) * count);
+    vertexAt += count;
+    int* out = indices.data() + indexAt;
+    for (int i = 1; i + 1 < int(count); ++i, out += 3) {
+        out[0] = base;
+        out[1] = base + i;
+        out[2] = base + i + 1;
     }
+    indexAt = size_t(out - indices.data());
     run.vertexCount += count;
-    run.indexCount = uint32_t(indices.size()) - run.firstIndex;
+    run.indexCount = uint32_t(indexAt) - run.firstIndex;
 }
 
 void WorldBatch::Layer::Draw(IRenderer& renderer) const {
@@ -447,12 +516,37 @@ void BoxRenderer::Emit(WorldBatch& batch, Graphics&) const {
     }
 }
 
-void QuadRenderer::Emit(WorldBatch& batch, Graphics& graphics) const {
+bool BoxRenderer::DescribeShape(ShapeInputs& out, Graphics&) const {
+    out.add(size);
+    out.add(color);
+    for (const std::optional<Color>& c : faceColors) out.add(c);
+    out.add(lit);
+    return true;
+}
+
+TextureId QuadRenderer::texture(Graphics& graphics) const {
     if (sprite != resolvedPath_ || resolvedBy_ != &graphics) {
         resolvedPath_ = sprite;
         resolvedBy_ = &graphics;
         texture_ = sprite.empty() ? 0 : graphics.Sprite(sprite);
     }
+    return texture_;
+}
+
+bool QuadRenderer::DescribeShape(ShapeInputs& out, Graphics& graphics) const {
+    out.add(texture(graphics));
+    out.add(size);
+    out.add(tint);
+    out.add(plane);
+    out.add(uv);
+    out.add(twoSided);
+    out.add(lit);
+    out.add(tessellation);
+    return true;
+}
+
+void QuadRenderer::Emit(WorldBatch& batch, Graphics& graphics) const {
+    const TextureId tex = texture(graphics);
     const Vec3 u{size.x * 0.5f, 0, 0};
     const Vec3 v = plane == QuadPlane::XY ? Vec3{0, size.y * 0.5f, 0} : Vec3{0, 0, size.y * 0.5f};
     const int cells = std::clamp(tessellation, 1, 16);
@@ -469,8 +563,19 @@ void QuadRenderer::Emit(WorldBatch& batch, Graphics& graphics) const {
             at(i, j + 1, corners[1], uvs[1]);
             at(i + 1, j + 1, corners[2], uvs[2]);
             at(i + 1, j, corners[3], uvs[3]);
-            batch.AddFace(corners, texture_ ? uvs : nullptr, 4, tint, texture_, twoSided, lit);
+            batch.AddFace(corners, tex ? uvs : nullptr, 4, tint, tex, twoSided, lit);
         }
+}
+
+bool CylinderRenderer::DescribeShape(ShapeInputs& out, Graphics&) const {
+    out.add(radius);
+    out.add(height);
+    out.add(axis);
+    out.add(segments);
+    out.add(color);
+    out.add(capColor);
+    out.add(lit);
+    return true;
 }
 
 void CylinderRenderer::Emit(WorldBatch& batch, Graphics&) const {

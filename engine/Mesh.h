@@ -6,9 +6,11 @@
 // whatever their depth, which is how the floor and its decals stay under everything standing on it.
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Math.h"
@@ -36,6 +38,37 @@ class FaceMemoSlot {
     std::unique_ptr<FaceMemo> memo_;
 };
 
+// Everything a shape's faces are made of apart from its matrix and ordering, written down as bytes: while
+// they are the same bytes as the last time its faces were made, Emit would make the very same faces.
+class ShapeInputs {
+  public:
+    static constexpr size_t kCapacity = 160;
+    template <class T>
+    void add(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        if (size_ + sizeof(T) > kCapacity) {
+            full_ = true;
+            return;
+        }
+        std::memcpy(bytes_.data() + size_, &value, sizeof(T));
+        size_ += sizeof(T);
+    }
+    // A colour that may be absent, in bytes that do not depend on what an absent one leaves behind.
+    void add(const std::optional<Color>& c) {
+        add(c.has_value());
+        add(c.value_or(Color{0, 0, 0, 0}));
+    }
+    const unsigned char* data() const { return bytes_.data(); }
+    size_t size() const { return size_; }
+    // More was written than it holds: it then stands for nothing.
+    bool full() const { return full_; }
+
+  private:
+    std::array<unsigned char, kCapacity> bytes_;
+    size_t size_ = 0;
+    bool full_ = false;
+};
+
 // Base of everything drawn in the world. Shapes are given in the object's local space.
 class WorldRenderer : public Component {
   public:
@@ -43,6 +76,10 @@ class WorldRenderer : public Component {
     float depthBias = 0.0f;  // world units this shape is treated as nearer (a stripe on a car body)
 
     virtual void Emit(WorldBatch& batch, Graphics& graphics) const = 0;
+    // Writes everything Emit makes the faces of from (the object's matrix, sortOrder and depthBias aside),
+    // so that a shape whose writing is unchanged can skip Emit and take its faces as they were. False when
+    // it cannot say: its faces are then compared one by one as they are made.
+    virtual bool DescribeShape(ShapeInputs&, Graphics&) const { return false; }
     // The radius of a sphere about the object's origin holding the whole shape (local units); negative
     // when not known, and then the shape is never culled before it is emitted.
     virtual float boundingRadius() const { return -1; }
@@ -61,6 +98,7 @@ class BoxRenderer : public WorldRenderer {
     bool lit = true;
 
     void Emit(WorldBatch& batch, Graphics& graphics) const override;
+    bool DescribeShape(ShapeInputs& out, Graphics& graphics) const override;
     float boundingRadius() const override { return size.length() * 0.5f; }
 };
 
@@ -83,9 +121,11 @@ class QuadRenderer : public WorldRenderer {
     int tessellation = 1;
 
     void Emit(WorldBatch& batch, Graphics& graphics) const override;
+    bool DescribeShape(ShapeInputs& out, Graphics& graphics) const override;
     float boundingRadius() const override { return size.length() * 0.5f; }
 
   private:
+    TextureId texture(Graphics& graphics) const;
     mutable std::string resolvedPath_;
     mutable const Graphics* resolvedBy_ = nullptr;
     mutable TextureId texture_ = 0;
@@ -104,6 +144,7 @@ class CylinderRenderer : public WorldRenderer {
     bool lit = true;
 
     void Emit(WorldBatch& batch, Graphics& graphics) const override;
+    bool DescribeShape(ShapeInputs& out, Graphics& graphics) const override;
     float boundingRadius() const override { return std::sqrt(radius * radius + height * height * 0.25f); }
 };
 
@@ -126,7 +167,13 @@ class WorldBatch {
     // follow are made from it where they are made from the very same corners, colours and settings under
     // the very same matrix and camera as when it was written (so they come out bit for bit the same), and
     // the memo is written again from the first face that differs.
-    void BeginObject(const Mat4& world, int sortOrder, float depthBias, FaceMemo* memo = nullptr);
+    // With the shape's inputs as well: when the memo was last written whole from those very inputs under the
+    // very same matrix and camera, its faces are taken as they are and true is returned (no Emit or EndObject
+    // follows); otherwise the faces follow, then EndObject.
+    bool BeginObject(const Mat4& world, int sortOrder, float depthBias, FaceMemo* memo = nullptr,
+                     const ShapeInputs* inputs = nullptr);
+    // The shape's faces are all in: its memo now holds exactly them.
+    void EndObject();
     // A flat convex face of up to kMaxCorners corners in the current object's local space, listed
     // clockwise as seen from its front. uvs may be null (texture coordinates of the renderer: origin
     // top-left, within 0..1).
@@ -177,7 +224,11 @@ class WorldBatch {
         std::vector<int> indices;
         std::vector<Run> runs;
 
+        size_t vertexAt = 0, indexAt = 0;  // how far begin's storage is written
+
         void clear();
+        // Storage for this many corners and triangles, which the faces added then fill exactly.
+        void begin(size_t corners, size_t triangles);
         void add(TextureId texture, const Vertex* corners, uint32_t count);
         void Draw(IRenderer& renderer) const;
         bool operator==(const Layer& other) const;
@@ -207,14 +258,21 @@ class WorldBatch {
         uint32_t seq;
     };
     std::vector<SortKey> sortKeys_, sortScratch_;
+    // The orders the frame's faces use, ascending, while there are no more than kRankedOrders.
+    static constexpr size_t kRankedOrders = 64;
+    std::vector<int> orders_;
+    static constexpr int kDigits = 6;
+    static constexpr size_t kDigitValues = 2048;
+    std::vector<uint32_t> digitCounts_;
     // The camera as the last frame had it, and a count of its changes.
     Mat4 lastView_;
     float lastFocalX_ = 0, lastFocalY_ = 0, lastNear_ = 0, lastFar_ = 0;
     Vec2 lastOutput_;
     uint64_t cameraEpoch_ = 1;
     FaceMemo* memo_ = nullptr;
-    uint64_t batchNumber_ = 0;  // grows with each Begin
-    bool memoReading_ = false;  // the memo still matches what came so far
+    const ShapeInputs* inputs_ = nullptr;  // what the current shape's faces are made of, when known
+    uint64_t batchNumber_ = 0;             // grows with each Begin
+    bool memoReading_ = false;             // the memo still matches what came so far
     size_t memoAt_ = 0;
     Layer ground_, previousGround_, standing_, pictured_;
 };

@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/Camera.h"
 #include "engine/Engine.h"
@@ -165,8 +166,8 @@ TEST(WorldRender, NearerFacesPaintOverFartherOnes) {
 }
 
 // Faces are painted by sort order, then from far to near, and in the order they were made where both are
-// equal: many faces of few orders and few depths (negative ones and zero among them), checked against a
-// stable sort of the same faces.
+// equal: many faces of few depths (negative ones and zero among them) and of few orders or many, checked
+// against a stable sort of the same faces.
 TEST(WorldRender, FacesPaintByOrderThenDepthThenAsMade) {
     RenderFixture f;
     eng::Camera* cam = f.camera({0, 0, 0}, {});
@@ -175,38 +176,47 @@ TEST(WorldRender, FacesPaintByOrderThenDepthThenAsMade) {
         void DrawTriangles(eng::TextureId, const eng::Vertex* v, int count, const int*, int) override {
             for (int i = 0; i < count; i += 4) colours.push_back(v[i].color);
         }
-    } out;
+    };
     struct Made {
         int order;
         float depth;
         Color colour;
     };
-    std::vector<Made> made;
-    eng::WorldBatch batch;
-    batch.Begin(*cam, {540, 960});
-    // A square facing the camera five units ahead: its centre is exactly 5 away, so its depth is 5 less
-    // its bias, exactly.
-    const Vec3 square[4] = {{-0.5f, -0.5f, 5}, {-0.5f, 0.5f, 5}, {0.5f, 0.5f, 5}, {0.5f, -0.5f, 5}};
-    const int orders[] = {0, -100, 3, -1, 0, 70000, -70000};
-    uint32_t seed = 12345;
-    for (int i = 0; i < 600; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        const int order = orders[(seed >> 8) % 7];
-        const float fractions[] = {0, 0.3f, 0.0001f};
-        const float bias = float(int((seed >> 16) % 17) - 4) + fractions[(seed >> 4) % 3];  // depths -7 to 9
-        const Color colour = Color::rgb(uint32_t(i) * 97u + 1u);
-        batch.BeginObject(eng::Mat4{}, order, bias);
-        batch.AddFace(square, nullptr, 4, colour, 0, true, false);
-        made.push_back({order, 5 - bias, colour});
+    // A frame of a few orders, and one of more orders than a frame usually has (with the extremes).
+    std::vector<int> few = {0, -100, 3, -1, 0, 70000, -70000}, many;
+    for (int i = 0; i < 150; ++i) many.push_back((i - 75) * 37);
+    many.push_back(std::numeric_limits<int>::min());
+    many.push_back(std::numeric_limits<int>::max());
+    for (const std::vector<int>* orders : {&few, &many}) {
+        Recorder out;
+        std::vector<Made> made;
+        eng::WorldBatch batch;
+        batch.Begin(*cam, {540, 960});
+        // A square facing the camera five units ahead: its centre is exactly 5 away, so its depth is 5 less
+        // its bias, exactly.
+        const Vec3 square[4] = {{-0.5f, -0.5f, 5}, {-0.5f, 0.5f, 5}, {0.5f, 0.5f, 5}, {0.5f, -0.5f, 5}};
+        uint32_t seed = 12345;
+        for (int i = 0; i < 600; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const int order = (*orders)[(seed >> 8) % orders->size()];
+            const float fractions[] = {0, 0.3f, 0.0001f};
+            const float bias =
+                float(int((seed >> 16) % 17) - 4) + fractions[(seed >> 4) % 3];  // depths -7 to 9
+            const Color colour = Color::rgb(uint32_t(i) * 97u + 1u);
+            batch.BeginObject(eng::Mat4{}, order, bias);
+            batch.AddFace(square, nullptr, 4, colour, 0, true, false);
+            made.push_back({order, 5 - bias, colour});
+        }
+        batch.Prepare();
+        batch.DrawGround(out);
+        batch.DrawStanding(out);
+        std::stable_sort(made.begin(), made.end(), [](const Made& a, const Made& b) {
+            return a.order != b.order ? a.order < b.order : a.depth > b.depth;
+        });
+        ASSERT_EQ(out.colours.size(), made.size());
+        for (size_t i = 0; i < made.size(); ++i)
+            ASSERT_EQ(out.colours[i], made[i].colour) << orders->size() << " orders, face " << i;
     }
-    batch.Prepare();
-    batch.DrawGround(out);
-    batch.DrawStanding(out);
-    std::stable_sort(made.begin(), made.end(), [](const Made& a, const Made& b) {
-        return a.order != b.order ? a.order < b.order : a.depth > b.depth;
-    });
-    ASSERT_EQ(out.colours.size(), made.size());
-    for (size_t i = 0; i < made.size(); ++i) ASSERT_EQ(out.colours[i], made[i].colour) << "face " << i;
 }
 
 TEST(WorldRender, FloorPassingUnderTheCameraIsClippedNotDropped) {
@@ -317,13 +327,23 @@ TEST(WorldRender, KeptScreenDrawsOnlyWhatChanged) {
 // change of its settings, its matrix (or a parent's) or the camera shows in the very next frame, which looks
 // exactly as if nothing had been kept.
 TEST(WorldRender, FacesKeptFromTheFrameBeforeFollowEveryChange) {
-    RenderFixture f;
+    fs::path assets = tempDir();
+    std::ofstream(assets / "stripe.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="4" fill="#ffff00"/></svg>)";
+    RenderFixture f({assets.string()});
     eng::Camera* cam = f.camera({0, 6, -6}, {45, 0, 0});
     eng::QuadRenderer* ground = f.floor({20, 20}, Color::rgb(0x808080));
     eng::BoxRenderer* box = f.box({0, 0.5f, 0}, Color::rgb(0xff0000));
     auto* wheelObj = f.scene().CreateObject("Wheel", &box->gameObject());
     wheelObj->transform().setLocalPosition({0.8f, 0, -0.6f});
     auto* wheel = wheelObj->AddComponent<eng::CylinderRenderer>();
+    // A sign seen from behind: it shows only while two-sided.
+    auto* signObj = f.scene().CreateObject("Sign");
+    signObj->transform().setLocalPosition({-1.5f, 1, 0});
+    signObj->transform().setLocalEulerAngles({0, 180, 0});
+    auto* sign = signObj->AddComponent<eng::QuadRenderer>();
+    sign->plane = eng::QuadPlane::XY;
+    sign->tint = Color::rgb(0x20c0c0);
     eng::Graphics& g = f.engine.graphics();
     auto afresh = [&] {
         g.setFaceMemos(false);
@@ -351,16 +371,27 @@ TEST(WorldRender, FacesKeptFromTheFrameBeforeFollowEveryChange) {
         {"wheel radius", [&] { wheel->radius = 0.3f; }},
         {"wheel segments", [&] { wheel->segments = 5; }},
         {"ground tint", [&] { ground->tint = Color::rgb(0x4060a0); }},
+        {"ground picture", [&] { ground->sprite = "stripe"; }},
         {"ground cells", [&] { ground->tessellation = 3; }},
         {"ground uv",
          [&] {
-             ground->uv = {0.2f, 0, 0.5f, 1};
+             ground->uv = {0, 0.5f, 1, 0.5f};
          }},
         {"ground size",
          [&] {
              ground->size = {12, 30};
          }},
-        {"depth bias", [&] { wheel->depthBias = 5; }},
+        {"one face's colour back to the box's", [&] { box->faceColors[eng::BoxRenderer::Front].reset(); }},
+        {"wheel height", [&] { wheel->height = 1.6f; }},
+        {"wheel colour", [&] { wheel->color = Color::rgb(0xe0e040); }},
+        {"wheel cap colour", [&] { wheel->capColor = Color::rgb(0x4040e0); }},
+        {"wheel axis", [&] { wheel->axis = eng::CylinderRenderer::Axis::Z; }},
+        {"wheel unlit", [&] { wheel->lit = false; }},
+        {"sign tint", [&] { sign->tint = Color::rgb(0xc02080); }},
+        {"sign lit", [&] { sign->lit = true; }},
+        {"sign one-sided", [&] { sign->twoSided = false; }},
+        {"sign lying down", [&] { sign->plane = eng::QuadPlane::XZ; }},
+        {"depth bias", [&] { wheel->depthBias = -5; }},
         {"sort order", [&] { wheel->sortOrder = -200; }},
         {"camera",
          [&] {
@@ -368,17 +399,26 @@ TEST(WorldRender, FacesKeptFromTheFrameBeforeFollowEveryChange) {
          }},
         {"field of view", [&] { cam->fieldOfView = 35; }},
     };
-    f.frame();
+    auto differing = [](SDL_Surface* a, SDL_Surface* b) {
+        int n = 0;
+        for (int y = 0; y < a->h; ++y)
+            for (int x = 0; x < a->w; ++x) n += !near(pixelAt(a, x, y), pixelAt(b, x, y), 0);
+        return n;
+    };
+    auto before = f.frame();
     for (const auto& [what, change] : changes) {
         change();
         auto kept = f.frame();
         auto fresh = afresh();
-        int differing = 0;
-        for (int y = 0; y < kept->h; ++y)
-            for (int x = 0; x < kept->w; ++x)
-                differing += !near(pixelAt(kept.get(), x, y), pixelAt(fresh.get(), x, y), 0);
-        EXPECT_EQ(differing, 0) << what;
+        EXPECT_EQ(differing(kept.get(), fresh.get()), 0) << what;
+        // Every change shows, or it would prove nothing.
+        if (std::string_view(what) != "nothing") {
+            EXPECT_GT(differing(before.get(), fresh.get()), 0) << what;
+        }
+        before = std::move(fresh);
     }
+    std::error_code ec;
+    fs::remove_all(assets, ec);
 }
 
 TEST(WorldRender, CylinderAndTexturedQuadDraw) {
