@@ -676,17 +676,17 @@ void Graphics::collect(GameObject& obj, const Mat4& parentWorld) {
     Mat4 world = parentWorld * obj.transform().localMatrix();
     for (auto& comp : obj.components())
         if (auto* r = ComponentCast<WorldRenderer>(comp.get()); r && r->enabled() && !r->isDestroyed()) {
-            if (cullShapes_ && !world_->MayShow(world, r->boundingRadius())) continue;  // off the screen
+            const float radius = cullShapes_ ? r->boundingRadius() : -1.0f;
             if (!faceMemos_) {
+                if (!world_->MayShow(world, radius)) continue;  // off the screen
                 world_->BeginObject(world, r->sortOrder, r->depthBias);
                 r->Emit(*world_, *this);
                 continue;
             }
+            if (!world_->BeginShape(world, radius, r->sortOrder, r->depthBias, &r->faceMemo.get()))
+                continue;  // off the screen
             ShapeInputs inputs;
-            const bool described = r->DescribeShape(inputs, *this);
-            if (world_->BeginObject(world, r->sortOrder, r->depthBias, &r->faceMemo.get(),
-                                    described ? &inputs : nullptr))
-                continue;  // its faces as they were
+            if (r->DescribeShape(inputs, *this) && world_->KeepFaces(inputs)) continue;  // as they were
             r->Emit(*world_, *this);
             world_->EndObject();
         }

@@ -65,7 +65,11 @@ struct FaceMemo {
     // The batch whose faces point into these vertices: a memo is read or written once a batch, so that
     // what a face points at stays put until the batch is drawn.
     uint64_t batch = 0;
-    Mat4 modelView;
+    // The world matrix the faces were made under, what it comes to under the camera, and whether the
+    // shape's sphere of shownRadius may show there.
+    Mat4 world, modelView;
+    bool shownKnown = false, shown = true;
+    float shownRadius = 0;
     float mirror = 1, bias = 0;
     int order = 0;
     std::vector<MemoFace> faces;
@@ -137,10 +141,14 @@ void WorldBatch::Reset() {
 
 bool WorldBatch::MayShow(const Mat4& world, float radius) const {
     if (radius < 0) return true;
-    const Mat4 mv = view_ * world;
     shownWorld_ = world;
-    shownModelView_ = mv;
+    shownModelView_ = view_ * world;
     shownValid_ = true;
+    return showsUnder(shownModelView_, radius);
+}
+
+bool WorldBatch::showsUnder(const Mat4& mv, float radius) const {
+    if (radius < 0) return true;
     const Vec3 c = mv.transformPoint({0, 0, 0});
     // The longest of the matrix's axes bounds how far a local point can be carried from the centre.
     float scale = 0;
@@ -156,34 +164,73 @@ bool WorldBatch::MayShow(const Mat4& world, float radius) const {
     return true;
 }
 
-bool WorldBatch::BeginObject(const Mat4& world, int sortOrder, float depthBias, FaceMemo* memo,
-                             const ShapeInputs* inputs) {
+void WorldBatch::BeginObject(const Mat4& world, int sortOrder, float depthBias) {
     modelView_ =
         shownValid_ && sameBits(&shownWorld_, &world, sizeof world) ? shownModelView_ : view_ * world;
     mirror_ = determinant3(world) < 0 ? -1.0f : 1.0f;
     order_ = sortOrder;
     bias_ = depthBias;
     memoAt_ = 0;
+    memo_ = nullptr;
+    inputs_ = nullptr;
+}
+
+bool WorldBatch::BeginShape(const Mat4& world, float radius, int sortOrder, float depthBias, FaceMemo* memo) {
     // A shape drawn twice in one batch makes its faces afresh the second time: rewriting the memo would
     // move what the first time's faces point at.
     if (memo && memo->batch == batchNumber_) memo = nullptr;
-    memo_ = memo;
-    inputs_ = inputs && !inputs->full() ? inputs : nullptr;
-    if (!memo) return false;
+    if (!memo) {
+        if (!MayShow(world, radius)) return false;
+        BeginObject(world, sortOrder, depthBias);
+        return true;
+    }
     memo->batch = batchNumber_;
-    memoReading_ = memo->cameraEpoch == cameraEpoch_ &&
-                   sameBits(&memo->modelView, &modelView_, sizeof modelView_) &&
-                   sameBits(&memo->mirror, &mirror_, sizeof mirror_) &&
-                   sameBits(&memo->bias, &bias_, sizeof bias_) && memo->order == order_;
+    // What the matrix comes to under the camera is kept with the memo, and worked out again only when
+    // either changes.
+    const bool sameWorld = memo->cameraEpoch == cameraEpoch_ && sameBits(&memo->world, &world, sizeof world);
+    if (!sameWorld) {
+        memo->truncate(0);
+        memo->inputsKnown = false;
+        memo->cameraEpoch = cameraEpoch_;
+        memo->world = world;
+        memo->modelView = view_ * world;
+        memo->mirror = determinant3(world) < 0 ? -1.0f : 1.0f;
+        memo->shownKnown = false;
+    }
+    if (radius >= 0) {
+        if (!memo->shownKnown || !sameBits(&memo->shownRadius, &radius, sizeof radius)) {
+            memo->shown = showsUnder(memo->modelView, radius);
+            memo->shownRadius = radius;
+            memo->shownKnown = true;
+        }
+        if (!memo->shown) return false;
+    }
+    modelView_ = memo->modelView;
+    mirror_ = memo->mirror;
+    order_ = sortOrder;
+    bias_ = depthBias;
+    memoAt_ = 0;
+    memo_ = memo;
+    inputs_ = nullptr;
+    memoReading_ = sameWorld && sameBits(&memo->bias, &bias_, sizeof bias_) && memo->order == order_;
     if (!memoReading_) {
         memo->truncate(0);
-        memo->cameraEpoch = cameraEpoch_;
-        memo->modelView = modelView_;
-        memo->mirror = mirror_;
+        memo->inputsKnown = false;
         memo->bias = bias_;
         memo->order = order_;
-    } else if (inputs_ && memo->inputsKnown && memo->inputs.size() == inputs_->size() &&
-               sameBits(memo->inputs.data(), inputs_->data(), inputs_->size())) {
+    }
+    return true;
+}
+
+bool WorldBatch::KeepFaces(const ShapeInputs& inputs) {
+    FaceMemo* memo = memo_;
+    if (!memo) return false;
+    if (inputs.full()) {
+        memo->inputsKnown = false;
+        return false;
+    }
+    if (memoReading_ && memo->inputsKnown && memo->inputs.size() == inputs.size() &&
+        sameBits(memo->inputs.data(), inputs.data(), inputs.size())) {
         // The very faces of the last time, in the same order.
         for (const MemoFace& f : memo->faces)
             if (f.kept)
@@ -193,6 +240,7 @@ bool WorldBatch::BeginObject(const Mat4& world, int sortOrder, float depthBias, 
         return true;
     }
     memo->inputsKnown = false;
+    inputs_ = &inputs;
     return false;
 }
 
@@ -228,7 +276,7 @@ void WorldBatch::AddFace(const Vec3* corners, const Vec2* uvs, int count, Color 
     if (count < 3 || count > kMaxCorners) return;
     FaceMemo* memo = memo_;
     if (!memo) {
-        makeFace(corners, uvs, count, color, texture, twoSided, lit);
+        makeFace(corners, uvs, count, color, texture, twoSided, lit, nullptr);
         return;
     }
     if (memoReading_ && memoAt_ < memo->faces.size()) {
@@ -260,31 +308,22 @@ void WorldBatch::AddFace(const Vec3* corners, const Vec2* uvs, int count, Color 
         memo->uvs.resize(f.firstCorner);
         memo->uvs.insert(memo->uvs.end(), uvs, uvs + count);
     }
-    const size_t before = faces_.size();
-    f.kept = makeFace(corners, uvs, count, color, texture, twoSided, lit);
-    if (f.kept && faces_.size() > before) {
-        // The face's corners move into the memo, and the face points at them there.
-        Face& made = faces_.back();
+    f.firstVertex = uint32_t(memo->vertices.size());
+    // The face's corners go into the memo, and the face points at them there.
+    f.kept = makeFace(corners, uvs, count, color, texture, twoSided, lit, memo);
+    if (f.kept) {
+        const Face& made = faces_.back();
         f.depth = made.depth;
-        f.firstVertex = uint32_t(memo->vertices.size());
         f.vertexCount = made.count;
-        memo->vertices.insert(memo->vertices.end(), vertices_.begin() + made.first,
-                              vertices_.begin() + made.first + made.count);
-        vertices_.resize(made.first);
-        made.first = f.firstVertex;
-        made.memo = memo;
-    } else {
-        f.kept = false;
-        f.firstVertex = uint32_t(memo->vertices.size());
     }
     memo->faces.push_back(f);
     ++memoAt_;
 }
 
 bool WorldBatch::makeFace(const Vec3* corners, const Vec2* uvs, int count, Color color, TextureId texture,
-                          bool twoSided, bool lit) {
-    // Each clipping plane adds at most one corner to a convex face.
-    Corner bufA[kMaxCorners + 8], bufB[kMaxCorners + 8];
+                          bool twoSided, bool lit, FaceMemo* memo) {
+    Corner* bufA = clipA_;
+    Corner* bufB = clipB_;
     unsigned allOut = ~0u, anyOut = 0;
     Vec3 centroid{};
     for (int i = 0; i < count; ++i) {
@@ -346,15 +385,16 @@ bool WorldBatch::makeFace(const Vec3* corners, const Vec2* uvs, int count, Color
     face.order = order_;
     face.seq = uint32_t(faces_.size());
     face.texture = texture;
-    face.first = uint32_t(vertices_.size());
+    std::vector<Vertex>& into = memo ? memo->vertices : vertices_;
+    face.first = uint32_t(into.size());
     face.count = uint32_t(n);
-    face.memo = nullptr;
+    face.memo = memo;
     const float halfW = output_.x * 0.5f, halfH = output_.y * 0.5f;
     for (int i = 0; i < n; ++i) {
         const Vec3& p = poly[i].p;
         float inv = 1.0f / p.z;
         Vec2 screen{(p.x * focalX_ * inv + 1.0f) * halfW, (1.0f - p.y * focalY_ * inv) * halfH};
-        vertices_.push_back({screen, color, {clamp01(poly[i].uv.x), clamp01(poly[i].uv.y)}});
+        into.push_back({screen, color, {clamp01(poly[i].uv.x), clamp01(poly[i].uv.y)}});
     }
     faces_.push_back(face);
     return true;

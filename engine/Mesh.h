@@ -163,15 +163,19 @@ class WorldBatch {
     // False when a sphere (centre and radius in the space of the world matrix) lies wholly beyond one side of
     // the view: every face inside it would be culled.
     bool MayShow(const Mat4& world, float radius) const;
-    // The world matrix of the shapes that follow and their renderer's ordering. With a memo, the faces that
-    // follow are made from it where they are made from the very same corners, colours and settings under
-    // the very same matrix and camera as when it was written (so they come out bit for bit the same), and
-    // the memo is written again from the first face that differs.
-    // With the shape's inputs as well: when the memo was last written whole from those very inputs under the
-    // very same matrix and camera, its faces are taken as they are and true is returned (no Emit or EndObject
-    // follows); otherwise the faces follow, then EndObject.
-    bool BeginObject(const Mat4& world, int sortOrder, float depthBias, FaceMemo* memo = nullptr,
-                     const ShapeInputs* inputs = nullptr);
+    // The world matrix of the shapes that follow and their renderer's ordering; their faces are made anew.
+    void BeginObject(const Mat4& world, int sortOrder, float depthBias);
+    // A shape drawn with a memo of what its faces came to, in a sphere of radius about its origin (negative
+    // when not known or not to be culled): false when the sphere lies wholly off the view and no face
+    // follows. Otherwise its faces follow (unless KeepFaces takes them), then EndObject; those made from the
+    // very same corners, colours and settings under the very same matrix, ordering and camera as when the
+    // memo was written are taken from it (bit for bit the same), and the memo is written again from the
+    // first face that differs.
+    bool BeginShape(const Mat4& world, float radius, int sortOrder, float depthBias, FaceMemo* memo);
+    // Right after BeginShape, with what the shape's faces are made of: when the memo was last written whole
+    // from these very inputs under the very same matrix, ordering and camera, its faces are taken as they are
+    // and true is returned (no face or EndObject follows).
+    bool KeepFaces(const ShapeInputs& inputs);
     // The shape's faces are all in: its memo now holds exactly them.
     void EndObject();
     // A flat convex face of up to kMaxCorners corners in the current object's local space, listed
@@ -235,9 +239,15 @@ class WorldBatch {
     };
 
     int clip(Corner* in, int count, Corner* scratch, Vec3 planeN, float planeD) const;
-    // Makes the face (AddFace without the memo); false when nothing of it is kept.
+    // MayShow for a model-view matrix.
+    bool showsUnder(const Mat4& modelView, float radius) const;
+    // A face's corners while it is clipped; each clipping plane adds at most one corner to a convex face.
+    // Kept here rather than on the stack, where they would be filled with zeros for every face.
+    Corner clipA_[kMaxCorners + 8], clipB_[kMaxCorners + 8];
+    // Makes the face (AddFace without reading the memo), its corners put into memo when given; false when
+    // nothing of it is kept.
     bool makeFace(const Vec3* corners, const Vec2* uvs, int count, Color color, TextureId texture,
-                  bool twoSided, bool lit);
+                  bool twoSided, bool lit, FaceMemo* memo);
 
     Mat4 view_;
     Mat4 modelView_;

@@ -344,6 +344,8 @@ TEST(WorldRender, FacesKeptFromTheFrameBeforeFollowEveryChange) {
     auto* sign = signObj->AddComponent<eng::QuadRenderer>();
     sign->plane = eng::QuadPlane::XY;
     sign->tint = Color::rgb(0x20c0c0);
+    // A box beside the view, which is left out before its faces are made.
+    eng::BoxRenderer* aside = f.box({9, 0.5f, 0}, Color::rgb(0xffa000));
     eng::Graphics& g = f.engine.graphics();
     auto afresh = [&] {
         g.setFaceMemos(false);
@@ -391,6 +393,14 @@ TEST(WorldRender, FacesKeptFromTheFrameBeforeFollowEveryChange) {
         {"sign lit", [&] { sign->lit = true; }},
         {"sign one-sided", [&] { sign->twoSided = false; }},
         {"sign lying down", [&] { sign->plane = eng::QuadPlane::XZ; }},
+        {"box beside the view grown into it",
+         [&] {
+             aside->size = {14, 1, 1};
+         }},
+        {"box beside the view moved out of it",
+         [&] {
+             aside->transform().setLocalPosition({30, 0.5f, 0});
+         }},
         {"depth bias", [&] { wheel->depthBias = -5; }},
         {"sort order", [&] { wheel->sortOrder = -200; }},
         {"camera",
