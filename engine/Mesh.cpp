@@ -510,14 +510,26 @@ void WorldBatch::Layer::add(TextureId texture, const Vertex* corners, uint32_t c
         runs.push_back({texture, uint32_t(vertexAt), 0, uint32_t(indexAt), 0});
     Run& run = runs.back();
     const int base = int(vertexAt - run.firstVertex);
-    std::memcpy(vertices.data() + vertexAt, corners, sizeof(Vertex) * count);
-    vertexAt += count;
     int* out = indices.data() + indexAt;
-    for (int i = 1; i + 1 < int(count); ++i, out += 3) {
+    if (count == 4) {
+        // Most faces are quads: a copy of a known size, and their two triangles.
+        std::memcpy(vertices.data() + vertexAt, corners, sizeof(Vertex) * 4);
         out[0] = base;
-        out[1] = base + i;
-        out[2] = base + i + 1;
+        out[1] = base + 1;
+        out[2] = base + 2;
+        out[3] = base;
+        out[4] = base + 2;
+        out[5] = base + 3;
+        out += 6;
+    } else {
+        std::memcpy(vertices.data() + vertexAt, corners, sizeof(Vertex) * count);
+        for (int i = 1; i + 1 < int(count); ++i, out += 3) {
+            out[0] = base;
+            out[1] = base + i;
+            out[2] = base + i + 1;
+        }
     }
+    vertexAt += count;
     indexAt = size_t(out - indices.data());
     run.vertexCount += count;
     run.indexCount = uint32_t(indexAt) - run.firstIndex;
