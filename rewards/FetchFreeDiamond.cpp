@@ -84,6 +84,10 @@ void FetchFreeDiamond::sureButtonEvent() {
             ui->ShowNotice("No video is ready yet, please try again soon");
 }
 
+std::string FetchFreeDiamond::ClaimNotice(int diamonds) {
+    return "You get " + std::to_string(diamonds) + " diamonds.";
+}
+
 void FetchFreeDiamond::AdComplete() {
     if (!awaiting_) {
         eng::log::info("free diamonds: an advert ended that this window did not ask for");
@@ -98,9 +102,12 @@ void FetchFreeDiamond::AdComplete() {
         return;
     }
     const int r = engine().random().Range(1, 101);
-    game->currentDiamond = static_cast<int32_t>(
-        std::min<int64_t>(int64_t(game->currentDiamond) + FreeDiamondsFor(r), INT32_MAX));
+    const int diamonds = FreeDiamondsFor(r);
+    game->currentDiamond =
+        static_cast<int32_t>(std::min<int64_t>(int64_t(game->currentDiamond) + diamonds, INT32_MAX));
     game->LastFetchFreeDiamondTime = GameManager::LocalEpochSeconds();
+    // The draw is a surprise: say what it came to, as the daily reward does.
+    if (UIManager* ui = UIManager::Instance()) ui->ShowNotice(ClaimNotice(diamonds));
     if (gameObject().activeInHierarchy()) Close();
 }
 

@@ -8,6 +8,7 @@
 // Diamonds come only from a completed advert, once per advert: a skipped or failed one grants and stamps
 // nothing, and an advert that completes when no claim is due (already granted) grants nothing again.
 #include <cstdint>
+#include <string>
 
 #include "engine/Object.h"
 #include "engine/Routine.h"
@@ -34,6 +35,8 @@ class FetchFreeDiamond : public SlidingWindow {
 
     // Seconds since the last claim now, saturated to 32 bits.
     static int32_t SecondsSinceClaim();
+    // The notice of a claim that brought `diamonds`.
+    static std::string ClaimNotice(int diamonds);
 
     void OnOpen(UIType _type, std::any userData) override;
     void OnClose() override;

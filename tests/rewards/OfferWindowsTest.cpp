@@ -230,7 +230,7 @@ TEST(FetchFreeDiamond, NeverClaimedIsReadyAtOnceAndAClockTurnedBackWaitsLonger) 
     EXPECT_EQ(f.caption(), "09:00:00");
 }
 
-TEST(FetchFreeDiamond, OnlyACompletedAdvertGrantsAndOnlyOnce) {
+TEST(FetchFreeDiamond, OnlyACompletedAdvertGrantsAndOnlyOnceAndSaysWhatItCameTo) {
     struct Case {
         const char* what;
         svc::AdMode mode;
@@ -244,6 +244,7 @@ TEST(FetchFreeDiamond, OnlyACompletedAdvertGrantsAndOnlyOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        uitest::LogCapture log;  // the rig has no notice layer: a notice is logged as missing, with its text
         FreeDia f(std::nullopt, c.mode);
         const int32_t before = f.game->currentDiamond;
         f.watch(UIType::FreeDiaAlert, c.ending);
@@ -253,8 +254,10 @@ TEST(FetchFreeDiamond, OnlyACompletedAdvertGrantsAndOnlyOnce) {
             EXPECT_TRUE(gained == 20 || gained == 40 || gained == 60 || gained == 80 || gained == 100)
                 << gained;
             EXPECT_EQ(f.game->LastFetchFreeDiamondTime, FreeDia::kNow);
+            EXPECT_EQ(log.count(FetchFreeDiamond::ClaimNotice(gained)), 1);
         } else {
             EXPECT_EQ(gained, 0);
+            EXPECT_EQ(log.count("You get"), 0);
             EXPECT_EQ(f.game->LastFetchFreeDiamondTime, 0);
         }
         // A second completion reaching the window's handler (the slots keep it) grants nothing more.
