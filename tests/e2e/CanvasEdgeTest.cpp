@@ -122,4 +122,23 @@ TEST(CanvasEdge, OnAWideWindowTheSplashsSkyAndRoadReachTheWindowsEdges) {
     }
 }
 
+// A wide window shows much of the grass round the station: it is one green, with no seams between parts of
+// the ground (the textured grass and the plain grass beyond it).
+TEST(CanvasEdge, OnAWideWindowTheGrassIsOneGreen) {
+    TempDir d;
+    startPastTheGuide(d / "data");
+    writeFile(d / "s.txt", "wait 30f\nscreenshot " + d / "floor.png" + "\nquit\n");
+    RunResult r =
+        run("--headless --seed 1 --window 1920x1080 --data-dir " + d / "data" + " --script " + d / "s.txt");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    // Grass in each quarter of the textured ground and beyond its edge, clear of trees and the station.
+    const std::vector<std::pair<int, int>> grass{{100, 200},   {300, 500}, {1800, 500}, {1300, 900},
+                                                 {1700, 1000}, {150, 900}, {1850, 100}};
+    const std::vector<Rgb> p = pixelsOf(d / "floor.png", grass);
+    for (size_t i = 1; i < p.size(); ++i)
+        EXPECT_LE(std::abs(p[i].r - p[0].r) + std::abs(p[i].g - p[0].g) + std::abs(p[i].b - p[0].b), 3)
+            << grass[i].first << "," << grass[i].second << ": " << p[i].r << "," << p[i].g << "," << p[i].b
+            << " against " << p[0].r << "," << p[0].g << "," << p[0].b;
+}
+
 }  // namespace
