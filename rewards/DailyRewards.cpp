@@ -119,7 +119,7 @@ void buildRollingAlert(GameObject& root) {
 
     window->Detail = &label(*child(*panel, "Detail", {0, -200}, {520, 60}), "", 32, kWhite);
     // The prize notice's place (it is 96 high): across the rim's bottom, clear of the spin button.
-    window->prizeNoticePlace = &RectTransform::Of(*child(*panel, "PrizeNoticePlace", {0, -205}, {560, 96}));
+    window->prizeNoticePlace = &RectTransform::Of(*child(*panel, "PrizeNoticePlace", {0, -205}, {420, 96}));
 
     // The spin button: the artwork below, the button's own image a veil over it (grey while no spin can be
     // had), the caption on top.

@@ -59,13 +59,13 @@ void buildMessageWindow(GameObject& root) {
     uikit::onClick(window->mCancelBtn.get(), window, &MessageUI::clickCancel);
 }
 
-// One notice: child 0 the background, child 1 the text.
+// One notice: child 0 the background, child 1 the text. It keeps between the buttons down the screen's sides
+// (they reach 144 reference pixels in from each edge), and a longer text takes two lines.
 void buildNoticeItem(GameObject& root) {
-    place(root, {0.5f, 0.5f}, {0, 0}, {560, 96});
+    place(root, {0.5f, 0.5f}, {0, 0}, {420, 96});
     root.AddComponent<eng::CanvasGroup>()->blocksRaycasts = false;
     uikit::slicedPicture(*filling(root, "Background"), kNoticeSprite, 40);
-    auto& t = label(*inset(root, "Text", {28, 8}, {-28, -8}), "", 32, {1, 1, 1, 1});
-    t.wrap = false;
+    auto& t = label(*inset(root, "Text", {24, 8}, {-24, -8}), "", 32, {1, 1, 1, 1});
     t.outline = eng::Color{0, 0, 0, 0.35f};
 }
 

@@ -7,6 +7,8 @@
 
 #include "engine/ui/RectTransform.h"
 #include "tests/screens/HudTestSupport.h"
+#include "ui/MessageTemplates.h"
+#include "ui/Notice.h"
 
 namespace {
 
@@ -45,6 +47,30 @@ TEST(HudLayout, TheBarsSitAtTheWindowsTopAndBottomEdgesOnEveryShape) {
         const eng::Rect man =
             f.object(hudnames::kManagerButton)->GetComponent<eng::RectTransform>()->screenRect();
         EXPECT_NEAR(man.y - (bar.y + bar.h), 22 * k, 1);
+    }
+}
+
+// A notice shows over the floor for a moment: on a window of any shape it stays clear of the buttons down
+// the screen's sides and of the bars, and a long one takes two lines rather than going over them.
+TEST(HudLayout, ANoticeKeepsClearOfTheSideButtonsAndTheBars) {
+    for (eng::Vec2 output : {eng::Vec2{540, 960}, eng::Vec2{720, 1280}, eng::Vec2{720, 1600},
+                             eng::Vec2{1080, 2400}, eng::Vec2{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(int(output.x)) + "x" + std::to_string(int(output.y)));
+        hudtest::Hud f;
+        f.platform.nullRenderer().output = output;
+        Notice* notices = CreateNoticeLayer(*f.canvas);
+        f.ready();
+        notices->Show("No video is ready yet, please try again soon", 2, nullptr);
+        f.seconds(0.8);  // risen into place
+        ASSERT_EQ(notices->gameObject().children().size(), 1u);
+        const eng::Rect shown = eng::RectTransform::Of(*notices->gameObject().child(0)).screenRect();
+        for (const char* name : {hudnames::kGearButton, hudnames::kSignInButton, hudnames::kLuckyWheelButton,
+                                 hudnames::kManagerButton, hudnames::kTopBar, hudnames::kUpgradeBar}) {
+            const eng::Rect r = f.object(name)->GetComponent<eng::RectTransform>()->screenRect();
+            const bool apart = shown.x + shown.w <= r.x || r.x + r.w <= shown.x || shown.y + shown.h <= r.y ||
+                               r.y + r.h <= shown.y;
+            EXPECT_TRUE(apart) << name;
+        }
     }
 }
 
