@@ -107,6 +107,7 @@ class Transform {
     const Mat4& rotation() const;
 
     friend class GameObject;
+    friend class Scene;
     void touch() { changedAt_ = ++stamp_; }
 
     GameObject& owner_;

@@ -423,7 +423,67 @@ void Scene::FlushDestroyed() {
 void Scene::DestroyAll() {
     auto roots = roots_;
     for (auto& r : roots) queueDestroy(r.get());
+    for (Shelf& shelf : shelves_)
+        for (auto& o : shelf.objects) queueDestroy(o.get());
     FlushDestroyed();
+    shelves_.clear();
+}
+
+// ---- parked trees ----
+
+bool Scene::Park(GameObject& obj, std::string_view shelfName) {
+    for (const GameObject* o = &obj; o; o = o->parent_)
+        if (o->destroyed_ || o->destroyPending_) return false;
+    auto it = std::find_if(shelves_.begin(), shelves_.end(), [&](const Shelf& s) { return s.name == shelfName; });
+    if (it == shelves_.end()) it = shelves_.insert(shelves_.end(), Shelf{std::string(shelfName), {}});
+    std::erase_if(it->objects, [](const std::shared_ptr<GameObject>& o) { return o->destroyed_; });
+    if (it->objects.size() >= kShelfCapacity) return false;
+    std::shared_ptr<GameObject> keep = obj.selfShared();
+    obj.SetActive(false);
+    // A hook of the walk that turned it off may have destroyed it or moved it on.
+    if (obj.destroyed_ || obj.destroyPending_ || obj.activeSelf_) return false;
+    obj.detachFromParent();
+    structureChanged();
+    it->objects.push_back(std::move(keep));
+    return true;
+}
+
+GameObject* Scene::Unpark(std::string_view shelfName, GameObject* parent) {
+    if (parent && (parent->destroyed_ || parent->destroyPending_)) return nullptr;
+    auto it = std::find_if(shelves_.begin(), shelves_.end(), [&](const Shelf& s) { return s.name == shelfName; });
+    if (it == shelves_.end()) return nullptr;
+    auto& objects = it->objects;
+    for (size_t i = objects.size(); i-- > 0;) {
+        GameObject& o = *objects[i];
+        if (o.destroyed_) {
+            objects.erase(objects.begin() + ptrdiff_t(i));
+            continue;
+        }
+        if (o.destroyPending_) continue;  // goes at the end of the frame, then leaves the shelf
+        if (o.activeSelf_) {
+            // Turned on while parked (nothing of ours does): it is no longer fit to hand out, and it goes
+            // the way of any other object.
+            queueDestroy(&o);
+            continue;
+        }
+        std::shared_ptr<GameObject> obj = std::move(objects[i]);
+        objects.erase(objects.begin() + ptrdiff_t(i));
+        GameObject* raw = obj.get();
+        raw->parent_ = parent;
+        (parent ? parent->children_ : roots_).push_back(std::move(obj));
+        if (parent && raw->interfaceBelow_ > 0) parent->countInterface(int64_t(raw->interfaceBelow_));
+        raw->transform_.touch();
+        activityChanged();
+        changed(*raw);
+        return raw;
+    }
+    return nullptr;
+}
+
+size_t Scene::parkedCount(std::string_view shelfName) const {
+    for (const Shelf& s : shelves_)
+        if (s.name == shelfName) return s.objects.size();
+    return 0;
 }
 
 // ---- routines ----

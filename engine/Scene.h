@@ -102,8 +102,19 @@ class Scene {
     void BroadcastFocus(bool focused);
     void BroadcastPause(bool paused);
     void BroadcastQuit();
-    // Destroys everything now (scene change, shutdown).
+    // Destroys everything now (scene change, shutdown), what is parked too.
     void DestroyAll();
+
+    // Object trees kept for reuse (a car's body between two cars of its kind). A parked tree is turned off
+    // and taken out of the scene's tree, so nothing finds, walks or draws it; the scene destroys it at its
+    // end. False, changing nothing, when the shelf is full or the object is destroyed, about to be, or below
+    // an object that is; then it stays where it is.
+    bool Park(GameObject& obj, std::string_view shelf);
+    // The tree parked last on that shelf, moved to the end of parent's children (the root without one) and
+    // still off by itself, so it can be set up before it is turned on; nullptr when the shelf is empty.
+    GameObject* Unpark(std::string_view shelf, GameObject* parent);
+    static constexpr size_t kShelfCapacity = 8;
+    size_t parkedCount(std::string_view shelf) const;
 
     // Changes whenever objects or components come, go, turn on or off or move in the tree; never repeats,
     // not even across scenes.
@@ -219,6 +230,11 @@ class Scene {
     std::vector<GameObject*> pendingWake_;
     std::vector<GameObject*> objectStack_;  // walks over the tree (see Snapshot)
     std::vector<Component*> componentStack_;
+    struct Shelf {
+        std::string name;
+        std::vector<std::shared_ptr<GameObject>> objects;  // the last parked at the back
+    };
+    std::vector<Shelf> shelves_;
     std::vector<std::shared_ptr<GameObject>> graveyard_;  // destroyed this frame, freed at its end
     std::vector<std::shared_ptr<Component>> componentGraveyard_;
     uint64_t nextRoutineId_ = 0;

@@ -379,17 +379,83 @@ void buildParts(GameObject& parent, const Shape& s, int kind, std::vector<eng::R
     }
 }
 
+// The body's names, built once: the shelf a kind's bodies wait on between two cars, and the looks the
+// journey switches.
+const std::string& bodyShelf(int kind) {
+    static const std::array<std::string, kCarKinds> names = [] {
+        std::array<std::string, kCarKinds> n;
+        for (int k = 0; k < kCarKinds; ++k) n[size_t(k)] = "car body " + std::to_string(k);
+        return n;
+    }();
+    return names[size_t(kind)];
+}
+constexpr std::array<const char*, 4> kPaintNames = {"Painting_0", "Painting_1", "Painting_2", "Painting_3"};
+constexpr std::array<const char*, 4> kPartNames = {"spoiler", "roofRack", "rims", "bullBar"};
+constexpr Vec3 kBodyEuler{90, 0, 0};
+
+// The looks as a new car shows them: damaged, with the plain repaired colour ready and no parts.
+void showAsNew(GameObject& bad, GameObject& good, const std::vector<eng::Ref<GameObject>>& paints,
+               const std::vector<eng::Ref<GameObject>>& parts) {
+    bad.SetActive(true);
+    for (size_t i = 0; i < paints.size(); ++i)
+        if (GameObject* p = paints[i].get()) p->SetActive(i == 0);
+    good.SetActive(false);
+    for (auto& p : parts)
+        if (GameObject* part = p.get()) part->SetActive(false);
+}
+
+// A body kept from an earlier car of this kind, made as it was built: placed and turned as new, the new
+// car's journey pointed at its looks. False when a part of it is missing (then nothing was changed on the
+// car).
+bool fitKeptBody(SLCarAnimation& car, GameObject& body) {
+    GameObject* model = body.Find("model");
+    GameObject* bad = model ? model->Find("badCar") : nullptr;
+    GameObject* good = model ? model->Find("goodCar") : nullptr;
+    if (!bad || !good) return false;
+    std::vector<eng::Ref<GameObject>> paints, parts;
+    for (const char* name : kPaintNames) {
+        GameObject* p = good->Find(name);
+        if (!p) return false;
+        paints.emplace_back(p);
+    }
+    for (const char* name : kPartNames) {
+        GameObject* p = model->Find(name);
+        if (!p) return false;
+        parts.emplace_back(p);
+    }
+    body.transform().setLocalPosition({});
+    body.transform().setLocalEulerAngles(kBodyEuler);
+    body.transform().setLocalScale({kModelScale, kModelScale, kModelScale});
+    showAsNew(*bad, *good, paints, parts);
+    car.Painting = std::move(paints);
+    car.parts = std::move(parts);
+    car.badCar = bad;
+    car.goodCar = good;
+    return true;
+}
+
 void buildCar(GameObject& root, int kind) {
     const Shape& s = kShapes[kind];
     auto* car = root.AddComponent<SLCarAnimation>();
     car->CurrentType = kind;
     car->carLevel = CarLevelOfKind(kind);
 
+    // A car's hundred parts cost more to make and free than the rest of its journey: the body of a car
+    // that drove off is kept and given to the next car of its kind.
+    GameObject* kept = root.scene().Unpark(bodyShelf(kind), &root);
+    if (kept && fitKeptBody(*car, *kept)) {
+        kept->SetActive(true);
+        return;
+    }
+    if (kept) eng::Destroy(kept);  // damaged while it waited: a new one is built in its place
+
     // The body's own y is the floor's up (the controller's z). The model's nose is its +z, which points
     // backwards along the car (the controller's -y) until the journey turns the body a half turn about
     // its own y; then the nose leads along the route.
-    GameObject* body = child(root, "body", {}, {90, 0, 0});
+    GameObject* body = child(root, "body", {}, kBodyEuler);
     body->transform().setLocalScale({kModelScale, kModelScale, kModelScale});
+    body->tag = bodyShelf(kind);
+    if (kept) body->SetSiblingIndex(0);
     GameObject* model = child(*body, "model");
     buildWheels(*model, s);
 
@@ -402,7 +468,7 @@ void buildCar(GameObject& root, int kind) {
     GameObject* good = child(*model, "goodCar");
     buildTrim(*good, s, false);
     for (int i = 0; i < 4; ++i) {
-        GameObject* paint = child(*good, "Painting_" + std::to_string(i));
+        GameObject* paint = child(*good, kPaintNames[size_t(i)]);
         buildShell(*paint, kind, Color::rgb(s.paints[size_t(i)]));
         paint->SetActive(i == 0);
         car->Painting.emplace_back(paint);
@@ -421,6 +487,14 @@ int CarLevelOfKind(int kind) {
 
 const char* CarKindName(int kind) {
     return kind >= 0 && kind < kCarKinds ? kShapes[kind].name : "";
+}
+
+bool KeepCarBody(GameObject& car) {
+    GameObject* body = car.child(0);
+    if (!body || body->name() != "body") return false;
+    for (int kind = 0; kind < kCarKinds; ++kind)
+        if (body->tag == bodyShelf(kind)) return car.scene().Park(*body, body->tag);
+    return false;
 }
 
 void RegisterCarTemplates(eng::Resources& resources) {

@@ -10,8 +10,9 @@
 #include <string>
 
 namespace eng {
+class GameObject;
 class Resources;
-}
+}  // namespace eng
 
 // The grade of each kind (SLCarAnimation::carLevel), as the templates set it.
 int CarLevelOfKind(int kind);
@@ -22,3 +23,8 @@ inline constexpr int kCarKinds = 12;
 inline constexpr float kCarUnitsPerWorldUnit = 20.0f;
 
 void RegisterCarTemplates(eng::Resources& resources);
+
+// At the end of a car's journey its body (the first child, with every look below it) is kept for the next
+// car of its kind, which then takes it instead of building its own; the car's root and journey are always
+// new. False when it was not kept (not a body of these templates, or enough of its kind are kept).
+bool KeepCarBody(eng::GameObject& car);

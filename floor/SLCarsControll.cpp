@@ -416,6 +416,7 @@ void SLCarsControll::CarAnimationCallBackInfo(SLCarAnimationType type, int curre
             removeCar(m->waitingArr, script);
             assignQueueSlots(*m);
             stopListening(script);
+            KeepCarBody(script->gameObject());  // for the next car of its kind
             eng::Destroy(&script->gameObject());
             break;
         default:
