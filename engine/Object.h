@@ -4,6 +4,7 @@
 // Objects form a tree owned by their Scene. Destroy() is deferred to the end of the frame; code that
 // keeps an object or component across frames holds a Ref, which reads as empty once it is gone.
 #include <any>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -182,6 +183,33 @@ class Component : public std::enable_shared_from_this<Component> {
     // The per-frame passes, as bits.
     static constexpr uint8_t kUpdatePhase = 1, kFixedUpdatePhase = 2, kLateUpdatePhase = 4, kOverlayPhase = 8;
 
+    // The passes whose hook a component class T leaves as the empty one, known from its declarations: a
+    // hook that T and its bases above Component do not declare is Component's own (its member pointer is
+    // Component's). A pass whose hook has not run yet (the overlay of a run that draws nothing) would
+    // otherwise keep every box and wheel of every car in its list.
+    template <class T>
+    static constexpr uint8_t EmptyHooksOf() {
+        using Hook = void (Component::*)();
+        uint8_t skips = 0;
+        if constexpr (requires {
+                          { &T::Update } -> std::same_as<Hook>;
+                      })
+            skips |= kUpdatePhase;
+        if constexpr (requires {
+                          { &T::FixedUpdate } -> std::same_as<Hook>;
+                      })
+            skips |= kFixedUpdatePhase;
+        if constexpr (requires {
+                          { &T::LateUpdate } -> std::same_as<Hook>;
+                      })
+            skips |= kLateUpdatePhase;
+        if constexpr (requires {
+                          { &T::OnOverlay } -> std::same_as<Hook>;
+                      })
+            skips |= kOverlayPhase;
+        return skips;
+    }
+
   protected:
     // For the interface's own components (rectangles, canvases, graphics, controls): a change to one is a
     // change of the interface, which the pointer pass then collects afresh.
@@ -269,6 +297,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     T* AddComponent(A&&... args) {
         auto c = std::make_shared<T>(std::forward<A>(args)...);
         T* raw = c.get();
+        c->skipsPhases_ |= Component::EmptyHooksOf<T>();
         attach(std::move(c));
         return raw;
     }

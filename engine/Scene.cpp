@@ -434,7 +434,8 @@ void Scene::DestroyAll() {
 bool Scene::Park(GameObject& obj, std::string_view shelfName) {
     for (const GameObject* o = &obj; o; o = o->parent_)
         if (o->destroyed_ || o->destroyPending_) return false;
-    auto it = std::find_if(shelves_.begin(), shelves_.end(), [&](const Shelf& s) { return s.name == shelfName; });
+    auto it =
+        std::find_if(shelves_.begin(), shelves_.end(), [&](const Shelf& s) { return s.name == shelfName; });
     if (it == shelves_.end()) it = shelves_.insert(shelves_.end(), Shelf{std::string(shelfName), {}});
     std::erase_if(it->objects, [](const std::shared_ptr<GameObject>& o) { return o->destroyed_; });
     if (it->objects.size() >= kShelfCapacity) return false;
@@ -450,7 +451,8 @@ bool Scene::Park(GameObject& obj, std::string_view shelfName) {
 
 GameObject* Scene::Unpark(std::string_view shelfName, GameObject* parent) {
     if (parent && (parent->destroyed_ || parent->destroyPending_)) return nullptr;
-    auto it = std::find_if(shelves_.begin(), shelves_.end(), [&](const Shelf& s) { return s.name == shelfName; });
+    auto it =
+        std::find_if(shelves_.begin(), shelves_.end(), [&](const Shelf& s) { return s.name == shelfName; });
     if (it == shelves_.end()) return nullptr;
     auto& objects = it->objects;
     for (size_t i = objects.size(); i-- > 0;) {
@@ -482,7 +484,9 @@ GameObject* Scene::Unpark(std::string_view shelfName, GameObject* parent) {
 
 size_t Scene::parkedCount(std::string_view shelfName) const {
     for (const Shelf& s : shelves_)
-        if (s.name == shelfName) return s.objects.size();
+        if (s.name == shelfName)
+            return size_t(std::count_if(s.objects.begin(), s.objects.end(),
+                                        [](const std::shared_ptr<GameObject>& o) { return !o->destroyed_; }));
     return 0;
 }
 

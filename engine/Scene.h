@@ -114,6 +114,7 @@ class Scene {
     // still off by itself, so it can be set up before it is turned on; nullptr when the shelf is empty.
     GameObject* Unpark(std::string_view shelf, GameObject* parent);
     static constexpr size_t kShelfCapacity = 8;
+    // The trees on a shelf that are not destroyed.
     size_t parkedCount(std::string_view shelf) const;
 
     // Changes whenever objects or components come, go, turn on or off or move in the tree; never repeats,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -167,6 +168,94 @@ TEST(SceneLifecycle, TreeWalksFollowPartsTurnedOffByHooksOnTheWay) {
     d.root->SetActive(true);
     EXPECT_EQ(log,
               (Log{"a:OnEnable", "a:OnDisable", "a:OnEnable", "a2:OnEnable", "b:OnEnable", "b1:OnEnable"}));
+}
+
+TEST(SceneLifecycle, AParkedTreeIsOffAndOutOfTheSceneUntilItIsTakenAgain) {
+    using Log = std::vector<std::string>;
+    Log log;  // outlives the fixture: hooks still write to it at shutdown
+    EngineFixture f;
+    auto* holder = f.scene().CreateObject("holder");
+    auto* body = f.scene().CreateObject("body", holder);
+    auto* part = f.scene().CreateObject("part", body);
+    part->AddComponent<Recorder>()->log = &log;
+    auto* spare = f.scene().CreateObject("spare", body);
+    spare->SetActive(false);
+    f.frames(1);
+    log.clear();
+
+    ASSERT_TRUE(f.scene().Park(*body, "bodies"));
+    EXPECT_EQ(log, (Log{"OnDisable"}));
+    EXPECT_EQ(holder->childCount(), 0u);
+    EXPECT_EQ(body->parent(), nullptr);
+    EXPECT_EQ(f.scene().roots().size(), 1u);
+    EXPECT_EQ(f.scene().FindDeep("part"), nullptr);
+    EXPECT_FALSE(part->activeInHierarchy());
+    EXPECT_EQ(f.scene().parkedCount("bodies"), 1u);
+    f.frames(2);
+    EXPECT_EQ(log, (Log{"OnDisable"}));  // no frames while parked
+
+    EXPECT_EQ(f.scene().Unpark("wheels", nullptr), nullptr);
+    auto* next = f.scene().CreateObject("next");
+    ASSERT_EQ(f.scene().Unpark("bodies", next), body);
+    EXPECT_EQ(f.scene().Find("next/body/part"), part);
+    EXPECT_FALSE(body->activeSelf());  // set up while still off
+    EXPECT_EQ(log, (Log{"OnDisable"}));
+    body->SetActive(true);
+    EXPECT_EQ(log, (Log{"OnDisable", "OnEnable"}));  // woken once, started once: no second Awake or Start
+    f.frames(1);
+    EXPECT_EQ(log, (Log{"OnDisable", "OnEnable", "Update", "LateUpdate"}));
+    EXPECT_FALSE(spare->activeSelf());
+    EXPECT_EQ(f.scene().Unpark("bodies", next), nullptr);
+    EXPECT_EQ(f.scene().parkedCount("bodies"), 0u);
+}
+
+TEST(SceneLifecycle, ParkingRefusesWhatIsGoingAndForgetsWhatWentOrWasTurnedOnWhileParked) {
+    using Log = std::vector<std::string>;
+    Log log;  // outlives the fixture: parked trees are destroyed with the scene
+    {
+        EngineFixture f;
+        auto make = [&](const char* name, eng::GameObject* parent = nullptr) {
+            auto* o = f.scene().CreateObject(name, parent);
+            auto* r = o->AddComponent<Recorder>();
+            r->log = &log;
+            return o;
+        };
+        // Below an object about to be destroyed: it goes with it.
+        auto* doomed = make("doomed");
+        auto* inside = make("inside", doomed);
+        eng::Destroy(doomed);
+        EXPECT_FALSE(f.scene().Park(*inside, "s"));
+        EXPECT_EQ(inside->parent(), doomed);
+        f.frames(1);
+
+        // A full shelf leaves the object where it is, on.
+        for (size_t i = 0; i < eng::Scene::kShelfCapacity; ++i)
+            EXPECT_TRUE(f.scene().Park(*make("kept"), "s"));
+        auto* extra = make("extra");
+        EXPECT_FALSE(f.scene().Park(*extra, "s"));
+        EXPECT_TRUE(extra->activeInHierarchy());
+        EXPECT_EQ(f.scene().Find("extra"), extra);
+
+        // One destroyed while parked, one turned on while parked: neither is handed out, both go.
+        auto* gone = f.scene().Unpark("s", nullptr);
+        auto* lit = f.scene().Unpark("s", nullptr);
+        ASSERT_TRUE(gone && lit);
+        ASSERT_TRUE(f.scene().Park(*gone, "s"));
+        ASSERT_TRUE(f.scene().Park(*lit, "s"));
+        eng::Ref<eng::GameObject> litRef(lit);
+        eng::Destroy(gone);
+        lit->SetActive(true);
+        f.frames(1);
+        EXPECT_EQ(f.scene().parkedCount("s"), eng::Scene::kShelfCapacity - 1);
+        auto* handed = f.scene().Unpark("s", nullptr);
+        EXPECT_TRUE(handed && handed != gone && handed != lit);
+        f.frames(1);
+        EXPECT_FALSE(litRef);
+        EXPECT_EQ(f.scene().parkedCount("s"), eng::Scene::kShelfCapacity - 3);
+        log.clear();
+    }
+    // The five still parked are destroyed with the scene, with the two left in its tree.
+    EXPECT_EQ(std::count(log.begin(), log.end(), "OnDestroy"), 7);
 }
 
 TEST(SceneLifecycle, FixedStepsFollowGameTime) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <set>
+#include <string>
 
 #include "engine/Mesh.h"
 #include "engine/Resources.h"
@@ -104,6 +107,76 @@ TEST(CarTemplates, AfterTheJourneysSetUpTheCarStandsUprightAndLeadsWithItsNose) 
         EXPECT_GT(eng::dot(front - rear, nose), 1.5f) << kind;
         car->SetActive(false);
     }
+}
+
+// A tree as the drawing and the snapshots see it: names, active flags and local placements bit for bit.
+std::string describe(const GameObject& o) {
+    const auto& t = o.transform();
+    std::string out = o.name() + (o.activeSelf() ? "+" : "-");
+    for (Vec3 v : {t.localPosition(), t.localEulerAngles(), t.localScale()})
+        for (float x : {v.x, v.y, v.z}) out += " " + std::to_string(std::bit_cast<uint32_t>(x));
+    out += " [" + std::to_string(o.components().size()) + "]{";
+    for (auto& c : o.children()) out += describe(*c);
+    return out + "}";
+}
+
+TEST(CarTemplates, ACarThatDroveOffGivesItsBodyToTheNextCarOfItsKindLookingAsNew) {
+    CarRig rig;
+    constexpr int kTaxi = 5, kPickup = 2;
+    // What a fresh copy looks like when it is made and after its set-up.
+    std::string freshMade, freshSetUp;
+    {
+        GameObject* fresh = rig.make(kTaxi);
+        freshMade = describe(*fresh);
+        rig.frames(1);
+        freshSetUp = describe(*fresh);
+        eng::Destroy(fresh);
+        rig.frames(1);
+    }
+
+    // A car whose journey changed every look: repaired, painted, parts fitted.
+    GameObject* first = rig.make(kTaxi);
+    rig.frames(1);
+    auto* anim = first->GetComponent<SLCarAnimation>();
+    anim->FixEndedToShowGoodCar();
+    anim->PaintingEndedToShowColor();
+    anim->AddingPartsEndedToShowParts();
+    GameObject* body = first->child(0);
+    ASSERT_NE(describe(*first), freshSetUp);
+    ASSERT_TRUE(KeepCarBody(*first));
+    EXPECT_EQ(first->childCount(), 0u);
+    eng::Destroy(first);
+    rig.frames(1);
+    EXPECT_EQ(rig.scene().FindDeep("badCar"), nullptr);  // kept out of the scene
+    const size_t objectsKept = rig.scene().objectCount();
+
+    // Another kind builds its own; the same kind takes the kept body, as new.
+    GameObject* other = rig.make(kPickup);
+    EXPECT_NE(other->child(0), body);
+    eng::Destroy(other);
+    rig.frames(1);
+    GameObject* next = rig.make(kTaxi);
+    EXPECT_EQ(next->child(0), body);
+    EXPECT_EQ(rig.scene().objectCount(), objectsKept + 1);  // only a new root
+    EXPECT_EQ(describe(*next), freshMade);
+    rig.frames(1);
+    EXPECT_EQ(describe(*next), freshSetUp);
+
+    // Its journey switches the looks of the body it was given.
+    auto* nextAnim = next->GetComponent<SLCarAnimation>();
+    ASSERT_EQ(nextAnim->Painting.size(), 4u);
+    ASSERT_EQ(nextAnim->parts.size(), 4u);
+    for (auto& ref : nextAnim->Painting) EXPECT_EQ(ref->parent(), nextAnim->goodCar.get());
+    EXPECT_EQ(nextAnim->badCar->parent()->parent(), body);
+    nextAnim->FixEndedToShowGoodCar();
+    EXPECT_FALSE(nextAnim->badCar->activeInHierarchy());
+    EXPECT_TRUE(nextAnim->Painting[0]->activeInHierarchy());
+
+    // Something that is not a car body of these templates is not kept.
+    GameObject* plain = rig.scene().CreateObject("plain");
+    rig.scene().CreateObject("body", plain);
+    EXPECT_FALSE(KeepCarBody(*plain));
+    EXPECT_EQ(plain->childCount(), 1u);
 }
 
 }  // namespace
