@@ -407,19 +407,29 @@ void showAsNew(GameObject& bad, GameObject& good, const std::vector<eng::Ref<Gam
 // A body kept from an earlier car of this kind, made as it was built: placed and turned as new, the new
 // car's journey pointed at its looks. False when a part of it is missing (then nothing was changed on the
 // car).
+// A named child where buildCar puts it, or wherever it is now.
+GameObject* childAt(GameObject* parent, size_t at, const char* name) {
+    if (!parent) return nullptr;
+    GameObject* c = parent->child(at);
+    return c && c->name() == name && !c->isDestroyed() ? c : parent->Find(name);
+}
+// Where buildCar puts them: the model's wheels, badCar, goodCar, then the parts; goodCar's six pieces of
+// trim, then the paints.
+constexpr size_t kBadAt = 1, kGoodAt = 2, kFirstPartAt = 3, kFirstPaintAt = 6;
+
 bool fitKeptBody(SLCarAnimation& car, GameObject& body) {
-    GameObject* model = body.Find("model");
-    GameObject* bad = model ? model->Find("badCar") : nullptr;
-    GameObject* good = model ? model->Find("goodCar") : nullptr;
+    GameObject* model = childAt(&body, 0, "model");
+    GameObject* bad = childAt(model, kBadAt, "badCar");
+    GameObject* good = childAt(model, kGoodAt, "goodCar");
     if (!bad || !good) return false;
     std::vector<eng::Ref<GameObject>> paints, parts;
-    for (const char* name : kPaintNames) {
-        GameObject* p = good->Find(name);
+    for (size_t i = 0; i < kPaintNames.size(); ++i) {
+        GameObject* p = childAt(good, kFirstPaintAt + i, kPaintNames[i]);
         if (!p) return false;
         paints.emplace_back(p);
     }
-    for (const char* name : kPartNames) {
-        GameObject* p = model->Find(name);
+    for (size_t i = 0; i < kPartNames.size(); ++i) {
+        GameObject* p = childAt(model, kFirstPartAt + i, kPartNames[i]);
         if (!p) return false;
         parts.emplace_back(p);
     }
