@@ -120,6 +120,9 @@ void BM_SoftwareFrame(benchmark::State& state) {
     state.SetLabel(drawn ? "drawn" : "not drawn");
 }
 BENCHMARK(BM_SoftwareFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// The played frame over a fixed number of frames, so that two builds run the very same frames (instruction
+// counts under callgrind: --benchmark_filter=iterations).
+BENCHMARK(BM_SoftwareFrame)->Arg(1)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 // The drawing of one frame alone, the game standing still between draws: only what changed (range 1, as
 // the frame loop draws) or the whole screen every time (range 0).

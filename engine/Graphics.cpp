@@ -52,11 +52,35 @@ uint64_t bitsOf(float a, float b) {
     return uint64_t(x) << 32 | y;
 }
 
+uint64_t rotl(uint64_t v, int by) {
+    return v << by | v >> (64 - by);
+}
+
+// A corner's bits (position, colour, uv) summed up in one word. Each word goes through a multiply of its
+// own, side by side rather than one after another, then they are mixed together once.
 uint64_t sumOf(const Vertex& v) {
-    uint64_t h = mix(0, bitsOf(v.pos.x, v.pos.y));
-    h = mix(h, bitsOf(v.color.r, v.color.g));
-    h = mix(h, bitsOf(v.color.b, v.color.a));
-    return mix(h, bitsOf(v.uv.x, v.uv.y));
+    static_assert(sizeof(Vertex) == 4 * sizeof(uint64_t));
+    uint64_t w[4];
+    std::memcpy(w, &v, sizeof w);
+    return mix(0, w[0] * 0x9E3779B97F4A7C15ull ^ rotl(w[1] * 0xC2B2AE3D27D4EB4Full, 17) ^
+                      rotl(w[2] * 0x165667B19E3779F9ull, 34) ^ rotl(w[3] * 0xD6E8FEB86659FD93ull, 51));
+}
+
+// A triangle's sum from its call's and its corners', in their order.
+uint64_t sumOf(uint64_t call, uint64_t a, uint64_t b, uint64_t c) {
+    return mix(call, a * 0xFF51AFD7ED558CCDull ^ rotl(b * 0xC4CEB9FE1A85EC53ull, 21) ^
+                         rotl(c * 0x94D049BB133111EBull, 42));
+}
+
+// floor and ceil for coordinates already known to be finite and well within an int.
+int floorToInt(float v) {
+    const int i = int(v);
+    return i - int(float(i) > v);
+}
+
+int ceilToInt(float v) {
+    const int i = int(v);
+    return i + int(float(i) < v);
 }
 
 }  // namespace
@@ -322,14 +346,22 @@ void Graphics::record(TextureId tex, const Vertex* vertices, int vertexCount, co
     c.firstIndex = uint32_t(commandIndices_.size());
     c.indexCount = uint32_t(indexCount);
     // The renderer drops calls it cannot draw (a fault upstream); they count for no tile.
+    // Each corner is summed up for the tiles on the way.
     constexpr float kFar = float(1 << 22);
-    c.sane = indexCount % 3 == 0;
-    for (int i = 0; i < vertexCount && c.sane; ++i) {
+    bool sane = indexCount % 3 == 0;
+    // Kept as long as the longest frame needed (never shrunk, so never cleared to zero again), by corner.
+    const size_t at = c.firstVertex;
+    if (commandVertexSums_.size() < at + size_t(vertexCount))
+        commandVertexSums_.resize(at + size_t(vertexCount));
+    uint64_t* sums = commandVertexSums_.data() + at;
+    for (int i = 0; i < vertexCount; ++i) {
         const Vertex& v = vertices[i];
-        c.sane = std::isfinite(v.pos.x) && std::isfinite(v.pos.y) && std::abs(v.pos.x) <= kFar &&
-                 std::abs(v.pos.y) <= kFar && std::isfinite(v.uv.x) && std::isfinite(v.uv.y);
+        sane = sane & (std::abs(v.pos.x) <= kFar) & (std::abs(v.pos.y) <= kFar) & std::isfinite(v.uv.x) &
+               std::isfinite(v.uv.y);
+        sums[i] = sumOf(v);
     }
-    for (int i = 0; i < indexCount && c.sane; ++i) c.sane = indices[i] >= 0 && indices[i] < vertexCount;
+    for (int i = 0; i < indexCount; ++i) sane = sane & (indices[i] >= 0) & (indices[i] < vertexCount);
+    c.sane = sane;
     commandVertices_.insert(commandVertices_.end(), vertices, vertices + vertexCount);
     commandIndices_.insert(commandIndices_.end(), indices, indices + indexCount);
     commands_.push_back(c);
@@ -342,7 +374,7 @@ void Graphics::sumUpTiles() {
     tilesY_ = (h + kTile - 1) / kTile;
     tileSums_.assign(size_t(tilesX_) * size_t(tilesY_),
                      mix(bitsOf(clear_.r, clear_.g), bitsOf(clear_.b, clear_.a)));
-    triangleTiles_.clear();
+    size_t tilesUsed = 0;  // triangleTiles_ is never shrunk, like commandVertexSums_
     const PixelBox screen{0, 0, w, h};
     auto cut = [](PixelBox a, const PixelBox& b) {
         return PixelBox{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
@@ -361,22 +393,28 @@ void Graphics::sumUpTiles() {
                                           uint64_t(uint32_t(clip.x1)) << 32 | uint32_t(clip.y1)));
         if (c.picture || !c.sane) continue;
         const Vertex* v = &commandVertices_[c.firstVertex];
+        const uint64_t* vs = &commandVertexSums_[c.firstVertex];
         const int* idx = &commandIndices_[c.firstIndex];
+        const size_t first = tilesUsed;
+        tilesUsed += c.indexCount / 3;
+        if (triangleTiles_.size() < tilesUsed) triangleTiles_.resize(tilesUsed);
+        uint32_t* tiles = triangleTiles_.data() + first;
         for (uint32_t i = 0; i + 2 < c.indexCount; i += 3) {
-            const Vertex &a = v[idx[i]], &b = v[idx[i + 1]], &d = v[idx[i + 2]];
+            const int ia = idx[i], ib = idx[i + 1], id = idx[i + 2];
+            const Vertex &a = v[ia], &b = v[ib], &d = v[id];
             // Every pixel the triangle can touch, and one more around for the renderer's rounding.
-            PixelBox px{int(std::floor(std::min({a.pos.x, b.pos.x, d.pos.x}))) - 1,
-                        int(std::floor(std::min({a.pos.y, b.pos.y, d.pos.y}))) - 1,
-                        int(std::ceil(std::max({a.pos.x, b.pos.x, d.pos.x}))) + 2,
-                        int(std::ceil(std::max({a.pos.y, b.pos.y, d.pos.y}))) + 2};
+            PixelBox px{floorToInt(std::min({a.pos.x, b.pos.x, d.pos.x})) - 1,
+                        floorToInt(std::min({a.pos.y, b.pos.y, d.pos.y})) - 1,
+                        ceilToInt(std::max({a.pos.x, b.pos.x, d.pos.x})) + 2,
+                        ceilToInt(std::max({a.pos.y, b.pos.y, d.pos.y})) + 2};
             px = cut(px, clip);
             if (px.empty()) {
-                triangleTiles_.push_back(kNoTiles);
+                tiles[i / 3] = kNoTiles;
                 continue;
             }
-            triangleTiles_.push_back(uint32_t(px.x0 / kTile) | uint32_t((px.x1 - 1) / kTile) << 8 |
-                                     uint32_t(px.y0 / kTile) << 16 | uint32_t((px.y1 - 1) / kTile) << 24);
-            addTo(px, mix(mix(mix(sum, sumOf(a)), sumOf(b)), sumOf(d)));
+            tiles[i / 3] = uint32_t(px.x0 / kTile) | uint32_t((px.x1 - 1) / kTile) << 8 |
+                           uint32_t(px.y0 / kTile) << 16 | uint32_t((px.y1 - 1) / kTile) << 24;
+            addTo(px, sumOf(sum, vs[ia], vs[ib], vs[id]));
         }
     }
 }

@@ -209,6 +209,7 @@ class Graphics {
     std::optional<PixelBox> clipNow_;
     std::vector<Command> commands_;
     std::vector<Vertex> commandVertices_;
+    std::vector<uint64_t> commandVertexSums_;  // each recorded corner summed up
     std::vector<int> commandIndices_;
     std::vector<uint32_t> triangleTiles_;  // per recorded triangle: its first and last tile column and row
     int tilesX_ = 0, tilesY_ = 0;

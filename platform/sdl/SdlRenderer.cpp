@@ -20,13 +20,12 @@ namespace plat {
 namespace {
 
 Uint8 byte(float v) {
-    // std::lround of the scaled value (halves away from zero), without the library call: the fraction of a
-    // float below 256 is exact.
-    if (!(v > 0.0f)) return 0;
-    if (v >= 1.0f) return 255;
-    const float x = v * 255.0f;
+    // std::lround of the scaled value (halves away from zero) of v held to 0..1 (NaN as 0), without the
+    // library call or a branch: the fraction of a float below 256 is exact.
+    const float held = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+    const float x = held * 255.0f;
     const int i = int(x);
-    return Uint8(x - float(i) >= 0.5f ? i + 1 : i);
+    return Uint8(i + int(x - float(i) >= 0.5f));
 }
 
 bool isSvg(const std::string& file) {
@@ -379,30 +378,42 @@ void SdlRenderer::Clear(eng::Color c) {
     SDL_RenderClear(renderer_);
 }
 
-bool SdlRenderer::saneGeometry(const eng::Vertex* vertices, int vertexCount, const int* indices,
-                               int indexCount) {
-    // Positions that are not finite, or far beyond any screen, come only from a fault upstream (a NaN in a
-    // transform); drawn, they would never become small enough to rasterise. The call is dropped instead.
-    constexpr float kFar = float(1 << 22);
-    bool sane = indexCount % 3 == 0;
-    for (int i = 0; i < vertexCount && sane; ++i) {
-        const eng::Vertex& v = vertices[i];
-        sane = std::isfinite(v.pos.x) && std::isfinite(v.pos.y) && std::abs(v.pos.x) <= kFar &&
-               std::abs(v.pos.y) <= kFar && std::isfinite(v.uv.x) && std::isfinite(v.uv.y);
-    }
-    for (int i = 0; i < indexCount && sane; ++i) sane = indices[i] >= 0 && indices[i] < vertexCount;
-    if (!sane && !warnedGeometry_) {
-        eng::log::warn(
-            "drawing: geometry with positions that are not finite or far off the screen is skipped");
-        warnedGeometry_ = true;
-    }
-    return sane;
-}
-
 void SdlRenderer::DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices, int vertexCount,
                                 const int* indices, int indexCount) {
     if (vertexCount <= 0 || indexCount <= 0) return;
-    if (!saneGeometry(vertices, vertexCount, indices, indexCount)) return;
+    // One pass over the corners converts them for SDL and checks them. Positions that are not finite, or far
+    // beyond any screen, come only from a fault upstream (a NaN in a transform); drawn, they would never
+    // become small enough to rasterise, so the call is dropped instead. Whether every corner lies within
+    // what the own rasteriser takes is noted on the way. Corners of one face share a colour, so a colour
+    // is converted only when it differs from the corner before.
+    constexpr float kFar = float(1 << 22), kNear = float(soft::kMaxCoordinate);
+    scratch_.resize(size_t(vertexCount));
+    bool sane = indexCount % 3 == 0, near = true, uvWithin = true;
+    eng::Color lastColour = vertices[0].color;
+    SDL_Color bytes{byte(lastColour.r), byte(lastColour.g), byte(lastColour.b), byte(lastColour.a)};
+    for (int i = 0; i < vertexCount; ++i) {
+        const eng::Vertex& v = vertices[i];
+        const float ax = std::abs(v.pos.x), ay = std::abs(v.pos.y);
+        sane = sane & (ax <= kFar) & (ay <= kFar) & std::isfinite(v.uv.x) & std::isfinite(v.uv.y);
+        near = near & (ax < kNear) & (ay < kNear);
+        uvWithin = uvWithin & (v.uv.x >= 0.0f) & (v.uv.x <= 1.0f) & (v.uv.y >= 0.0f) & (v.uv.y <= 1.0f);
+        if (std::memcmp(&v.color, &lastColour, sizeof lastColour) != 0) {
+            lastColour = v.color;
+            bytes = {byte(v.color.r), byte(v.color.g), byte(v.color.b), byte(v.color.a)};
+        }
+        scratch_[size_t(i)] = {{v.pos.x, v.pos.y}, bytes, {v.uv.x, v.uv.y}};
+    }
+    bool indicesIn = true;
+    for (int i = 0; i < indexCount; ++i)
+        indicesIn = indicesIn & (indices[i] >= 0) & (indices[i] < vertexCount);
+    if (!(sane && indicesIn)) {
+        if (!warnedGeometry_) {
+            eng::log::warn(
+                "drawing: geometry with positions that are not finite or far off the screen is skipped");
+            warnedGeometry_ = true;
+        }
+        return;
+    }
     SDL_Texture* texture = nullptr;
     if (tex) {
         auto it = textures_.find(tex);
@@ -410,15 +421,10 @@ void SdlRenderer::DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices,
         if (it == textures_.end() || !it->second.texture) return;
         texture = it->second.texture;
     }
-    scratch_.resize(size_t(vertexCount));
-    for (int i = 0; i < vertexCount; ++i) {
-        const eng::Vertex& v = vertices[i];
-        scratch_[size_t(i)] = {{v.pos.x, v.pos.y},
-                               {byte(v.color.r), byte(v.color.g), byte(v.color.b), byte(v.color.a)},
-                               {v.uv.x, v.uv.y}};
-    }
+    // SDL refuses a textured call with a corner's uv outside 0..1; SDL says so itself then.
+    const Within within = near && (!texture || uvWithin) ? Within::Yes : Within::No;
     if (!texture) {
-        if (drawInMemory(nullptr, scratch_.data(), vertexCount, indices, indexCount)) return;
+        if (drawInMemory(nullptr, scratch_.data(), vertexCount, indices, indexCount, within)) return;
         SDL_RenderGeometry(renderer_, nullptr, scratch_.data(), vertexCount, indices, indexCount);
         return;
     }
@@ -437,7 +443,7 @@ void SdlRenderer::DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices,
         small = area2(scratch_[size_t(indices[i])], scratch_[size_t(indices[i + 1])],
                       scratch_[size_t(indices[i + 2])]) <= limit;
     if (small) {
-        if (drawInMemory(texture, scratch_.data(), vertexCount, indices, indexCount)) return;
+        if (drawInMemory(texture, scratch_.data(), vertexCount, indices, indexCount, within)) return;
         SDL_RenderGeometry(renderer_, texture, scratch_.data(), vertexCount, indices, indexCount);
         return;
     }
@@ -487,7 +493,7 @@ void SdlRenderer::DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices,
         SDL_Vertex ab = mid(a, b), bc = mid(b, c), ca = mid(c, a);
         pending.insert(pending.end(), {a, ab, ca, ab, b, bc, ca, bc, c, ab, bc, ca});
     }
-    if (drawInMemory(texture, out.data(), int(out.size()), nullptr, 0)) return;
+    if (drawInMemory(texture, out.data(), int(out.size()), nullptr, 0, Within::Unknown)) return;
     SDL_RenderGeometry(renderer_, texture, out.data(), int(out.size()), nullptr, 0);
 }
 
@@ -559,7 +565,7 @@ int sharedCorner(const SDL_Vertex* v, const int prev[3], int k, bool textured) {
 }  // namespace
 
 bool SdlRenderer::drawInMemory(SDL_Texture* texture, const SDL_Vertex* v, int vertexCount, const int* indices,
-                               int indexCount) {
+                               int indexCount, Within within) {
     if (!ownRasteriser() || target_) return false;
     if (!screenState_.known) {
         // Looked at once a frame (again after a clear, a fill, a target or a present).
@@ -585,8 +591,9 @@ bool SdlRenderer::drawInMemory(SDL_Texture* texture, const SDL_Vertex* v, int ve
     const int ow = dst.w, oh = dst.h;
     const int count = indices ? indexCount : vertexCount;
     if (count % 3 || vertexCount < 3) return false;
+    if (within == Within::No) return false;
     constexpr float kMax = float(soft::kMaxCoordinate);
-    for (int i = 0; i < vertexCount; ++i) {
+    for (int i = 0; within == Within::Unknown && i < vertexCount; ++i) {
         const SDL_Vertex& c = v[i];
         if (!(std::abs(c.position.x) < kMax && std::abs(c.position.y) < kMax)) return false;
         if (texture &&
@@ -602,7 +609,7 @@ bool SdlRenderer::drawInMemory(SDL_Texture* texture, const SDL_Vertex* v, int ve
         int pitch = 0;
         if (SDL_QueryTexture(texture, &format, &access, &tw, &th) != 0 ||
             access != SDL_TEXTUREACCESS_STREAMING || SDL_GetTextureBlendMode(texture, &mode) != 0 ||
-            mode != SDL_BLENDMODE_BLEND || !soft::DescribeFormat(format, src) ||
+            mode != SDL_BLENDMODE_BLEND || !describeTextureFormat(format, src) ||
             SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0)
             return false;
         src.data = static_cast<uint8_t*>(pixels);
@@ -655,6 +662,18 @@ bool SdlRenderer::drawInMemory(SDL_Texture* texture, const SDL_Vertex* v, int ve
     if (prev[0] != -1) draw(prev);
     if (texture) SDL_UnlockTexture(texture);
     return true;
+}
+
+bool SdlRenderer::describeTextureFormat(uint32_t format, soft::Pixels& out) {
+    // Asked for every textured call; SDL_AllocFormat behind it takes a lock and searches.
+    for (const KnownFormat& k : knownFormats_)
+        if (k.format == format) {
+            out = k.pixels;
+            return k.usable;
+        }
+    KnownFormat k{format, soft::DescribeFormat(format, out), out};
+    knownFormats_.push_back(k);
+    return k.usable;
 }
 
 void SdlRenderer::SetClip(std::optional<eng::Rect> pixels) {

@@ -116,8 +116,6 @@ class SdlRenderer : public eng::IRenderer,
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::vector<SDL_Vertex> scratch_;
     bool warnedGeometry_ = false;
-    // False (warned once) for positions that are not finite or far off any screen, or bad indices.
-    bool saneGeometry(const eng::Vertex* vertices, int vertexCount, const int* indices, int indexCount);
     eng::TextureId nextId_ = 1;
     std::atomic<bool> targetsReset_{false}, deviceReset_{false};
     uint64_t targetsLost_ = 0;
@@ -129,9 +127,19 @@ class SdlRenderer : public eng::IRenderer,
     std::vector<SDL_Vertex> pending_, pieces_;
     bool software_ = false;
 
-    // The own rasteriser (see setOwnRasteriser).
+    // The own rasteriser (see setOwnRasteriser). within: whether every corner is known to lie within the
+    // range it draws (positions, and a textured call's uv), known not to, or to be looked at.
+    enum class Within { Yes, No, Unknown };
     bool drawInMemory(SDL_Texture* texture, const SDL_Vertex* vertices, int vertexCount, const int* indices,
-                      int indexCount);
+                      int indexCount, Within within);
+    // soft::DescribeFormat, remembered per format.
+    bool describeTextureFormat(uint32_t format, soft::Pixels& out);
+    struct KnownFormat {
+        uint32_t format = 0;
+        bool usable = false;
+        soft::Pixels pixels;
+    };
+    std::vector<KnownFormat> knownFormats_;
     SDL_Surface* screenSurface() const;
     bool checkOwnRasteriser();
     SDL_Surface* screen_ = nullptr;
