@@ -261,6 +261,167 @@ struct Stepper {
     }
 };
 
+// The texel lookup of SDL's blitter: texel corners stepped along the row, truncated toward zero.
+[[gnu::always_inline]] inline uint32_t texelAt(const Pixels& src, const Stepper& u, const Stepper& v) {
+    // Drawn pixels have no negative edge value, so the lookup stays within the texel corners; the clamp
+    // only guards memory.
+    const int sx = int(std::clamp<int64_t>(u.value(), 0, src.w - 1));
+    const int sy = int(std::clamp<int64_t>(v.value(), 0, src.h - 1));
+    uint32_t texel;
+    std::memcpy(&texel, src.data + size_t(sy) * size_t(src.pitch) + size_t(sx) * 4, 4);
+    return texel;
+}
+
+// SDL's blend of a texel tinted by one colour onto the screen, for two pixels side by side in 16-bit lanes
+// (portable vector code: SSE2 on x86-64, NEON on ARM). Per channel, as SDL does it one pixel at a time:
+//   s = texel * tint / 255 (the alpha by the tint's alpha), then colour = s * alpha / 255 and
+//   out = colour + (255 - alpha) * screen / 255, the alpha byte alpha + (255 - alpha) * screen's / 255.
+// That one sum also gives SDL's two shortcuts: no alpha leaves the screen as it is, full alpha puts the
+// tinted texel there. The fourth byte of a screen without alpha is cleared, as SDL writes it. Every
+// division by 255 here is of a product of two bytes, where (x + 1 + (x >> 8)) >> 8 is exact.
+struct TwoPixels {
+    using Bytes = uint8_t __attribute__((vector_size(8)));
+    using Lanes = uint16_t __attribute__((vector_size(16)));
+
+    // The byte of a screen pixel that holds alpha, or is unused.
+    static int alphaByte(const Pixels& dst) {
+        return dst.aMask ? dst.aShift / 8 : 6 - (dst.rShift + dst.gShift + dst.bShift) / 8;
+    }
+
+    // Puts a texel's channels where the screen has them (alpha into the screen's alpha or unused byte).
+    struct Reorder {
+        enum { Same, SwapRedBlue, Any } kind = Any;
+        int rS, gS, bS, aS, rD, gD, bD, aD;
+        bool srcAlpha;
+        Reorder(const Pixels& src, const Pixels& dst) {
+            rS = src.rShift, gS = src.gShift, bS = src.bShift, aS = src.aShift, srcAlpha = src.aMask != 0;
+            rD = dst.rShift, gD = dst.gShift, bD = dst.bShift, aD = alphaByte(dst) * 8;
+            if (srcAlpha && aS == aD && gS == gD) {
+                if (rS == rD && bS == bD) kind = Same;
+                if (rS == bD && bS == rD && (rS == 0 || rS == 16)) kind = SwapRedBlue;
+            }
+        }
+        uint32_t operator()(uint32_t t) const {
+            switch (kind) {
+                case Same:
+                    return t;
+                case SwapRedBlue:
+                    return (t & 0xff00ff00u) | ((t >> 16) & 0xffu) | ((t & 0xffu) << 16);
+                default: {
+                    const uint32_t a = srcAlpha ? (t >> aS) & 0xffu : 0xffu;
+                    return ((t >> rS) & 0xffu) << rD | ((t >> gS) & 0xffu) << gD | ((t >> bS) & 0xffu) << bD |
+                           a << aD;
+                }
+            }
+        }
+    };
+
+    Lanes tint, colourLanes, alphaFull;
+    bool tinted;
+    uint64_t keep;
+
+    TwoPixels(const Pixels& dst, Rgba c, int alphaLane) {
+        uint16_t m[4];
+        m[dst.rShift / 8] = c.r;
+        m[dst.gShift / 8] = c.g;
+        m[dst.bShift / 8] = c.b;
+        m[alphaLane] = c.a;
+        tint = Lanes{m[0], m[1], m[2], m[3], m[0], m[1], m[2], m[3]};
+        tinted = c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255;
+        for (int k = 0; k < 8; ++k) {
+            colourLanes[k] = uint16_t(k % 4 == alphaLane ? 0 : 0xffff);
+            alphaFull[k] = uint16_t(k % 4 == alphaLane ? 255 : 0);
+        }
+        const uint64_t keepOne = dst.aMask ? 0xffffffffull : ~(0xffull << (alphaLane * 8)) & 0xffffffffull;
+        keep = keepOne | keepOne << 32;
+    }
+
+    static Lanes div255(Lanes x) { return (x + 1 + (x >> 8)) >> 8; }
+
+    // texels: two texels already in the screen's order; screen: the two pixels under them.
+    template <int A>
+    uint64_t over(uint64_t texels, uint64_t screen) const {
+        Bytes tb, sb;
+        std::memcpy(&tb, &texels, 8);
+        std::memcpy(&sb, &screen, 8);
+        Lanes s = __builtin_convertvector(tb, Lanes);
+        if (tinted) s = div255(s * tint);
+        const Lanes a = __builtin_shufflevector(s, s, A, A, A, A, A + 4, A + 4, A + 4, A + 4);
+        const Lanes colour = div255(s * ((a & colourLanes) | alphaFull));
+        const Lanes full = {255, 255, 255, 255, 255, 255, 255, 255};
+        const Lanes out = colour + div255((full - a) * __builtin_convertvector(sb, Lanes));
+        const Bytes ob = __builtin_convertvector(out, Bytes);
+        uint64_t r;
+        std::memcpy(&r, &ob, 8);
+        return r & keep;
+    }
+};
+
+// The textured triangle of one colour, row by row, two pixels at a time.
+template <int A>
+void blitUniform(const Pixels& src, Pixels& dst, const Edges& e, uint8_t* base, int64_t s2s0x, int64_t s2s1x,
+                 int64_t s2s0y, int64_t s2s1y, int64_t s2xArea, int64_t s2yArea, int64_t stepU, int64_t stepV,
+                 Rgba c) {
+    const TwoPixels blend(dst, c, A);
+    const TwoPixels::Reorder reorder(src, dst);
+    const int64_t area = e.area;
+    forEachSpan(e, [&](int y, int x0, int x1, const int64_t* w) {
+        uint8_t* p = base + size_t(y) * size_t(dst.pitch);
+        const int64_t nU = w[0] * s2s0x + w[1] * s2s1x + s2xArea, nV = w[0] * s2s0y + w[1] * s2s1y + s2yArea;
+        Stepper u(nU, stepU, area), v(nV, stepV, area);
+        // Texel coordinates move by a fixed step along the row, so when both ends of the span lie on the
+        // texture, every texel between does too and needs no clamp; on an upright quad the row of texels
+        // stays the same.
+        const int64_t last = x1 - x0 - 1;
+        const Stepper uEnd(nU + last * stepU, stepU, area), vEnd(nV + last * stepV, stepV, area);
+        const bool within =
+            std::min(u.value(), uEnd.value()) >= 0 && std::max(u.value(), uEnd.value()) < src.w &&
+            std::min(v.value(), vEnd.value()) >= 0 && std::max(v.value(), vEnd.value()) < src.h;
+        auto span = [&](auto&& texel) {
+            int x = x0;
+            for (; x + 1 < x1; x += 2) {
+                const uint32_t t0 = reorder(texel());
+                const uint32_t t1 = reorder(texel());
+                uint64_t screen;
+                std::memcpy(&screen, p + size_t(x) * 4, 8);
+                const uint64_t out = blend.over<A>(uint64_t(t0) | uint64_t(t1) << 32, screen);
+                std::memcpy(p + size_t(x) * 4, &out, 8);
+            }
+            if (x < x1) {
+                const uint32_t t0 = reorder(texel());
+                uint32_t screen;
+                std::memcpy(&screen, p + size_t(x) * 4, 4);
+                const uint32_t out = uint32_t(blend.over<A>(t0, screen));
+                std::memcpy(p + size_t(x) * 4, &out, 4);
+            }
+        };
+        if (!within) {
+            span([&] {
+                const uint32_t t = texelAt(src, u, v);
+                u.next();
+                v.next();
+                return t;
+            });
+        } else if (stepV == 0) {
+            const uint8_t* row = src.data + size_t(v.value()) * size_t(src.pitch);
+            span([&] {
+                uint32_t t;
+                std::memcpy(&t, row + size_t(u.value()) * 4, 4);
+                u.next();
+                return t;
+            });
+        } else {
+            span([&] {
+                uint32_t t;
+                std::memcpy(&t, src.data + size_t(v.value()) * size_t(src.pitch) + size_t(u.value()) * 4, 4);
+                u.next();
+                v.next();
+                return t;
+            });
+        }
+    });
+}
+
 }  // namespace
 
 void BlitTriangle(const Pixels& src, Point s0, Point s1, Point s2, Pixels& dst, Box clip, Point d0, Point d1,
@@ -294,58 +455,22 @@ void BlitTriangle(const Pixels& src, Point s0, Point s1, Point s2, Pixels& dst, 
     const uint32_t srcAlphaMask = src.aMask;
     const uint32_t dstHasAlpha = dst.aMask != 0;
 
-    auto texelAt = [&](const Stepper& u, const Stepper& v) {
-        // Drawn pixels have no negative edge value, so the lookup stays within the texel corners; the
-        // clamp only guards memory.
-        const int sx = int(std::clamp<int64_t>(u.value(), 0, src.w - 1));
-        const int sy = int(std::clamp<int64_t>(v.value(), 0, src.h - 1));
-        uint32_t texel;
-        std::memcpy(&texel, src.data + size_t(sy) * size_t(src.pitch) + size_t(sx) * 4, 4);
-        return texel;
-    };
     if (uniform) {
-        // One colour for the whole triangle: the common cases of a texel left out. A texel that comes to
-        // no alpha leaves the colour as it was (the unused byte of a format without alpha is cleared, as
-        // SDL writes it); one that stays opaque replaces it.
-        const uint32_t mR = c0.r, mG = c0.g, mB = c0.b, mA = c0.a;
-        const uint32_t rgbMask = (0xffu << dst.rShift) | (0xffu << dst.gShift) | (0xffu << dst.bShift);
-        const uint32_t keep = rgbMask | dst.aMask;
-        const uint32_t opaqueAlpha = dstHasAlpha ? 0xffu << dst.aShift : 0;
-        forEachSpan(e, [&](int y, int x0, int x1, const int64_t* w) {
-            auto* p = reinterpret_cast<uint32_t*>(base + size_t(y) * size_t(dst.pitch));
-            Stepper u(w[0] * s2s0x + w[1] * s2s1x + s2xArea, stepU, area);
-            Stepper v(w[0] * s2s0y + w[1] * s2s1y + s2yArea, stepV, area);
-            for (int x = x0; x < x1; ++x, u.next(), v.next()) {
-                const uint32_t texel = texelAt(u, v);
-                uint32_t sA = srcAlphaMask ? (texel >> src.aShift) & 0xff : 0xff;
-                if (modAlpha) sA = sA * mA / 255;
-                if (sA == 0) {
-                    p[x] &= keep;
-                    continue;
-                }
-                uint32_t sR = (texel >> src.rShift) & 0xff, sG = (texel >> src.gShift) & 0xff,
-                         sB = (texel >> src.bShift) & 0xff;
-                if (modColour) {
-                    sR = sR * mR / 255;
-                    sG = sG * mG / 255;
-                    sB = sB * mB / 255;
-                }
-                if (sA == 255) {
-                    p[x] = (sR << dst.rShift) | (sG << dst.gShift) | (sB << dst.bShift) | opaqueAlpha;
-                    continue;
-                }
-                sR = sR * sA / 255;
-                sG = sG * sA / 255;
-                sB = sB * sA / 255;
-                const uint32_t d = p[x], ia = 255 - sA;
-                uint32_t out = ((sR + ia * ((d >> dst.rShift) & 0xff) / 255) << dst.rShift) |
-                               ((sG + ia * ((d >> dst.gShift) & 0xff) / 255) << dst.gShift) |
-                               ((sB + ia * ((d >> dst.bShift) & 0xff) / 255) << dst.bShift);
-                if (dstHasAlpha) out |= (sA + ia * ((d >> dst.aShift) & 0xff) / 255) << dst.aShift;
-                p[x] = out;
-            }
-        });
-        return;
+        // One colour for the whole triangle: two pixels at a time (see TwoPixels).
+        switch (TwoPixels::alphaByte(dst)) {
+            case 0:
+                return blitUniform<0>(src, dst, e, base, s2s0x, s2s1x, s2s0y, s2s1y, s2xArea, s2yArea, stepU,
+                                      stepV, c0);
+            case 1:
+                return blitUniform<1>(src, dst, e, base, s2s0x, s2s1x, s2s0y, s2s1y, s2xArea, s2yArea, stepU,
+                                      stepV, c0);
+            case 2:
+                return blitUniform<2>(src, dst, e, base, s2s0x, s2s1x, s2s0y, s2s1y, s2xArea, s2yArea, stepU,
+                                      stepV, c0);
+            default:
+                return blitUniform<3>(src, dst, e, base, s2s0x, s2s1x, s2s0y, s2s1y, s2xArea, s2yArea, stepU,
+                                      stepV, c0);
+        }
     }
     forEachSpan(e, [&](int y, int x0, int x1, const int64_t* w) {
         auto* p = reinterpret_cast<uint32_t*>(base + size_t(y) * size_t(dst.pitch));
@@ -353,7 +478,7 @@ void BlitTriangle(const Pixels& src, Point s0, Point s1, Point s2, Pixels& dst, 
         Stepper u(w0 * s2s0x + w1 * s2s1x + s2xArea, stepU, area);
         Stepper v(w0 * s2s0y + w1 * s2s1y + s2yArea, stepV, area);
         for (int x = x0; x < x1; ++x) {
-            const uint32_t texel = texelAt(u, v);
+            const uint32_t texel = texelAt(src, u, v);
             uint32_t sR = (texel >> src.rShift) & 0xff, sG = (texel >> src.gShift) & 0xff,
                      sB = (texel >> src.bShift) & 0xff;
             uint32_t sA = srcAlphaMask ? (texel >> src.aShift) & 0xff : 0xff;
