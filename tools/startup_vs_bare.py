@@ -10,11 +10,14 @@ A window keeps its rasterised pictures in the data folder (sprite-cache/): each 
 cache the warm-up run left, as a player's second start finds it; --cold starts every run without it.
 
   tools/startup_vs_bare.py [--runs N] [--build DIR] [--full-floor] [--save FILE] [--software] [--cold]
-                           [--bare-picture]
+                           [--bare-picture] [--compare DIR]
 
 --bare-picture has the bare program draw one window-sized picture too (bare_window --picture): on a
 renderer that draws in software (llvmpipe under Xvfb) the first textured frame is a large part of any
 program's start, and this tells it apart from the game's own.
+
+--compare DIR runs the game of another build folder (main's, say) in the same turns, with a picture cache
+of its own, and prints the pairwise ratios of this build's game to that one.
 
 Wall time is from just before the program is started to its line, CPU time is what the process itself
 says (so the X server's share is in neither). Without a DISPLAY the script runs itself under xvfb-run, one
@@ -107,6 +110,7 @@ def main():
     ap.add_argument("--software", action="store_true", help="both on SDL's software renderer")
     ap.add_argument("--cold", action="store_true", help="every start without the picture cache (a first start)")
     ap.add_argument("--bare-picture", action="store_true", help="the bare program draws a picture too")
+    ap.add_argument("--compare", help="also run this build folder's game in the same turns")
     args = ap.parse_args()
 
     if not os.environ.get("DISPLAY") and not os.environ.get("WAYLAND_DISPLAY"):
@@ -117,7 +121,8 @@ def main():
 
     game = os.path.join(args.build, "wrenchworks")
     bare = os.path.join(args.build, "bare_window")
-    for exe in (game, bare):
+    other = os.path.join(args.compare, "wrenchworks") if args.compare else None
+    for exe in (game, bare) + ((other,) if other else ()):
         if not os.access(exe, os.X_OK):
             raise SystemExit(f"{exe} is missing: ninja -C {args.build} wrenchworks bare_window")
     save = None
@@ -131,15 +136,22 @@ def main():
 
     scratch = tempfile.mkdtemp(prefix="ww-startup-cache-")
     cache = None if args.cold else os.path.join(scratch, CACHE_FOLDER)
+    other_cache = None if args.cold else os.path.join(scratch, "other-" + CACHE_FOLDER)
     # Warm-up: files in the page cache, and the pictures cached, as on a second start.
     game_once(game, save, args.software, env, keep=cache)
+    if other:
+        game_once(other, save, args.software, env, keep=other_cache)
     run_once(bare_cmd, ["first-frame"], env)
-    splashes, games, bares = [], [], []
+    splashes, games, bares, others, other_splashes = [], [], [], [], []
     for _ in range(args.runs):
         splash, floor = game_once(game, save, args.software, env, cache=cache)
         splashes.append(splash)
         games.append(floor)
         bares.append(run_once(bare_cmd, ["first-frame"], env)[0])
+        if other:
+            splash, floor = game_once(other, save, args.software, env, cache=other_cache)
+            other_splashes.append(splash)
+            others.append(floor)
 
     shutil.rmtree(scratch, ignore_errors=True)
     print(f"start-up to the first floor frame, {args.runs} pairs, "
@@ -150,10 +162,19 @@ def main():
     summary("splash", splashes)
     summary("floor", games)
     summary("bare", bares)
+    if other:
+        summary("other", others)
     for name, runs in (("floor", games), ("splash", splashes)):
         for key in ("cpu", "wall"):
             ratios = [g[key] / b[key] for g, b in zip(runs, bares) if b[key] > 0]
             print(f"{name}/bare {key} {statistics.median(ratios):.2f}x ({min(ratios):.2f}-{max(ratios):.2f})")
+    if other:
+        for key in ("cpu", "wall"):
+            ratios = [o[key] / b[key] for o, b in zip(others, bares) if b[key] > 0]
+            print(f"other floor/bare {key} {statistics.median(ratios):.2f}x ({min(ratios):.2f}-{max(ratios):.2f})")
+        for name, mine, theirs in (("floor", games, others), ("splash", splashes, other_splashes)):
+            ratios = [g["cpu"] / o["cpu"] for g, o in zip(mine, theirs) if o["cpu"] > 0]
+            print(f"{name} this/other cpu {statistics.median(ratios):.3f} ({min(ratios):.3f}-{max(ratios):.3f})")
 
 
 if __name__ == "__main__":

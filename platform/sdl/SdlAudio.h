@@ -12,10 +12,12 @@ typedef struct _Mix_Music Mix_Music;
 
 namespace plat {
 
+struct MixerLibrary;
+
 class SdlMixerDevice : public eng::IAudioDevice {
   public:
-    // Opens the default output; nullptr (with a log line) when there is no sound device, and the
-    // game then plays muted.
+    // Opens the default output; nullptr (with a log line) when there is no sound device or no mixer
+    // library, and the game then plays muted.
     static std::unique_ptr<SdlMixerDevice> Open();
     ~SdlMixerDevice() override;
     SdlMixerDevice(const SdlMixerDevice&) = delete;
@@ -35,7 +37,7 @@ class SdlMixerDevice : public eng::IAudioDevice {
     bool streamOpen() const { return music_ != nullptr; }
 
   private:
-    SdlMixerDevice(int frequency, uint16_t format, int channels);
+    SdlMixerDevice(const MixerLibrary& mix, int frequency, uint16_t format, int channels);
     // The channel a voice sounds on while it is still that channel's latest voice, else -1.
     int channelOf(int voice) const;
     bool isMusicVoice(int voice) const { return voice >= 0 && voice == musicVoice_; }
@@ -48,6 +50,7 @@ class SdlMixerDevice : public eng::IAudioDevice {
         std::string streamFile;      // streamed clips: read when they play
     };
 
+    const MixerLibrary* mix_;
     int frequency_;
     uint16_t format_;
     int outputChannels_;

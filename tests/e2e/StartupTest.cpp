@@ -91,4 +91,29 @@ TEST(StartUp, TheSoundOpensWithTheFloor) {
     EXPECT_GT(sound, floor) << r.output;
 }
 
+#ifdef WW_MIXER_LOADED_LATE
+// The mixer and the codec libraries it brings are loaded as the sound opens, not with the program: a run
+// that quits during the splash never loads them, and one that reaches the floor loads them after its first
+// frame.
+TEST(StartUp, TheMixersLibrariesLoadOnlyWhenTheSoundOpens) {
+    TempDir d;
+    const std::string mixer = "file=libSDL2_mixer";
+    RunResult splashOnly = run("--window 540x960 --frames 5 --data-dir " + d / "a", "LD_DEBUG=files");
+    ASSERT_EQ(splashOnly.exitCode, 0) << splashOnly.output;
+    EXPECT_NE(splashOnly.output.find("file=libSDL2-2.0"), std::string::npos) << "LD_DEBUG is not reported";
+    EXPECT_EQ(splashOnly.output.find(mixer), std::string::npos) << splashOnly.output;
+
+    RunResult r = run("--window 540x960 --frames 100 --data-dir " + d / "b", "LD_DEBUG=files");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const size_t floor = r.output.find("start-up: the outside services");
+    const size_t loaded = r.output.find(mixer);
+    ASSERT_NE(floor, std::string::npos) << r.output;
+    ASSERT_NE(loaded, std::string::npos) << r.output;
+    EXPECT_GT(loaded, floor) << r.output;
+    const std::string line = r.output.substr(loaded, r.output.find('\n', loaded) - loaded);
+    EXPECT_NE(line.find("dynamically loaded"), std::string::npos) << line;
+    EXPECT_NE(r.output.find(" Hz, ", loaded), std::string::npos) << r.output;
+}
+#endif
+
 }  // namespace
