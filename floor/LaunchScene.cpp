@@ -68,7 +68,11 @@ void BuildLaunchScene(eng::Scene& scene) {
     // The art is drawn for 9:16 and keeps that shape at the bottom of a taller window, its sky's top colour
     // going on above it.
     eng::GameObject* sky = scene.CreateObject("sky", canvas);
-    eng::RectTransform::Of(*sky).CoverWindow();
+    // Only above the art and the pieces beside it, which are opaque: a window-sized rectangle under them
+    // cost a whole pass over the window's pixels on the first frame (in a 9:16 window the strip is empty).
+    auto& skyRect = eng::RectTransform::Of(*sky);
+    skyRect.CoverWindow();
+    skyRect.setOffsetMin({-eng::kWindowReach, eng::kReferenceHeight});
     sky->AddComponent<eng::Image>()->color = eng::Color::rgb(kLaunchSkyTop);
 
     auto* sides = canvas->AddComponent<SplashSides>();

@@ -88,6 +88,7 @@ SdlRenderer::~SdlRenderer() {
     for (auto& [id, t] : textures_)
         if (t.texture) SDL_DestroyTexture(t.texture);
     textures_.clear();
+    if (flatColour_) SDL_DestroyTexture(flatColour_);
     for (auto& [key, f] : fonts_)
         if (f) TTF_CloseFont(f);
     fonts_.clear();
@@ -269,6 +270,31 @@ SDL_Texture* SdlRenderer::makeTarget(int width, int height) {
     return t;
 }
 
+// On a GPU renderer a flat colour is drawn as the colour times a white texel, the way the pictures are drawn,
+// so every shape runs the one shader the pictures run. A software GL (llvmpipe) builds code for each shader
+// and state it meets, some milliseconds each at the first frame, and the flat colour's shader only ever
+// served a few rectangles. The colours come out the same: the texel is exactly one.
+SDL_Texture* SdlRenderer::flatColourTexture() {
+    if (software_ || flatColourFailed_) return nullptr;
+    if (!flatColour_) {
+        // The pictures' format, so it shares their shader state too.
+        SDL_Surface* white = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!white) return nullptr;
+        SDL_FillRect(white, nullptr, 0xffffffffu);
+        flatColour_ = SDL_CreateTextureFromSurface(renderer_, white);
+        SDL_FreeSurface(white);
+        if (!flatColour_) {
+            flatColourFailed_ = true;  // drawn with the renderer's own flat colour
+            eng::log::infof("drawing: flat colours without a texture ({})", SDL_GetError());
+            return nullptr;
+        }
+    }
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetRenderDrawBlendMode(renderer_, &mode);
+    SDL_SetTextureBlendMode(flatColour_, mode);
+    return flatColour_;
+}
+
 eng::TextureId SdlRenderer::CreateTarget(eng::Vec2 size) {
     SDL_RendererInfo info{};
     const int w = int(size.x), h = int(size.y);
@@ -347,6 +373,8 @@ void SdlRenderer::handleResets() {
     if (device || targets) ++targetsLost_;
     if (!device) return;
     eng::log::warn("drawing: the graphics device was reset; textures are made again");
+    if (flatColour_) SDL_DestroyTexture(flatColour_);
+    flatColour_ = nullptr;
     for (auto& [id, t] : textures_) {
         if (t.texture) SDL_DestroyTexture(t.texture);
         t.texture = nullptr;
@@ -425,6 +453,11 @@ void SdlRenderer::DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices,
     const Within within = near && (!texture || uvWithin) ? Within::Yes : Within::No;
     if (!texture) {
         if (drawInMemory(nullptr, scratch_.data(), vertexCount, indices, indexCount, within)) return;
+        if (SDL_Texture* white = flatColourTexture()) {
+            for (int i = 0; i < vertexCount; ++i) scratch_[size_t(i)].tex_coord = {0.5f, 0.5f};
+            SDL_RenderGeometry(renderer_, white, scratch_.data(), vertexCount, indices, indexCount);
+            return;
+        }
         SDL_RenderGeometry(renderer_, nullptr, scratch_.data(), vertexCount, indices, indexCount);
         return;
     }

@@ -104,6 +104,8 @@ class SdlRenderer : public eng::IRenderer,
     SDL_Surface* textSurface(const std::string& fontFile, int pixelSize, const std::string& utf8);
     SDL_Texture* makeTexture(SDL_Surface* surface);
     SDL_Texture* makeTarget(int width, int height);
+    // A white texel the GPU renderers draw flat colours with; nullptr on the software renderer.
+    SDL_Texture* flatColourTexture();
     eng::TextureId add(SDL_Surface* surface, eng::Vec2 logicalSize, std::string file, int width, int height,
                        std::function<SDL_Surface*()> remake);
     void handleResets();
@@ -126,6 +128,8 @@ class SdlRenderer : public eng::IRenderer,
     std::optional<ClipBox> clip_;  // as last set, in output pixels
     std::vector<SDL_Vertex> pending_, pieces_;
     bool software_ = false;
+    SDL_Texture* flatColour_ = nullptr;
+    bool flatColourFailed_ = false;
 
     // The own rasteriser (see setOwnRasteriser). within: whether every corner is known to lie within the
     // range it draws (positions, and a textured call's uv), known not to, or to be looked at.
