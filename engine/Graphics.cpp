@@ -139,7 +139,7 @@ Vertex Graphics::vertex(Vec2 screen, Color c, Vec2 uv) const {
 TextureId Graphics::Sprite(const std::string& path) {
     if (auto it = sprites_.find(path); it != sprites_.end()) return it->second;
     TextureId id = 0;
-    if (auto file = resources_.FindFile(path)) {
+    if (auto file = resources_.FindFile(path, AssetKind::Sprite)) {
         id = renderer_.LoadTexture(*file);
         if (!id) log::warnf("sprite \"{}\" could not be loaded from {}", path, *file);
     } else {
@@ -163,7 +163,7 @@ TextureId Graphics::SpriteAtSize(const std::string& path, int pixelWidth, int pi
         renderer_.DestroyTexture(made.id);
     }
     SizedSprite made{0, pixelWidth, pixelHeight};
-    if (auto file = resources_.FindFile(path)) {
+    if (auto file = resources_.FindFile(path, AssetKind::Sprite)) {
         made.id = renderer_.LoadTexture(*file, pixelWidth, pixelHeight);
         if (!made.id) log::warnf("sprite \"{}\" could not be loaded from {}", path, *file);
     } else {

@@ -38,9 +38,18 @@ void Resources::RegisterTemplate(const std::string& path, Template t) {
 }
 
 std::optional<std::string> Resources::FindFile(const std::string& path) const {
+    return findFile(path, nullptr);
+}
+
+std::optional<std::string> Resources::FindFile(const std::string& path, AssetKind kind) const {
+    return findFile(path, &kind);
+}
+
+std::optional<std::string> Resources::findFile(const std::string& path, const AssetKind* kind) const {
     if (!safeRelative(path)) return std::nullopt;
     for (auto& root : roots_)
         for (auto& ke : kExtensions) {
+            if (kind && ke.kind != *kind) continue;
             std::string file = AssetPath(root, path + ke.ext);
             if (AssetExists(file)) return file;
         }

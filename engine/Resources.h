@@ -47,6 +47,9 @@ class Resources {
 
     // The file behind a resource path, trying the extensions of every kind; nullopt when absent.
     std::optional<std::string> FindFile(const std::string& path) const;
+    // The same, trying only the extensions of one kind: a sprite is looked for as .svg and .png, without
+    // asking the disk for texts of that name first.
+    std::optional<std::string> FindFile(const std::string& path, AssetKind kind) const;
     const std::vector<std::string>& roots() const { return roots_; }
 
     // Starts a load; the request is done on a later frame, never within this call.
@@ -60,6 +63,7 @@ class Resources {
 
   private:
     std::shared_ptr<const Asset> loadFile(const std::string& path) const;
+    std::optional<std::string> findFile(const std::string& path, const AssetKind* kind) const;
 
     std::vector<std::string> roots_;
     bool deterministic_;  // headless: a load always completes exactly one frame later

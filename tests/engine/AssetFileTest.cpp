@@ -52,6 +52,17 @@ TEST(AssetFile, OpensFilesUnderTheRootAndNothingElse) {
     EXPECT_FALSE(res.FindFile("Json/../Json/table"));
     ASSERT_TRUE(res.LoadNow("Json/table"));
     EXPECT_EQ(res.LoadNow("Json/table")->text, binary);
+
+    // Asked for one kind, only that kind's files answer, in the catalog's order.
+    d.put("Images/both.json", "{}");
+    d.put("Images/both.svg", "<svg/>");
+    d.put("Images/both.png", "png");
+    d.put("Images/plain.png", "png");
+    EXPECT_EQ(res.FindFile("Images/both"), root + "/Images/both.json");
+    EXPECT_EQ(res.FindFile("Images/both", eng::AssetKind::Sprite), root + "/Images/both.svg");
+    EXPECT_EQ(res.FindFile("Images/plain", eng::AssetKind::Sprite), root + "/Images/plain.png");
+    EXPECT_FALSE(res.FindFile("Json/table", eng::AssetKind::Sprite));
+    EXPECT_FALSE(res.FindFile("../Images/both", eng::AssetKind::Sprite));
 }
 
 TEST(AssetFile, ExtensionsComeFromTheLastPartOnly) {
