@@ -111,8 +111,9 @@ TEST(SpriteCache, AnEntryIsNeverServedForAnotherPictureSizeScaleOrRasteriser) {
     // The key is checked field by field against what the entry says, not only through its file name.
     plat::SpriteCache cache(d.folder);
     const auto key = plat::SpriteCache::KeyOf(text, 30, 0, 1.0f);
-    ASSERT_NE(cache.Find(key, nullptr), nullptr) << "the first start's entry is there";
-    SDL_FreeSurface(cache.Find(key, nullptr));
+    SDL_Surface* first = cache.Find(key, nullptr);
+    ASSERT_NE(first, nullptr) << "the first start's entry is there";
+    SDL_FreeSurface(first);
     struct Case {
         const char* what;
         std::function<void(plat::SpriteCache::Key&)> change;
