@@ -250,7 +250,8 @@ Card upgradeCard(GameObject& bar, const char* buttonName, const char* tagName, c
     c.tag->info =
         text(*inset(*tag, "info", {54, 2}, {-12, -2}), "0", 30, kWhite, eng::TextAnchor::MiddleCenter, true);
 
-    GameObject* arrow = child(*card, arrowName, {1, 1}, {-26, 22}, {56, 64});
+    // At the card's left: the right-hand card's right corner lies under the facility button's label.
+    GameObject* arrow = child(*card, arrowName, {0, 1}, {26, 22}, {56, 64});
     c.arrow = &picture(*arrow, kUpArrow);
     arrow->AddComponent<Bob>();
     arrow->SetActive(false);

@@ -3,7 +3,9 @@
 // where they are drawn.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/ui/RectTransform.h"
 #include "tests/screens/HudTestSupport.h"
@@ -70,6 +72,33 @@ TEST(HudLayout, ANoticeKeepsClearOfTheSideButtonsAndTheBars) {
             const bool apart = shown.x + shown.w <= r.x || r.x + r.w <= shown.x || shown.y + shown.h <= r.y ||
                                r.y + r.h <= shown.y;
             EXPECT_TRUE(apart) << name;
+        }
+    }
+}
+
+// The "can upgrade" arrows over the three cards show whole on every shape: none runs under the facility
+// button or its label, even at the top of its bob.
+TEST(HudLayout, TheUpgradeArrowsStayClearOfTheFacilityButton) {
+    for (eng::Vec2 output : {eng::Vec2{540, 960}, eng::Vec2{720, 1600}, eng::Vec2{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(int(output.x)) + "x" + std::to_string(int(output.y)));
+        hudtest::Hud f;
+        f.platform.nullRenderer().output = output;
+        f.ready();
+        std::vector<eng::Rect> button;
+        std::function<void(eng::GameObject&)> collect = [&](eng::GameObject& o) {
+            if (auto* r = o.GetComponent<eng::RectTransform>()) button.push_back(r->screenRect());
+            for (auto& c : o.children()) collect(*c);
+        };
+        collect(*f.object(hudnames::kManagerButton));
+        const float k = f.engine.ui().canvasScale();
+        for (const char* name : {"PriceUpImage", "SpeedUpImage", "EquipUpImage"}) {
+            eng::Rect arrow = f.object(name)->GetComponent<eng::RectTransform>()->screenRect();
+            arrow.h += 8 * k;  // the bob
+            for (const eng::Rect& r : button) {
+                const bool apart = arrow.x + arrow.w <= r.x || r.x + r.w <= arrow.x ||
+                                   arrow.y + arrow.h <= r.y || r.y + r.h <= arrow.y;
+                EXPECT_TRUE(apart) << name;
+            }
         }
     }
 }
