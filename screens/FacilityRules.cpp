@@ -161,7 +161,7 @@ std::string ManagerTimeText(int32_t minutes, bool topLevel) {
                        : h > 0        ? unitText(h, "hour")
                                       : unitText(m, "minute");
     return "Earns for " + time + " while you are away\n" +
-           (topLevel ? "Your manager is at the top level" : "Upgrade the manager to earn longer");
+           (topLevel ? "Your manager is at the top level" : "Upgrade to earn for longer");
 }
 
 namespace {

@@ -138,11 +138,10 @@ TEST(FacilityRules, ManagerTextsAndAffordability) {
         }
     }
     EXPECT_EQ(ManagerTimeText(150),
-              "Earns for 2 hours 30 minutes while you are away\nUpgrade the manager to earn longer");
-    EXPECT_EQ(ManagerTimeText(59),
-              "Earns for 59 minutes while you are away\nUpgrade the manager to earn longer");
+              "Earns for 2 hours 30 minutes while you are away\nUpgrade to earn for longer");
+    EXPECT_EQ(ManagerTimeText(59), "Earns for 59 minutes while you are away\nUpgrade to earn for longer");
     EXPECT_EQ(ManagerTimeText(61),
-              "Earns for 1 hour 1 minute while you are away\nUpgrade the manager to earn longer");
+              "Earns for 1 hour 1 minute while you are away\nUpgrade to earn for longer");
     EXPECT_EQ(ManagerTimeText(1440, true),
               "Earns for 24 hours while you are away\nYour manager is at the top level");
     EXPECT_EQ(ManagerTimeText(0), "No manager yet: the station\nearns nothing while you are away");
