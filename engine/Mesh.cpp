@@ -322,21 +322,31 @@ void WorldBatch::AddFace(const Vec3* corners, const Vec2* uvs, int count, Color 
 
 bool WorldBatch::makeFace(const Vec3* corners, const Vec2* uvs, int count, Color color, TextureId texture,
                           bool twoSided, bool lit, FaceMemo* memo) {
-    Corner* bufA = clipA_;
-    Corner* bufB = clipB_;
+    // Each clipping plane adds at most one corner to a convex face. Plain storage on the stack: an array of
+    // corners would be filled with zeros first, for every face.
+    alignas(Corner) unsigned char storageA[sizeof(Corner) * (kMaxCorners + 8)];
+    alignas(Corner) unsigned char storageB[sizeof(Corner) * (kMaxCorners + 8)];
+    Corner* bufA = reinterpret_cast<Corner*>(storageA);
+    Corner* bufB = reinterpret_cast<Corner*>(storageB);
     unsigned allOut = ~0u, anyOut = 0;
     Vec3 centroid{};
+    // The matrix and the view's numbers in locals, so that the loop keeps them at hand (as
+    // Mat4::transformPoint works, term for term).
+    const auto& m = modelView_.m;
+    const float m00 = m[0][0], m10 = m[1][0], m20 = m[2][0], m30 = m[3][0];
+    const float m01 = m[0][1], m11 = m[1][1], m21 = m[2][1], m31 = m[3][1];
+    const float m02 = m[0][2], m12 = m[1][2], m22 = m[2][2], m32 = m[3][2];
+    const float nearZ = near_, farZ = far_, focalX = focalX_, focalY = focalY_;
     for (int i = 0; i < count; ++i) {
-        Vec3 p = modelView_.transformPoint(corners[i]);
-        bufA[i] = {p, uvs ? uvs[i] : Vec2{}};
+        const Vec3 c = corners[i];
+        const Vec3 p{m00 * c.x + m10 * c.y + m20 * c.z + m30, m01 * c.x + m11 * c.y + m21 * c.z + m31,
+                     m02 * c.x + m12 * c.y + m22 * c.z + m32};
+        bufA[i].p = p;
+        bufA[i].uv = uvs ? uvs[i] : Vec2{};
         centroid += p;
-        unsigned code = 0;
-        if (p.z < near_) code |= kNear;
-        if (p.z > far_) code |= kFar;
-        if (p.x * focalX_ > p.z) code |= kRight;
-        if (p.x * focalX_ < -p.z) code |= kLeft;
-        if (p.y * focalY_ > p.z) code |= kTop;
-        if (p.y * focalY_ < -p.z) code |= kBottom;
+        const unsigned code = unsigned(p.z < nearZ) * kNear | unsigned(p.z > farZ) * kFar |
+                              unsigned(p.x * focalX > p.z) * kRight | unsigned(p.x * focalX < -p.z) * kLeft |
+                              unsigned(p.y * focalY > p.z) * kTop | unsigned(p.y * focalY < -p.z) * kBottom;
         allOut &= code;
         anyOut |= code;
     }
@@ -439,7 +449,16 @@ void WorldBatch::Prepare() {
         (f.order < 0 ? groundCorners : standingCorners) += f.count;
         (f.order < 0 ? groundTriangles : standingTriangles) += f.count - 2;
     }
-    if (finite) {
+    if (!finite) {
+        // A depth that is not a number has no place among the others: the plain comparison decides.
+        std::vector<Face> sorted = faces_;
+        std::sort(sorted.begin(), sorted.end(), [](const Face& a, const Face& b) {
+            if (a.order != b.order) return a.order < b.order;
+            if (a.depth != b.depth) return a.depth > b.depth;
+            return a.seq < b.seq;
+        });
+        for (size_t i = 0; i < sorted.size(); ++i) sortKeys_[i].seq = sorted[i].seq;
+    } else if (!resort()) {
         // The keys stand in the order the faces were made, so a stable sort on the key alone breaks ties
         // by when the face was made: a digit of up to 11 bits at a time from the lowest, skipping the
         // digits all keys share (with ranked orders, the top two are naught).
@@ -463,16 +482,9 @@ void WorldBatch::Prepare() {
             for (const SortKey& k : sortKeys_) sortScratch_[count[(k.key >> kShift[d]) & kMask[d]]++] = k;
             std::swap(sortKeys_, sortScratch_);
         }
-    } else {
-        // A depth that is not a number has no place among the others: the plain comparison decides.
-        std::vector<Face> sorted = faces_;
-        std::sort(sorted.begin(), sorted.end(), [](const Face& a, const Face& b) {
-            if (a.order != b.order) return a.order < b.order;
-            if (a.depth != b.depth) return a.depth > b.depth;
-            return a.seq < b.seq;
-        });
-        for (size_t i = 0; i < sorted.size(); ++i) sortKeys_[i].seq = sorted[i].seq;
     }
+    paintedBefore_.resize(sortKeys_.size());
+    for (size_t i = 0; i < sortKeys_.size(); ++i) paintedBefore_[i] = sortKeys_[i].seq;
     std::swap(ground_, previousGround_);
     // Each layer's storage is sized first, then written in one pass.
     ground_.begin(groundCorners, groundTriangles);
@@ -482,6 +494,38 @@ void WorldBatch::Prepare() {
         const Vertex* corners = (f.memo ? f.memo->vertices.data() : vertices_.data()) + f.first;
         (f.order < 0 ? ground_ : standing_).add(f.texture, corners, f.count);
     }
+}
+
+bool WorldBatch::resort() {
+    // From one frame to the next most faces are made in the same order and keep their places among the
+    // others: the keys are put in the order the faces at those places were painted the frame before, and
+    // sorted from there by insertion, on the key and then when the face was made (a total order, so the
+    // outcome is the very order the full sort gives). When that takes many moves, the full sort is left
+    // to do it.
+    const size_t n = sortKeys_.size();
+    if (n < 2 || paintedBefore_.size() != n) return false;
+    sortScratch_.resize(n);
+    for (size_t i = 0; i < n; ++i) sortScratch_[i] = sortKeys_[paintedBefore_[i]];
+    auto before = [](const SortKey& a, const SortKey& b) {
+        return a.key < b.key || (a.key == b.key && a.seq < b.seq);
+    };
+    size_t moves = 0;
+    const size_t budget = n * 4;
+    SortKey* k = sortScratch_.data();
+    for (size_t i = 1; i < n; ++i) {
+        if (!before(k[i], k[i - 1])) continue;
+        const SortKey item = k[i];
+        size_t j = i;
+        do {
+            k[j] = k[j - 1];
+            --j;
+        } while (j > 0 && before(item, k[j - 1]));
+        k[j] = item;
+        moves += i - j;
+        if (moves > budget) return false;
+    }
+    std::swap(sortKeys_, sortScratch_);
+    return true;
 }
 
 void WorldBatch::Draw(IRenderer& renderer) {

@@ -241,9 +241,6 @@ class WorldBatch {
     int clip(Corner* in, int count, Corner* scratch, Vec3 planeN, float planeD) const;
     // MayShow for a model-view matrix.
     bool showsUnder(const Mat4& modelView, float radius) const;
-    // A face's corners while it is clipped; each clipping plane adds at most one corner to a convex face.
-    // Kept here rather than on the stack, where they would be filled with zeros for every face.
-    Corner clipA_[kMaxCorners + 8], clipB_[kMaxCorners + 8];
     // Makes the face (AddFace without reading the memo), its corners put into memo when given; false when
     // nothing of it is kept.
     bool makeFace(const Vec3* corners, const Vec2* uvs, int count, Color color, TextureId texture,
@@ -274,6 +271,11 @@ class WorldBatch {
     static constexpr int kDigits = 6;
     static constexpr size_t kDigitValues = 2048;
     std::vector<uint32_t> digitCounts_;
+    // Where in faces_ the faces painted in each place came from, the frame before.
+    std::vector<uint32_t> paintedBefore_;
+    // The keys sorted starting from the frame before's painting order; false (and the keys as they were)
+    // when that is no short cut.
+    bool resort();
     // The camera as the last frame had it, and a count of its changes.
     Mat4 lastView_;
     float lastFocalX_ = 0, lastFocalY_ = 0, lastNear_ = 0, lastFar_ = 0;

@@ -167,7 +167,8 @@ TEST(WorldRender, NearerFacesPaintOverFartherOnes) {
 
 // Faces are painted by sort order, then from far to near, and in the order they were made where both are
 // equal: many faces of few depths (negative ones and zero among them) and of few orders or many, checked
-// against a stable sort of the same faces.
+// against a stable sort of the same faces, frame after frame in one batch (which starts each sort from the
+// frame before's order): the same faces again, a few of them moved, all of them moved, fewer of them.
 TEST(WorldRender, FacesPaintByOrderThenDepthThenAsMade) {
     RenderFixture f;
     eng::Camera* cam = f.camera({0, 0, 0}, {});
@@ -179,7 +180,7 @@ TEST(WorldRender, FacesPaintByOrderThenDepthThenAsMade) {
     };
     struct Made {
         int order;
-        float depth;
+        float bias;
         Color colour;
     };
     // A frame of a few orders, and one of more orders than a frame usually has (with the extremes).
@@ -188,34 +189,61 @@ TEST(WorldRender, FacesPaintByOrderThenDepthThenAsMade) {
     many.push_back(std::numeric_limits<int>::min());
     many.push_back(std::numeric_limits<int>::max());
     for (const std::vector<int>* orders : {&few, &many}) {
-        Recorder out;
-        std::vector<Made> made;
+        std::vector<Made> faces;
+        uint32_t seed = 12345;
+        auto draw = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return seed;
+        };
+        const float fractions[] = {0, 0.3f, 0.0001f};
+        auto bias = [&] {
+            const uint32_t r = draw();
+            return float(int((r >> 16) % 17) - 4) + fractions[(r >> 4) % 3];  // depths -7 to 9
+        };
+        for (int i = 0; i < 600; ++i)
+            faces.push_back(
+                {(*orders)[(draw() >> 8) % orders->size()], bias(), Color::rgb(uint32_t(i) * 97u + 1u)});
+        const std::pair<const char*, std::function<void()>> frames[] = {
+            {"first", [] {}},
+            {"again", [] {}},
+            {"a few moved",
+             [&] {
+                 for (int i = 0; i < 12; ++i) faces[draw() % faces.size()].bias = bias();
+             }},
+            {"all moved",
+             [&] {
+                 for (Made& m : faces) m.bias = bias();
+             }},
+            {"fewer", [&] { faces.resize(450); }},
+            {"fewer, a few moved",
+             [&] {
+                 for (int i = 0; i < 12; ++i) faces[draw() % faces.size()].bias = bias();
+             }},
+        };
         eng::WorldBatch batch;
-        batch.Begin(*cam, {540, 960});
         // A square facing the camera five units ahead: its centre is exactly 5 away, so its depth is 5 less
         // its bias, exactly.
         const Vec3 square[4] = {{-0.5f, -0.5f, 5}, {-0.5f, 0.5f, 5}, {0.5f, 0.5f, 5}, {0.5f, -0.5f, 5}};
-        uint32_t seed = 12345;
-        for (int i = 0; i < 600; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            const int order = (*orders)[(seed >> 8) % orders->size()];
-            const float fractions[] = {0, 0.3f, 0.0001f};
-            const float bias =
-                float(int((seed >> 16) % 17) - 4) + fractions[(seed >> 4) % 3];  // depths -7 to 9
-            const Color colour = Color::rgb(uint32_t(i) * 97u + 1u);
-            batch.BeginObject(eng::Mat4{}, order, bias);
-            batch.AddFace(square, nullptr, 4, colour, 0, true, false);
-            made.push_back({order, 5 - bias, colour});
+        for (const auto& [what, change] : frames) {
+            change();
+            Recorder out;
+            batch.Begin(*cam, {540, 960});
+            for (const Made& m : faces) {
+                batch.BeginObject(eng::Mat4{}, m.order, m.bias);
+                batch.AddFace(square, nullptr, 4, m.colour, 0, true, false);
+            }
+            batch.Prepare();
+            batch.DrawGround(out);
+            batch.DrawStanding(out);
+            std::vector<Made> sorted = faces;
+            std::stable_sort(sorted.begin(), sorted.end(), [](const Made& a, const Made& b) {
+                return a.order != b.order ? a.order < b.order : 5 - a.bias > 5 - b.bias;
+            });
+            ASSERT_EQ(out.colours.size(), sorted.size());
+            for (size_t i = 0; i < sorted.size(); ++i)
+                ASSERT_EQ(out.colours[i], sorted[i].colour)
+                    << orders->size() << " orders, " << what << ", face " << i;
         }
-        batch.Prepare();
-        batch.DrawGround(out);
-        batch.DrawStanding(out);
-        std::stable_sort(made.begin(), made.end(), [](const Made& a, const Made& b) {
-            return a.order != b.order ? a.order < b.order : a.depth > b.depth;
-        });
-        ASSERT_EQ(out.colours.size(), made.size());
-        for (size_t i = 0; i < made.size(); ++i)
-            ASSERT_EQ(out.colours[i], made[i].colour) << orders->size() << " orders, face " << i;
     }
 }
 
