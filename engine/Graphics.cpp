@@ -503,7 +503,8 @@ void Graphics::replayBoxes() {
             for (int tx = b.x0 / kTile; tx <= (b.x1 - 1) / kTile; ++tx)
                 boxOfTile_[size_t(ty) * size_t(tilesX_) + size_t(tx)] = int(k);
     }
-    boxVertices_.resize(nBoxes);
+    boxCorners_.resize(nBoxes);
+    auto* separate = dynamic_cast<ISeparateTriangles*>(&renderer_);
     boxMark_.assign(nBoxes, 0);
     uint32_t mark = 0;
     auto part = [&](const Command& c, const PixelBox& box) {
@@ -541,9 +542,12 @@ void Graphics::replayBoxes() {
             auto add = [&](int k) {
                 if (k < 0 || boxMark_[size_t(k)] == mark) return;
                 boxMark_[size_t(k)] = mark;
-                std::vector<Vertex>& out = boxVertices_[size_t(k)];
+                std::vector<int>& out = boxCorners_[size_t(k)];
                 if (out.empty()) touchedBoxes_.push_back(size_t(k));
-                for (int j = 0; j < 3; ++j) out.push_back(v[idx[t * 3 + size_t(j)]]);
+                const int* corner = idx + t * 3;
+                out.push_back(corner[0]);
+                out.push_back(corner[1]);
+                out.push_back(corner[2]);
             };
             if ((tx1 - tx0 + 1) * (ty1 - ty0 + 1) <= 16) {
                 for (int ty = ty0; ty <= ty1; ++ty)
@@ -559,19 +563,26 @@ void Graphics::replayBoxes() {
             }
         }
         for (size_t k : touchedBoxes_) {
-            std::vector<Vertex>& out = boxVertices_[k];
+            std::vector<int>& corners = boxCorners_[k];
             const PixelBox clip = part(c, boxes_[k]);
             if (!clip.empty()) {
-                if (sequence_.size() < out.size()) {
-                    const size_t from = sequence_.size();
-                    sequence_.resize(out.size());
-                    for (size_t i = from; i < sequence_.size(); ++i) sequence_[i] = int(i);
-                }
                 renderer_.SetClip(toRect(clip));
-                renderer_.DrawTriangles(c.texture, out.data(), int(out.size()), sequence_.data(),
-                                        int(out.size()));
+                if (separate) {
+                    separate->DrawSeparateTriangles(c.texture, v, int(c.vertexCount), corners.data(),
+                                                    int(corners.size()));
+                } else {
+                    boxVertices_.clear();
+                    for (int corner : corners) boxVertices_.push_back(v[corner]);
+                    if (sequence_.size() < boxVertices_.size()) {
+                        const size_t from = sequence_.size();
+                        sequence_.resize(boxVertices_.size());
+                        for (size_t i = from; i < sequence_.size(); ++i) sequence_[i] = int(i);
+                    }
+                    renderer_.DrawTriangles(c.texture, boxVertices_.data(), int(boxVertices_.size()),
+                                            sequence_.data(), int(boxVertices_.size()));
+                }
             }
-            out.clear();
+            corners.clear();
         }
     }
 }

@@ -44,6 +44,17 @@ class IRenderTargets {
     virtual uint64_t targetsLost() = 0;
 };
 
+// A renderer that can draw triangles whose corners are picked out of a list implements this as well.
+class ISeparateTriangles {
+  public:
+    virtual ~ISeparateTriangles() = default;
+    // Triangle k has the corners vertices[corners[3k]], [3k + 1] and [3k + 2], and is drawn on its own, as
+    // DrawTriangles draws the same corners given one after another (three vertices a triangle, indexed
+    // 0, 1, 2, ...): no two triangles share a corner. Vertices that no corner picks play no part.
+    virtual void DrawSeparateTriangles(TextureId tex, const Vertex* vertices, int vertexCount,
+                                       const int* corners, int cornerCount) = 0;
+};
+
 // A renderer whose screen keeps its pixels from one frame to the next (drawing in memory) implements this.
 class IKeptScreen {
   public:
@@ -220,7 +231,8 @@ class Graphics {
     std::vector<Vertex> replayVertices_;
     std::vector<int> replayIndices_;
     std::vector<int> boxOfTile_;
-    std::vector<std::vector<Vertex>> boxVertices_;
+    std::vector<std::vector<int>> boxCorners_;  // per box, the corners of the call's triangles it gets
+    std::vector<Vertex> boxVertices_;
     std::vector<uint32_t> boxMark_;
     std::vector<size_t> touchedBoxes_;
     std::vector<int> sequence_;

@@ -530,6 +530,94 @@ void SdlRenderer::DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices,
     SDL_RenderGeometry(renderer_, texture, out.data(), int(out.size()), nullptr, 0);
 }
 
+void SdlRenderer::DrawSeparateTriangles(eng::TextureId tex, const eng::Vertex* vertices, int vertexCount,
+                                        const int* corners, int cornerCount) {
+    if (vertexCount <= 0 || cornerCount <= 0) return;
+    // The corners are checked as DrawTriangles checks them (see there), only those picked.
+    constexpr float kFar = float(1 << 22), kNear = float(soft::kMaxCoordinate);
+    bool sane = cornerCount % 3 == 0, near = true, uvWithin = true;
+    for (int i = 0; i < cornerCount && sane; ++i) {
+        const int k = corners[i];
+        sane = k >= 0 && k < vertexCount;
+        if (!sane) break;
+        const eng::Vertex& v = vertices[k];
+        const float ax = std::abs(v.pos.x), ay = std::abs(v.pos.y);
+        sane = (ax <= kFar) & (ay <= kFar) & std::isfinite(v.uv.x) & std::isfinite(v.uv.y);
+        near = near & (ax < kNear) & (ay < kNear);
+        uvWithin = uvWithin & (v.uv.x >= 0.0f) & (v.uv.x <= 1.0f) & (v.uv.y >= 0.0f) & (v.uv.y <= 1.0f);
+    }
+    if (!sane) {
+        if (!warnedGeometry_) {
+            eng::log::warn(
+                "drawing: geometry with positions that are not finite or far off the screen is skipped");
+            warnedGeometry_ = true;
+        }
+        return;
+    }
+    SDL_Texture* texture = nullptr;
+    if (tex) {
+        auto it = textures_.find(tex);
+        if (it == textures_.end() || !it->second.texture) return;
+        texture = it->second.texture;
+    }
+    // Straight into the screen when the own rasteriser takes them all, as drawInMemory would (a textured
+    // triangle too large for SDL's arithmetic is cut up by DrawTriangles first); else one by one through
+    // DrawTriangles.
+    bool own = near && (!texture || uvWithin) && ownScreen(texture != nullptr);
+    if (own && texture) {
+        int tw = 0, th = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+        const double limit = double(1 << 27) / double(std::max(1, std::max(tw, th)));
+        for (int i = 0; i + 2 < cornerCount && own; i += 3) {
+            const eng::Vec2 a = vertices[corners[i]].pos, b = vertices[corners[i + 1]].pos,
+                            c = vertices[corners[i + 2]].pos;
+            own = std::abs(double(b.x - a.x) * double(c.y - a.y) - double(c.x - a.x) * double(b.y - a.y)) <=
+                  limit;
+        }
+    }
+    soft::Pixels src;
+    if (own && texture) own = lockOwnTexture(texture, src);
+    if (!own) {
+        separate_.clear();
+        for (int i = 0; i < cornerCount; ++i) separate_.push_back(vertices[corners[i]]);
+        if (sequence_.size() < separate_.size()) {
+            const size_t from = sequence_.size();
+            sequence_.resize(separate_.size());
+            for (size_t i = from; i < sequence_.size(); ++i) sequence_[i] = int(i);
+        }
+        DrawTriangles(tex, separate_.data(), int(separate_.size()), sequence_.data(), int(separate_.size()));
+        return;
+    }
+    SDL_RenderFlush(renderer_);
+    soft::Pixels dst = screenState_.pixels;
+    const soft::Box clip = ownClip();
+    // A face's corners share a colour: converted when it differs from the corner before.
+    eng::Color lastColour = vertices[corners[0]].color;
+    soft::Rgba bytes{byte(lastColour.r), byte(lastColour.g), byte(lastColour.b), byte(lastColour.a)};
+    auto colourOf = [&](const eng::Color& c) {
+        if (std::memcmp(&c, &lastColour, sizeof c) != 0) {
+            lastColour = c;
+            bytes = {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+        }
+        return bytes;
+    };
+    for (int i = 0; i + 2 < cornerCount; i += 3) {
+        const eng::Vertex &a = vertices[corners[i]], &b = vertices[corners[i + 1]],
+                          &c = vertices[corners[i + 2]];
+        // Corners within one column or one row of whole pixels give SDL's rasteriser an empty box: nothing
+        // is drawn (many of the world's faces are that small, or seen edge-on).
+        const int ax = int(a.pos.x), bx = int(b.pos.x), cx = int(c.pos.x);
+        const int ay = int(a.pos.y), by = int(b.pos.y), cy = int(c.pos.y);
+        if ((ax == bx && bx == cx) || (ay == by && by == cy)) continue;
+        const soft::Rgba ca = colourOf(a.color), cb = colourOf(b.color), cc = colourOf(c.color);
+        const soft::Corner k[3] = {{a.pos.x, a.pos.y, ca, a.uv.x, a.uv.y},
+                                   {b.pos.x, b.pos.y, cb, b.uv.x, b.uv.y},
+                                   {c.pos.x, c.pos.y, cc, c.uv.x, c.uv.y}};
+        soft::DrawTriangle(dst, clip, texture ? &src : nullptr, k);
+    }
+    if (texture) SDL_UnlockTexture(texture);
+}
+
 SDL_Surface* SdlRenderer::screenSurface() const {
     if (screen_) return screen_;
     SDL_Window* window = SDL_RenderGetWindow(renderer_);
@@ -597,8 +685,7 @@ int sharedCorner(const SDL_Vertex* v, const int prev[3], int k, bool textured) {
 
 }  // namespace
 
-bool SdlRenderer::drawInMemory(SDL_Texture* texture, const SDL_Vertex* v, int vertexCount, const int* indices,
-                               int indexCount, Within within) {
+bool SdlRenderer::ownScreen(bool textured) {
     if (!ownRasteriser() || target_) return false;
     if (!screenState_.known) {
         // Looked at once a frame (again after a clear, a fill, a target or a present).
@@ -619,9 +706,40 @@ bool SdlRenderer::drawInMemory(SDL_Texture* texture, const SDL_Vertex* v, int ve
             !viewport.x && !viewport.y && viewport.w == ow && viewport.h == oh;
         screenState_.canFill = screenState_.usable && soft::CanFill(px);
     }
-    if (!screenState_.usable || (!texture && !screenState_.canFill)) return false;
+    return screenState_.usable && (textured || screenState_.canFill);
+}
+
+bool SdlRenderer::lockOwnTexture(SDL_Texture* texture, soft::Pixels& src) {
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_QueryTexture(texture, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+        SDL_GetTextureBlendMode(texture, &mode) != 0 || mode != SDL_BLENDMODE_BLEND ||
+        !describeTextureFormat(format, src) || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0)
+        return false;
+    src.data = static_cast<uint8_t*>(pixels);
+    src.pitch = pitch;
+    src.w = tw;
+    src.h = th;
+    return true;
+}
+
+soft::Box SdlRenderer::ownClip() const {
+    const int ow = screenState_.pixels.w, oh = screenState_.pixels.h;
+    soft::Box clip{0, 0, ow, oh};
+    if (clip_) {
+        const int x0 = std::max(0, clip_->x), y0 = std::max(0, clip_->y);
+        clip = {x0, y0, std::min(ow, clip_->x + clip_->w) - x0, std::min(oh, clip_->y + clip_->h) - y0};
+    }
+    return clip;
+}
+
+bool SdlRenderer::drawInMemory(SDL_Texture* texture, const SDL_Vertex* v, int vertexCount, const int* indices,
+                               int indexCount, Within within) {
+    if (!ownScreen(texture != nullptr)) return false;
     soft::Pixels dst = screenState_.pixels;
-    const int ow = dst.w, oh = dst.h;
     const int count = indices ? indexCount : vertexCount;
     if (count % 3 || vertexCount < 3) return false;
     if (within == Within::No) return false;
@@ -634,29 +752,10 @@ bool SdlRenderer::drawInMemory(SDL_Texture* texture, const SDL_Vertex* v, int ve
             return false;  // SDL refuses the whole call
     }
     soft::Pixels src;
-    if (texture) {
-        Uint32 format = 0;
-        int access = 0, tw = 0, th = 0;
-        SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_QueryTexture(texture, &format, &access, &tw, &th) != 0 ||
-            access != SDL_TEXTUREACCESS_STREAMING || SDL_GetTextureBlendMode(texture, &mode) != 0 ||
-            mode != SDL_BLENDMODE_BLEND || !describeTextureFormat(format, src) ||
-            SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0)
-            return false;
-        src.data = static_cast<uint8_t*>(pixels);
-        src.pitch = pitch;
-        src.w = tw;
-        src.h = th;
-    }
+    if (texture && !lockOwnTexture(texture, src)) return false;
     // What SDL has queued goes first.
     SDL_RenderFlush(renderer_);
-    soft::Box clip{0, 0, ow, oh};
-    if (clip_) {
-        const int x0 = std::max(0, clip_->x), y0 = std::max(0, clip_->y);
-        clip = {x0, y0, std::min(ow, clip_->x + clip_->w) - x0, std::min(oh, clip_->y + clip_->h) - y0};
-    }
+    const soft::Box clip = ownClip();
     bool queued = false;
     auto draw = [&](const int k[3]) {
         if (queued) SDL_RenderFlush(renderer_);

@@ -25,6 +25,7 @@ namespace plat {
 class SpriteCache;
 
 class SdlRenderer : public eng::IRenderer,
+                    public eng::ISeparateTriangles,
                     public eng::IGreyscaleTextures,
                     public eng::IRenderTargets,
                     public eng::IKeptScreen {
@@ -57,6 +58,8 @@ class SdlRenderer : public eng::IRenderer,
     void DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices, int vertexCount, const int* indices,
                        int indexCount) override;
     void SetClip(std::optional<eng::Rect> pixels) override;
+    void DrawSeparateTriangles(eng::TextureId tex, const eng::Vertex* vertices, int vertexCount,
+                               const int* corners, int cornerCount) override;
     bool SavePNG(const std::string& file) override;
     void Present() override;
 
@@ -136,6 +139,14 @@ class SdlRenderer : public eng::IRenderer,
     enum class Within { Yes, No, Unknown };
     bool drawInMemory(SDL_Texture* texture, const SDL_Vertex* vertices, int vertexCount, const int* indices,
                       int indexCount, Within within);
+    // Whether the own rasteriser draws on the screen now (for a textured call, or a fill too).
+    bool ownScreen(bool textured);
+    // The texture's pixels for the own rasteriser, locked (unlock after drawing); false when it cannot.
+    bool lockOwnTexture(SDL_Texture* texture, soft::Pixels& src);
+    // The clip as the own rasteriser takes it (after ownScreen).
+    soft::Box ownClip() const;
+    std::vector<eng::Vertex> separate_;
+    std::vector<int> sequence_;
     // soft::DescribeFormat, remembered per format.
     bool describeTextureFormat(uint32_t format, soft::Pixels& out);
     struct KnownFormat {
