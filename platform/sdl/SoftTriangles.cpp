@@ -370,13 +370,13 @@ void blitUniform(const Pixels& src, Pixels& dst, const Edges& e, uint8_t* base, 
         const int64_t nU = w[0] * s2s0x + w[1] * s2s1x + s2xArea, nV = w[0] * s2s0y + w[1] * s2s1y + s2yArea;
         Stepper u(nU, stepU, area), v(nV, stepV, area);
         // Texel coordinates move by a fixed step along the row, so when both ends of the span lie on the
-        // texture, every texel between does too and needs no clamp; on an upright quad the row of texels
-        // stays the same.
+        // texture (at or past its first texel, where truncating is flooring), every texel between does too:
+        // no clamp is needed, and the texel's place in memory steps as well, by whole texels and rows and
+        // one more of each as their remainders carry.
         const int64_t last = x1 - x0 - 1;
         const Stepper uEnd(nU + last * stepU, stepU, area), vEnd(nV + last * stepV, stepV, area);
-        const bool within =
-            std::min(u.value(), uEnd.value()) >= 0 && std::max(u.value(), uEnd.value()) < src.w &&
-            std::min(v.value(), vEnd.value()) >= 0 && std::max(v.value(), vEnd.value()) < src.h;
+        const bool within = std::min(u.q, uEnd.q) >= 0 && std::max(u.q, uEnd.q) < src.w &&
+                            std::min(v.q, vEnd.q) >= 0 && std::max(v.q, vEnd.q) < src.h;
         auto span = [&](auto&& texel) {
             int x = x0;
             for (; x + 1 < x1; x += 2) {
@@ -402,23 +402,28 @@ void blitUniform(const Pixels& src, Pixels& dst, const Edges& e, uint8_t* base, 
                 v.next();
                 return t;
             });
-        } else if (stepV == 0) {
-            const uint8_t* row = src.data + size_t(v.value()) * size_t(src.pitch);
-            span([&] {
-                uint32_t t;
-                std::memcpy(&t, row + size_t(u.value()) * 4, 4);
-                u.next();
-                return t;
-            });
-        } else {
-            span([&] {
-                uint32_t t;
-                std::memcpy(&t, src.data + size_t(v.value()) * size_t(src.pitch) + size_t(u.value()) * 4, 4);
-                u.next();
-                v.next();
-                return t;
-            });
+            return;
         }
+        const ptrdiff_t pitch = src.pitch, step = ptrdiff_t(v.dq) * pitch + ptrdiff_t(u.dq) * 4;
+        ptrdiff_t at = ptrdiff_t(v.q) * pitch + ptrdiff_t(u.q) * 4;
+        int64_t ru = u.r, rv = v.r;
+        const int64_t dru = u.dr, drv = v.dr;
+        span([&] {
+            uint32_t t;
+            std::memcpy(&t, src.data + at, 4);
+            at += step;
+            ru += dru;
+            rv += drv;
+            if (ru >= area) {
+                ru -= area;
+                at += 4;
+            }
+            if (rv >= area) {
+                rv -= area;
+                at += pitch;
+            }
+            return t;
+        });
     });
 }
 
