@@ -8,7 +8,7 @@
 
 #include "engine/AssetFile.h"
 #include "engine/Log.h"
-#include "platform/sdl/MixerLibrary.h"
+#include "platform/sdl/LateLibraries.h"
 
 namespace plat {
 

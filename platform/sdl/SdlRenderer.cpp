@@ -11,6 +11,7 @@
 
 #include "engine/AssetFile.h"
 #include "engine/Log.h"
+#include "platform/sdl/LateLibraries.h"
 #include "platform/sdl/SoftTriangles.h"
 #include "platform/sdl/SpriteCache.h"
 #include "platform/sdl/SvgRaster.h"
@@ -74,8 +75,8 @@ int SDLCALL watchRenderEvents(void* self, SDL_Event* event) {
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* screen) : renderer_(renderer), screen_(screen) {
     SDL_AddEventWatch(watchRenderEvents, this);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    if (TTF_Init() != 0) eng::log::errorf("text rendering unavailable: {}", TTF_GetError());
-    IMG_Init(IMG_INIT_PNG);
+    if (!Text() || Text()->Init() != 0) eng::log::errorf("text rendering unavailable: {}", TTF_GetError());
+    if (Image()) Image()->Init(IMG_INIT_PNG);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     setSvgScale(outputSize().y / 960.0f);
     SDL_RendererInfo info{};
@@ -90,10 +91,10 @@ SdlRenderer::~SdlRenderer() {
     textures_.clear();
     if (flatColour_) SDL_DestroyTexture(flatColour_);
     for (auto& [key, f] : fonts_)
-        if (f) TTF_CloseFont(f);
+        if (f) Text()->CloseFont(f);  // a font was opened, so the library is there
     fonts_.clear();
     SDL_DestroyRenderer(renderer_);
-    TTF_Quit();
+    if (Text()) Text()->Quit();
 }
 
 void SdlRenderer::setSvgScale(float scale) {
@@ -109,8 +110,9 @@ eng::Vec2 SdlRenderer::outputSize() const {
 SDL_Surface* SdlRenderer::loadSurface(const std::string& file, int width, int height,
                                       eng::Vec2* logicalSize) const {
     if (!isSvg(file)) {
-        SDL_RWops* in = eng::OpenAsset(file);
-        SDL_Surface* s = in ? IMG_Load_RW(in, 1) : nullptr;
+        const ImageLibrary* images = Image();
+        SDL_RWops* in = images ? eng::OpenAsset(file) : nullptr;
+        SDL_Surface* s = in ? images->Load_RW(in, 1) : nullptr;
         if (s && logicalSize)
             *logicalSize = width > 0 && height > 0 ? eng::Vec2{float(width), float(height)}
                                                    : eng::Vec2{float(s->w), float(s->h)};
@@ -200,8 +202,9 @@ eng::TextureId SdlRenderer::LoadTexture(const std::string& file, int width, int 
 TTF_Font* SdlRenderer::font(const std::string& file, int pixelSize) {
     auto key = std::make_pair(file, pixelSize);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-    SDL_RWops* in = eng::OpenAsset(file);  // the font keeps reading from it, and closes it
-    TTF_Font* f = in ? TTF_OpenFontRW(in, 1, pixelSize) : nullptr;
+    const TextLibrary* text = Text();
+    SDL_RWops* in = text ? eng::OpenAsset(file) : nullptr;  // the font keeps reading from it, and closes it
+    TTF_Font* f = in ? text->OpenFontRW(in, 1, pixelSize) : nullptr;
     if (!f) eng::log::errorf("cannot open font \"{}\" at {} px: {}", file, pixelSize, TTF_GetError());
     fonts_[key] = f;  // a failure is remembered, so it is reported once
     return f;
@@ -211,8 +214,9 @@ SDL_Surface* SdlRenderer::textSurface(const std::string& fontFile, int pixelSize
     TTF_Font* f = font(fontFile, pixelSize);
     if (!f) return nullptr;
     const SDL_Color white{255, 255, 255, 255};
-    return utf8.find('\n') != std::string::npos ? TTF_RenderUTF8_Blended_Wrapped(f, utf8.c_str(), white, 0)
-                                                : TTF_RenderUTF8_Blended(f, utf8.c_str(), white);
+    return utf8.find('\n') != std::string::npos
+               ? Text()->RenderUTF8_Blended_Wrapped(f, utf8.c_str(), white, 0)
+               : Text()->RenderUTF8_Blended(f, utf8.c_str(), white);
 }
 
 eng::TextureId SdlRenderer::CreateTextTexture(const std::string& fontFile, int pixelSize,
@@ -833,7 +837,7 @@ bool SdlRenderer::SavePNG(const std::string& file) {
             auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
             for (int x = 0; x < s->w; ++x) row[x] |= 0xff000000u;
         }
-        ok = IMG_SavePNG(s, file.c_str()) == 0;
+        ok = Image() && Image()->SavePNG(s, file.c_str()) == 0;
     }
     if (!ok) eng::log::errorf("cannot write screenshot {}: {}", file, SDL_GetError());
     SDL_FreeSurface(s);

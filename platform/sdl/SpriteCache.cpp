@@ -18,6 +18,7 @@
 #include "engine/AssetFile.h"
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
+#include "platform/sdl/LateLibraries.h"
 
 namespace plat {
 
@@ -101,17 +102,21 @@ uint64_t HashBytes(const void* data, size_t size, uint64_t seed) {
 }
 
 uint64_t SpriteCache::RasteriserVersion() {
-    const SDL_version* v = IMG_Linked_Version();
+    const ImageLibrary* images = Image();
+    if (!images) return 0;  // nothing is rasterised then
+    const SDL_version* v = images->Linked_Version();
     const std::string text =
         fmt::format("SDL_image {}.{}.{} / layout {}", v->major, v->minor, v->patch, kLayoutVersion);
     return HashBytes(text.data(), text.size());
 }
 
 uint64_t SpriteCache::TextRasteriserVersion() {
-    const SDL_version* v = TTF_Linked_Version();
+    const TextLibrary* ttf = Text();
+    if (!ttf) return 0;  // no text is drawn then
+    const SDL_version* v = ttf->Linked_Version();
     int ft[3] = {0, 0, 0}, hb[3] = {0, 0, 0};
-    TTF_GetFreeTypeVersion(&ft[0], &ft[1], &ft[2]);
-    TTF_GetHarfBuzzVersion(&hb[0], &hb[1], &hb[2]);
+    ttf->GetFreeTypeVersion(&ft[0], &ft[1], &ft[2]);
+    ttf->GetHarfBuzzVersion(&hb[0], &hb[1], &hb[2]);
     const std::string text =
         fmt::format("SDL_ttf {}.{}.{} / FreeType {}.{}.{} / HarfBuzz {}.{}.{} / text layout {}", v->major,
                     v->minor, v->patch, ft[0], ft[1], ft[2], hb[0], hb[1], hb[2], kLayoutVersion);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/sdl/LateLibraries.h"
 #include "platform/sdl/SpriteCache.h"
 
 namespace plat {
@@ -12,8 +13,10 @@ namespace plat {
 namespace {
 
 SDL_Surface* raster(std::string_view svg, int width, int height) {
+    const ImageLibrary* images = Image();
+    if (!images) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), int(svg.size()));
-    SDL_Surface* out = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;  // leaves the stream to us
+    SDL_Surface* out = rw ? images->LoadSizedSVG_RW(rw, width, height) : nullptr;  // leaves the stream to us
     if (rw) SDL_RWclose(rw);
     return out;
 }

@@ -91,27 +91,34 @@ TEST(StartUp, TheSoundOpensWithTheFloor) {
     EXPECT_GT(sound, floor) << r.output;
 }
 
-#ifdef WW_MIXER_LOADED_LATE
-// The mixer and the codec libraries it brings are loaded as the sound opens, not with the program: a run
-// that quits during the splash never loads them, and one that reaches the floor loads them after its first
-// frame.
-TEST(StartUp, TheMixersLibrariesLoadOnlyWhenTheSoundOpens) {
+#ifdef WW_LIBRARIES_LOADED_LATE
+// The mixer, the picture loader and the text renderer, with the libraries they bring, are loaded by the
+// game when first used, not with the program: pictures and text once the renderer is made, the mixer once
+// the sound opens (a run that quits during the splash never loads it).
+TEST(StartUp, TheLateLibrariesLoadWhenFirstUsed) {
     TempDir d;
-    const std::string mixer = "file=libSDL2_mixer";
+    auto loadLine = [](const std::string& out, const std::string& library) -> std::string {
+        const size_t at = out.find("file=" + library);
+        return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    };
     RunResult splashOnly = run("--window 540x960 --frames 5 --data-dir " + d / "a", "LD_DEBUG=files");
     ASSERT_EQ(splashOnly.exitCode, 0) << splashOnly.output;
-    EXPECT_NE(splashOnly.output.find("file=libSDL2-2.0"), std::string::npos) << "LD_DEBUG is not reported";
-    EXPECT_EQ(splashOnly.output.find(mixer), std::string::npos) << splashOnly.output;
+    EXPECT_NE(loadLine(splashOnly.output, "libSDL2-2.0"), "") << "LD_DEBUG is not reported";
+    EXPECT_EQ(loadLine(splashOnly.output, "libSDL2_mixer"), "") << splashOnly.output;
+    for (const char* library : {"libSDL2_image", "libSDL2_ttf"}) {
+        SCOPED_TRACE(library);
+        const std::string line = loadLine(splashOnly.output, library);
+        EXPECT_NE(line.find("dynamically loaded"), std::string::npos) << line;
+    }
 
     RunResult r = run("--window 540x960 --frames 100 --data-dir " + d / "b", "LD_DEBUG=files");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const size_t floor = r.output.find("start-up: the outside services");
-    const size_t loaded = r.output.find(mixer);
+    const size_t loaded = r.output.find("file=libSDL2_mixer");
     ASSERT_NE(floor, std::string::npos) << r.output;
     ASSERT_NE(loaded, std::string::npos) << r.output;
     EXPECT_GT(loaded, floor) << r.output;
-    const std::string line = r.output.substr(loaded, r.output.find('\n', loaded) - loaded);
-    EXPECT_NE(line.find("dynamically loaded"), std::string::npos) << line;
+    EXPECT_NE(loadLine(r.output, "libSDL2_mixer").find("dynamically loaded"), std::string::npos);
     EXPECT_NE(r.output.find(" Hz, ", loaded), std::string::npos) << r.output;
 }
 #endif
