@@ -208,16 +208,22 @@ void GameObject::countInterface(int64_t delta) {
         o->interfaceBelow_ = uint32_t(int64_t(o->interfaceBelow_) + delta);
 }
 
+void GameObject::countHooks(int64_t delta) {
+    for (GameObject* o = this; o; o = o->parent_) o->hooksBelow_ = uint32_t(int64_t(o->hooksBelow_) + delta);
+}
+
 void GameObject::attach(std::shared_ptr<Component> c) {
     c->owner_ = this;
     Component* raw = c.get();
-    if (raw->interface_) countInterface(1);
+    if (raw->interface_) countInterface(1), raw->passive_ = false;
+    if (!raw->passive_) countHooks(1);
     components_.push_back(std::move(c));
     scene_.registerComponent(raw);
 }
 
 void GameObject::detachFromParent() {
     if (parent_ && interfaceBelow_ > 0) parent_->countInterface(-int64_t(interfaceBelow_));
+    if (parent_ && hooksBelow_ > 0) parent_->countHooks(-int64_t(hooksBelow_));
     auto& list = parent_ ? parent_->children_ : scene_.roots_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == this; });
     if (it != list.end()) list.erase(it);
@@ -238,6 +244,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
     scene_.activityChanged();
     (newParent ? newParent->children_ : scene_.roots_).push_back(self);
     if (newParent && interfaceBelow_ > 0) newParent->countInterface(int64_t(interfaceBelow_));
+    if (newParent && hooksBelow_ > 0) newParent->countHooks(int64_t(hooksBelow_));
     transform_.touch();
     scene_.changed(*this);
     if (keepWorld) {

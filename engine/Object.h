@@ -190,24 +190,38 @@ class Component : public std::enable_shared_from_this<Component> {
     template <class T>
     static constexpr uint8_t EmptyHooksOf() {
         using Hook = void (Component::*)();
-        uint8_t skips = 0;
-        if constexpr (requires {
-                          { &T::Update } -> std::same_as<Hook>;
-                      })
-            skips |= kUpdatePhase;
-        if constexpr (requires {
-                          { &T::FixedUpdate } -> std::same_as<Hook>;
-                      })
-            skips |= kFixedUpdatePhase;
-        if constexpr (requires {
-                          { &T::LateUpdate } -> std::same_as<Hook>;
-                      })
-            skips |= kLateUpdatePhase;
-        if constexpr (requires {
-                          { &T::OnOverlay } -> std::same_as<Hook>;
-                      })
-            skips |= kOverlayPhase;
-        return skips;
+        constexpr bool update = requires {
+            requires std::same_as<decltype(&T::Update), Hook>;
+        };
+        constexpr bool fixed = requires {
+            requires std::same_as<decltype(&T::FixedUpdate), Hook>;
+        };
+        constexpr bool late = requires {
+            requires std::same_as<decltype(&T::LateUpdate), Hook>;
+        };
+        constexpr bool overlay = requires {
+            requires std::same_as<decltype(&T::OnOverlay), Hook>;
+        };
+        return uint8_t((update ? kUpdatePhase : 0) | (fixed ? kFixedUpdatePhase : 0) |
+                       (late ? kLateUpdatePhase : 0) | (overlay ? kOverlayPhase : 0));
+    }
+    // A class T with none of the hooks of its own (a box or a wheel of a car): its components are left out
+    // of the walks that turn objects on and off, since every hook they would call is the empty one.
+    template <class T>
+    static constexpr bool HasNoHooks() {
+        using Hook = void (Component::*)();
+        using FlagHook = void (Component::*)(bool);
+        return EmptyHooksOf<T>() == (kUpdatePhase | kFixedUpdatePhase | kLateUpdatePhase | kOverlayPhase) &&
+               requires {
+            requires std::same_as<decltype(&T::Awake), Hook>;
+            requires std::same_as<decltype(&T::OnEnable), Hook>;
+            requires std::same_as<decltype(&T::OnDisable), Hook>;
+            requires std::same_as<decltype(&T::Start), Hook>;
+            requires std::same_as<decltype(&T::OnDestroy), Hook>;
+            requires std::same_as<decltype(&T::OnApplicationFocus), FlagHook>;
+            requires std::same_as<decltype(&T::OnApplicationPause), FlagHook>;
+            requires std::same_as<decltype(&T::OnApplicationQuit), Hook>;
+        };
     }
 
   protected:
@@ -229,8 +243,12 @@ class Component : public std::enable_shared_from_this<Component> {
     bool destroyPending_ = false;
     bool startQueued_ = false;
     uint8_t skipsPhases_ = 0;  // passes whose hook is the empty one
-    uint64_t passOrder_ = 0;   // order of registration in the scene: the order of every pass
-    size_t sceneSlot_ = 0;     // its place in the scene's list of components
+    // Of a class without hooks, not of the interface and running no routine: never woken, enabled or
+    // started (every such hook is the empty one), so the walks that turn things on and off pass it by.
+    // Starting a routine on it makes it an ordinary component for good.
+    bool passive_ = false;
+    uint64_t passOrder_ = 0;  // order of registration in the scene: the order of every pass
+    size_t sceneSlot_ = 0;    // its place in the scene's list of components
     // The scene's slots of this component's live routines, oldest first: stopping or asking by name looks
     // only here, not through every routine of the scene.
     std::vector<RoutineSlot*> routineSlots_;
@@ -298,6 +316,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
         auto c = std::make_shared<T>(std::forward<A>(args)...);
         T* raw = c.get();
         c->skipsPhases_ |= Component::EmptyHooksOf<T>();
+        c->passive_ = Component::HasNoHooks<T>();
         attach(std::move(c));
         return raw;
     }
@@ -360,6 +379,10 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     // here is a change of the interface, without a walk below (a car turning its parts on and off).
     uint32_t interfaceBelow_ = 0;
     void countInterface(int64_t delta);
+    // The same for components that are not passive: a walk that turns things on or off has nothing to do
+    // below an object where this is 0 (a car's body, all boxes and wheels).
+    uint32_t hooksBelow_ = 0;
+    void countHooks(int64_t delta);
     std::vector<std::shared_ptr<GameObject>> children_;
     std::vector<std::shared_ptr<Component>> components_;
 };

@@ -158,6 +158,7 @@ void Scene::registerComponent(Component* c) {
     components_.push_back(c);
     if (auto known = knownSkips_.find(&typeid(*c)); known != knownSkips_.end())
         c->skipsPhases_ |= known->second;
+    if (c->passive_) return;
     GameObject& owner = c->gameObject();
     if (buildDepth_ > 0) {
         pendingWake_.push_back(&owner);
@@ -180,7 +181,7 @@ void Scene::wake(GameObject& obj) {
 // kept with the stamp it was learnt at and walked for again only once something turned on or off or moved;
 // a child learns its own from its parent's while nothing has.
 void Scene::wake(GameObject& obj, bool parentChainActive, uint64_t parentSeenAt) {
-    if (obj.isDestroyed() || !obj.activeSelf()) return;
+    if (obj.isDestroyed() || !obj.activeSelf() || obj.hooksBelow_ == 0) return;
     uint64_t seenAt = parentSeenAt;
     bool chainActive = parentChainActive;  // this object and every one above it active by themselves
     auto live = [&] {
@@ -196,7 +197,7 @@ void Scene::wake(GameObject& obj, bool parentChainActive, uint64_t parentSeenAt)
         return chainActive && !obj.destroyed_;
     };
     forEachComponentOf(obj, [&](Component& c) {
-        if (c.destroyed_ || !live()) return;
+        if (c.passive_ || c.destroyed_ || !live()) return;
         if (!c.awoken_) {
             c.awoken_ = true;
             guarded([&] { c.Awake(); });
@@ -206,7 +207,7 @@ void Scene::wake(GameObject& obj, bool parentChainActive, uint64_t parentSeenAt)
     Snapshot<GameObject> children(objectStack_, obj.children_);
     for (size_t i = 0; i < children.size(); ++i) {
         GameObject& child = children[i];
-        if (!child.activeSelf()) continue;
+        if (!child.activeSelf() || child.hooksBelow_ == 0) continue;
         live();  // brings chainActive up to date for the child
         wake(child, chainActive && child.activeSelf_, seenAt);
     }
@@ -223,8 +224,10 @@ void Scene::activate(GameObject& obj) {
 // Below an object that was off by itself before the walk began nothing is enabled and no routine runs,
 // so the walk passes over it (a car's other paint shells and unfitted parts) as long as nothing turned on
 // or off since; a hook that does so makes the rest of the walk visit everything.
+// Nor is there anything to do below an object with no component but passive ones.
 template <class F>
 void Scene::forEachLiveInTree(GameObject& obj, uint64_t since, F&& f) {
+    if (obj.hooksBelow_ == 0) return;
     f(obj);
     Snapshot<GameObject> children(objectStack_, obj.children_);
     for (size_t i = 0; i < children.size(); ++i) {
@@ -244,6 +247,7 @@ void Scene::deactivate(GameObject& obj) {
 }
 
 void Scene::enableComponent(Component& c) {
+    if (c.passive_) return;
     changed(c);
     c.enabledCalled_ = true;
     if (!(c.skipsPhases_ & Component::kUpdatePhase)) updateList_.add(c);
@@ -327,21 +331,21 @@ void Scene::Overlay() {
 void Scene::BroadcastFocus(bool focused) {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i)
-        if (components_[i] && components_[i]->isActiveAndEnabled())
+        if (components_[i] && !components_[i]->passive_ && components_[i]->isActiveAndEnabled())
             guarded([&] { components_[i]->OnApplicationFocus(focused); });
 }
 
 void Scene::BroadcastPause(bool paused) {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i)
-        if (components_[i] && components_[i]->isActiveAndEnabled())
+        if (components_[i] && !components_[i]->passive_ && components_[i]->isActiveAndEnabled())
             guarded([&] { components_[i]->OnApplicationPause(paused); });
 }
 
 void Scene::BroadcastQuit() {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i)
-        if (components_[i] && components_[i]->isActiveAndEnabled())
+        if (components_[i] && !components_[i]->passive_ && components_[i]->isActiveAndEnabled())
             guarded([&] { components_[i]->OnApplicationQuit(); });
 }
 
@@ -396,8 +400,10 @@ void Scene::FlushDestroyed() {
             if (auto c = w.lock()) {
                 destroyComponentNow(*c);
                 auto& list = c->owner_->components_;
-                if (std::erase_if(list, [&](auto& p) { return p.get() == c.get(); }) > 0 && c->interface_)
-                    c->owner_->countInterface(-1);
+                if (std::erase_if(list, [&](auto& p) { return p.get() == c.get(); }) > 0) {
+                    if (c->interface_) c->owner_->countInterface(-1);
+                    if (!c->passive_) c->owner_->countHooks(-1);
+                }
                 componentGraveyard_.push_back(std::move(c));
             }
         auto objs = std::move(destroyObjects_);
@@ -474,6 +480,7 @@ GameObject* Scene::Unpark(std::string_view shelfName, GameObject* parent) {
         raw->parent_ = parent;
         (parent ? parent->children_ : roots_).push_back(std::move(obj));
         if (parent && raw->interfaceBelow_ > 0) parent->countInterface(int64_t(raw->interfaceBelow_));
+        if (parent && raw->hooksBelow_ > 0) parent->countHooks(int64_t(raw->hooksBelow_));
         raw->transform_.touch();
         activityChanged();
         changed(*raw);
@@ -515,6 +522,14 @@ uint64_t Scene::startRoutine(Component& owner, Routine routine, std::string_view
         log::warnf("routine \"{}\" not started: its object \"{}\" is inactive", name,
                    owner.gameObject().name());
         return 0;
+    }
+    if (owner.passive_) {
+        // From now on it takes part in the walks like any component (they stop its routines), woken and
+        // enabled as they would have done it; its hooks are the empty ones.
+        owner.passive_ = false;
+        owner.gameObject().countHooks(1);
+        owner.awoken_ = true;
+        if (owner.enabled_) enableComponent(owner);
     }
     std::unique_ptr<RoutineSlot> slot = takeSlot();
     RoutineSlot* s = slot.get();
