@@ -578,6 +578,74 @@ TEST(Routines, ARoutineStoppingItselfRunsToItsNextWaitThenEnds) {
     EXPECT_EQ(r->log, (std::vector<std::string>{"a"}));
 }
 
+static_assert(eng::Component::HasNoHooks<Silent>() && eng::Component::HasNoHooks<Runner>());
+static_assert(!eng::Component::HasNoHooks<Recorder>() && !eng::Component::HasNoHooks<Toggler>());
+static_assert(eng::Component::EmptyHooksOf<Toggler>() ==
+              (eng::Component::kFixedUpdatePhase | eng::Component::kLateUpdatePhase |
+               eng::Component::kOverlayPhase));
+
+// Parts made only of components without hooks are passed over when their tree turns on or off; every
+// component with hooks below them, or one that runs a routine, is still reached, wherever it came from.
+TEST(SceneLifecycle, WalksPassOverPartsWithoutHooksButReachEveryHookAndRoutineBelowThem) {
+    using Log = std::vector<std::string>;
+    Log log;  // outlives the fixture: hooks still write to it at shutdown
+    EngineFixture f;
+    auto* car = f.scene().CreateObject("car");
+    auto* body = f.scene().CreateObject("body", car);
+    auto* shell = body->AddComponent<Silent>();
+    auto* light = f.scene().CreateObject("light", body);
+    auto* lamp = light->AddComponent<Runner>();
+    auto* elsewhere = f.scene().CreateObject("elsewhere");
+    auto* recorder = elsewhere->AddComponent<Recorder>();
+    recorder->log = &log;
+    f.frames(1);
+    log.clear();
+
+    // Still answered right without the walks.
+    EXPECT_TRUE(shell->isActiveAndEnabled());
+    car->SetActive(false);
+    EXPECT_FALSE(shell->isActiveAndEnabled());
+    car->SetActive(true);
+    EXPECT_TRUE(shell->isActiveAndEnabled());
+
+    // A component with hooks moved in below them, and one that runs a routine, are reached.
+    elsewhere->SetParent(light);
+    lamp->StartCoroutine(lamp->Steps("blink", 100), "blink");
+    car->SetActive(false);
+    EXPECT_EQ(log, (Log{"OnDisable"}));
+    EXPECT_FALSE(lamp->IsRoutineRunning("blink"));
+    EXPECT_FALSE(lamp->isActiveAndEnabled());
+    car->SetActive(true);
+    EXPECT_EQ(log, (Log{"OnDisable", "OnEnable"}));
+    EXPECT_TRUE(lamp->isActiveAndEnabled());
+
+    // Kept aside and taken again, then moved out: the counts follow the tree.
+    ASSERT_TRUE(f.scene().Park(*body, "bodies"));
+    EXPECT_EQ(log.back(), "OnDisable");
+    auto* next = f.scene().CreateObject("next");
+    ASSERT_EQ(f.scene().Unpark("bodies", next), body);
+    body->SetActive(true);
+    EXPECT_EQ(log.back(), "OnEnable");
+    next->SetActive(false);
+    EXPECT_EQ(log.back(), "OnDisable");
+    EXPECT_FALSE(lamp->isActiveAndEnabled());
+    next->SetActive(true);
+    elsewhere->SetParent(nullptr);
+    log.clear();
+    next->SetActive(false);
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(lamp->isActiveAndEnabled());
+    // Its component gone, the part moves back in; the walks still find the routine's component.
+    eng::Destroy(recorder);
+    f.frames(1);
+    EXPECT_EQ(log, (Log{"Update", "LateUpdate", "OnDisable", "OnDestroy"}));
+    elsewhere->SetParent(body);
+    next->SetActive(true);
+    lamp->StartCoroutine(lamp->Steps("blink", 100), "blink");
+    next->SetActive(false);
+    EXPECT_FALSE(lamp->IsRoutineRunning("blink"));
+}
+
 TEST(Routines, DeactivatingTheObjectStopsItsRoutines) {
     EngineFixture f;
     auto* obj = f.scene().CreateObject("r");
