@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <random>
 #include <sstream>
@@ -230,9 +232,17 @@ int Run(const Options& o) {
     // in the picture cache, and the sound device opens. Nothing sounds before it, and opening the mixer
     // (and its thread mixing silence through the splash) only held the start up. The map's music, asked
     // for as the main scene started, begins then, a frame or two later than that.
+    // The mixer's library (and the thirty-odd it brings) loads on a thread of its own, so the floor's next
+    // frames are not held up by it; the device opens on a later frame, once it is in.
     bool soundOpened = window == nullptr;
+    std::future<void> mixerLoading;
     engine.afterPresent.add([&] {
         if (soundOpened || engine.quitting() || engine.scene().name() != lunchImage::kMainSceneName) return;
+        if (!mixerLoading.valid()) {
+            mixerLoading = std::async(std::launch::async, [] { plat::SdlMixerDevice::LoadLibrary(); });
+            return;
+        }
+        if (mixerLoading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
         soundOpened = true;
         if (auto* cache = window->sdlRenderer().spriteCache()) cache->setTextsKept(false);
         auto device = plat::SdlMixerDevice::Open();

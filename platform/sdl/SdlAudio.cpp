@@ -25,6 +25,10 @@ int mixVolume(float volume) {
 }
 }  // namespace
 
+void SdlMixerDevice::LoadLibrary() {
+    Mixer();
+}
+
 std::unique_ptr<SdlMixerDevice> SdlMixerDevice::Open() {
     const MixerLibrary* mix = Mixer();
     if (!mix) return nullptr;  // said in the log

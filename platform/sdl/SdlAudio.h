@@ -19,6 +19,8 @@ class SdlMixerDevice : public eng::IAudioDevice {
     // Opens the default output; nullptr (with a log line) when there is no sound device or no mixer
     // library, and the game then plays muted.
     static std::unique_ptr<SdlMixerDevice> Open();
+    // Loads the mixer's library ahead of Open, from any thread (Open loads it itself otherwise).
+    static void LoadLibrary();
     ~SdlMixerDevice() override;
     SdlMixerDevice(const SdlMixerDevice&) = delete;
     SdlMixerDevice& operator=(const SdlMixerDevice&) = delete;
