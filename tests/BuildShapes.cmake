@@ -2,7 +2,8 @@
 #   cmake -DSHAPE=player|release|android -DSOURCE=<repo> -DBINARY=<folder> -DGENERATOR=<generator> -P BuildShapes.cmake
 # player: a build for playing configures without GoogleTest or Google Benchmark, and makes the program.
 # release: a Release build does not carry the source tree's path for its assets.
-# android: with a stand-in toolchain that only sets ANDROID, the game is the shared library libmain.so.
+# android: with a stand-in toolchain that only sets ANDROID, the game is the shared library libmain.so, and
+#          it links SDL_mixer, SDL_image and SDL_ttf rather than loading them by name.
 file(REMOVE_RECURSE ${BINARY})
 set(args -S ${SOURCE} -B ${BINARY} -G ${GENERATOR} -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
          -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
@@ -17,7 +18,7 @@ elseif(SHAPE STREQUAL "release")
 elseif(SHAPE STREQUAL "android")
     list(APPEND args -DCMAKE_TOOLCHAIN_FILE=${SOURCE}/tools/android_stub_toolchain.cmake)
     set(want "libmain.so")
-    set(unwanted "\nbuild rasterise_svg:")
+    set(unwanted "\nbuild rasterise_svg:" "WW_LATE_LIBRARIES")
 else()
     message(FATAL_ERROR "SHAPE must be player, release or android")
 endif()
@@ -30,8 +31,10 @@ string(FIND "${ninja}" "\nbuild ${want}:" at)
 if(at EQUAL -1)
     message(FATAL_ERROR "the ${SHAPE} build makes no ${want}")
 endif()
-string(FIND "${ninja}" "${unwanted}" at)
-if(NOT at EQUAL -1)
-    message(FATAL_ERROR "the ${SHAPE} build has \"${unwanted}\", which it should leave out")
-endif()
+foreach(one ${unwanted})
+    string(FIND "${ninja}" "${one}" at)
+    if(NOT at EQUAL -1)
+        message(FATAL_ERROR "the ${SHAPE} build has \"${one}\", which it should leave out")
+    endif()
+endforeach()
 file(REMOVE_RECURSE ${BINARY})
