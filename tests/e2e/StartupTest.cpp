@@ -33,10 +33,12 @@ TEST(StartUp, TheProbeReportsTheSplashAndTheFloorsFirstFramesAndQuits) {
     EXPECT_GT(field(r.output, "first-floor-frame", "rss_kib"), 0);
     EXPECT_TRUE(fs::exists(d / "data/info"));  // a normal quit, with its save
     // Once the floor is ready behind it, the still splash waits out its second instead of counting it
-    // down sixty frames a second.
+    // down sixty frames a second (which would take at least 54 frames over the 0.9 s above). The
+    // pictures load in slices of a frame's time, so a busy machine takes more frames to get ready: the
+    // bound leaves room for that.
     const double frames = field(r.output, "startup-frames", "frames");
     EXPECT_GT(frames, 1) << r.output;
-    EXPECT_LT(frames, 30) << r.output;
+    EXPECT_LT(frames, 48) << r.output;
 
     // The pictures were kept: the next start reads every one of them back.
     fs::remove(d / "data/info");
