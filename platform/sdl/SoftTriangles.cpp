@@ -160,6 +160,29 @@ struct Composite {
     }
 };
 
+// The same blend, two pixels side by side in 16-bit lanes (portable vector code, as TwoPixels below).
+struct CompositeTwo {
+    using Bytes = uint8_t __attribute__((vector_size(8)));
+    using Lanes = uint16_t __attribute__((vector_size(16)));
+    Lanes source, inverse;
+
+    explicit CompositeTwo(const Composite& c) {
+        for (int k = 0; k < 4; ++k) {
+            source[k] = source[k + 4] = uint16_t((c.srcPart >> (16 * k)) & 0xff);
+            inverse[k] = inverse[k + 4] = uint16_t(c.inverse);
+        }
+    }
+    uint64_t over(uint64_t d) const {
+        Bytes db;
+        std::memcpy(&db, &d, 8);
+        const Lanes out = ((__builtin_convertvector(db, Lanes) * inverse) >> 8) + source;
+        const Bytes ob = __builtin_convertvector(out, Bytes);
+        uint64_t r;
+        std::memcpy(&r, &ob, 8);
+        return r;
+    }
+};
+
 uint32_t mapRgba(const Pixels& f, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     return (r << f.rShift) | (g << f.gShift) | (b << f.bShift) | ((a << f.aShift) & f.aMask);
 }
@@ -209,13 +232,29 @@ void FillTriangle(Pixels& dst, Box clip, Point d0, Point d1, Point d2, Rgba c0, 
     if (c0 == c1 && c1 == c2) {
         if (c0.a == 0) return;  // every pixel of the intermediate image is transparent
         const uint32_t pixel = mapRgba(tmp, c0.r, c0.g, c0.b, c0.a);
-        const Composite comp(pixel, tmp.aShift);
-        forEachSpan(e, [&](int y, int x0, int x1, const int64_t*) {
-            auto* p = reinterpret_cast<uint32_t*>(base + size_t(y) * size_t(dst.pitch));
-            if (c0.a == 255) {
+        if (c0.a == 255) {
+            forEachSpan(e, [&](int y, int x0, int x1, const int64_t*) {
+                auto* p = reinterpret_cast<uint32_t*>(base + size_t(y) * size_t(dst.pitch));
                 std::fill(p + x0, p + x1, pixel);
-            } else {
-                for (int x = x0; x < x1; ++x) p[x] = comp.over(p[x]);
+            });
+            return;
+        }
+        const Composite comp(pixel, tmp.aShift);
+        const CompositeTwo two(comp);
+        forEachSpan(e, [&](int y, int x0, int x1, const int64_t*) {
+            uint8_t* p = base + size_t(y) * size_t(dst.pitch);
+            int x = x0;
+            for (; x + 1 < x1; x += 2) {
+                uint64_t d;
+                std::memcpy(&d, p + size_t(x) * 4, 8);
+                d = two.over(d);
+                std::memcpy(p + size_t(x) * 4, &d, 8);
+            }
+            if (x < x1) {
+                uint32_t d;
+                std::memcpy(&d, p + size_t(x) * 4, 4);
+                d = comp.over(d);
+                std::memcpy(p + size_t(x) * 4, &d, 4);
             }
         });
         return;
