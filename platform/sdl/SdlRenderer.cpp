@@ -537,7 +537,9 @@ void SdlRenderer::DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices,
 void SdlRenderer::DrawSeparateTriangles(eng::TextureId tex, const eng::Vertex* vertices, int vertexCount,
                                         const int* corners, int cornerCount) {
     if (vertexCount <= 0 || cornerCount <= 0) return;
-    // The corners are checked as DrawTriangles checks them (see there), only those picked.
+    // The corners are checked as DrawTriangles checks them (see there), only those picked. Corners within
+    // the own rasteriser's range with uv in 0..1 (nearly always) are sane as well; only otherwise is that
+    // looked at by itself.
     constexpr float kFar = float(1 << 22), kNear = float(soft::kMaxCoordinate);
     bool sane = cornerCount % 3 == 0, near = true, uvWithin = true;
     for (int i = 0; i < cornerCount && sane; ++i) {
@@ -545,10 +547,13 @@ void SdlRenderer::DrawSeparateTriangles(eng::TextureId tex, const eng::Vertex* v
         sane = k >= 0 && k < vertexCount;
         if (!sane) break;
         const eng::Vertex& v = vertices[k];
-        const float ax = std::abs(v.pos.x), ay = std::abs(v.pos.y);
-        sane = (ax <= kFar) & (ay <= kFar) & std::isfinite(v.uv.x) & std::isfinite(v.uv.y);
-        near = near & (ax < kNear) & (ay < kNear);
+        near = near & (std::abs(v.pos.x) < kNear) & (std::abs(v.pos.y) < kNear);
         uvWithin = uvWithin & (v.uv.x >= 0.0f) & (v.uv.x <= 1.0f) & (v.uv.y >= 0.0f) & (v.uv.y <= 1.0f);
+    }
+    for (int i = 0; sane && !(near && uvWithin) && i < cornerCount; ++i) {
+        const eng::Vertex& v = vertices[corners[i]];
+        sane = (std::abs(v.pos.x) <= kFar) & (std::abs(v.pos.y) <= kFar) & std::isfinite(v.uv.x) &
+               std::isfinite(v.uv.y);
     }
     if (!sane) {
         if (!warnedGeometry_) {

@@ -402,6 +402,7 @@ void blitUniform(const Pixels& src, Pixels& dst, const Edges& e, uint8_t* base, 
                  int64_t s2s0y, int64_t s2s1y, int64_t s2xArea, int64_t s2yArea, int64_t stepU, int64_t stepV,
                  Rgba c) {
     const TwoPixels blend(dst, c, A);
+    constexpr uint32_t kAlpha = 0xffu << (8 * A);
     const TwoPixels::Reorder reorder(src, dst);
     const int64_t area = e.area;
     forEachSpan(e, [&](int y, int x0, int x1, const int64_t* w) {
@@ -423,7 +424,10 @@ void blitUniform(const Pixels& src, Pixels& dst, const Edges& e, uint8_t* base, 
                 const uint32_t t1 = reorder(texel());
                 uint64_t screen;
                 std::memcpy(&screen, p + size_t(x) * 4, 8);
-                const uint64_t out = blend.over<A>(uint64_t(t0) | uint64_t(t1) << 32, screen);
+                // Two clear texels (much of a text's picture) leave the screen as it is, whatever the tint.
+                const uint64_t out = ((t0 | t1) & kAlpha) == 0
+                                         ? screen & blend.keep
+                                         : blend.over<A>(uint64_t(t0) | uint64_t(t1) << 32, screen);
                 std::memcpy(p + size_t(x) * 4, &out, 8);
             }
             if (x < x1) {
