@@ -121,7 +121,7 @@ void BM_SoftwareFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SoftwareFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 // The played frame over a fixed number of frames, so that two builds run the very same frames (instruction
-// counts under callgrind: --benchmark_filter=iterations).
+// counts under callgrind: --benchmark_filter=Frame/1/iterations).
 BENCHMARK(BM_SoftwareFrame)->Arg(1)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 // The drawing of one frame alone, the game standing still between draws: only what changed (range 1, as
@@ -184,6 +184,7 @@ void BM_SoftwareFramePanning(benchmark::State& state) {
     e.afterInput.remove(token);
 }
 BENCHMARK(BM_SoftwareFramePanning)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SoftwareFramePanning)->Iterations(60)->Unit(benchmark::kMillisecond);  // for callgrind, as above
 
 }  // namespace
 
