@@ -48,6 +48,13 @@ bool sameBits(const void* a, const void* b, size_t n) {
     return std::memcmp(a, b, n) == 0;
 }
 
+// Which sides of the view a camera-space point lies beyond.
+unsigned outCode(Vec3 p, float nearZ, float farZ, float focalX, float focalY) {
+    return unsigned(p.z < nearZ) * kNear | unsigned(p.z > farZ) * kFar |
+           unsigned(p.x * focalX > p.z) * kRight | unsigned(p.x * focalX < -p.z) * kLeft |
+           unsigned(p.y * focalY > p.z) * kTop | unsigned(p.y * focalY < -p.z) * kBottom;
+}
+
 }  // namespace
 
 // One AddFace call as made, and what it came to.
@@ -79,14 +86,19 @@ struct FaceMemo {
     // What the faces were made of, when the shape could say and they were all made from it.
     bool inputsKnown = false;
     std::vector<unsigned char> inputs;
+    // Every face's corners (and uvs) are here, to be compared one by one. A shape that says what it is
+    // made of needs no such comparison, and its faces are written without them.
+    bool cornersKept = true;
 
     void truncate(size_t at) {
-        if (at >= faces.size()) return;
-        const MemoFace& f = faces[at];
-        corners.resize(f.firstCorner);
-        uvs.resize(std::min(uvs.size(), size_t(f.firstCorner)));
-        vertices.resize(f.firstVertex);
-        faces.resize(at);
+        if (at < faces.size()) {
+            const MemoFace& f = faces[at];
+            corners.resize(f.firstCorner);
+            uvs.resize(std::min(uvs.size(), size_t(f.firstCorner)));
+            vertices.resize(f.firstVertex);
+            faces.resize(at);
+        }
+        if (faces.empty()) cornersKept = true;
     }
 };
 
@@ -212,6 +224,7 @@ bool WorldBatch::BeginShape(const Mat4& world, float radius, int sortOrder, floa
     memoAt_ = 0;
     memo_ = memo;
     inputs_ = nullptr;
+    lean_ = false;
     memoReading_ = sameWorld && sameBits(&memo->bias, &bias_, sizeof bias_) && memo->order == order_;
     if (!memoReading_) {
         memo->truncate(0);
@@ -239,7 +252,11 @@ bool WorldBatch::KeepFaces(const ShapeInputs& inputs) {
         memo_ = nullptr;
         return true;
     }
+    // Made anew from the first face, and written down without corners to compare.
     memo->inputsKnown = false;
+    memo->truncate(0);
+    memoReading_ = false;
+    lean_ = true;
     inputs_ = &inputs;
     return false;
 }
@@ -279,7 +296,9 @@ void WorldBatch::AddFace(const Vec3* corners, const Vec2* uvs, int count, Color 
         makeFace(corners, uvs, count, color, texture, twoSided, lit, nullptr);
         return;
     }
-    if (memoReading_ && memoAt_ < memo->faces.size()) {
+    if (lean_)
+        return addLean(makeFace(corners, uvs, count, color, texture, twoSided, lit, memo), count, texture);
+    if (memoReading_ && memo->cornersKept && memoAt_ < memo->faces.size()) {
         const MemoFace& f = memo->faces[memoAt_];
         if (f.count == uint32_t(count) && f.hasUvs == (uvs != nullptr) && f.twoSided == twoSided &&
             f.lit == lit && f.texture == texture && sameBits(&f.color, &color, sizeof color) &&
@@ -320,14 +339,76 @@ void WorldBatch::AddFace(const Vec3* corners, const Vec2* uvs, int count, Color 
     ++memoAt_;
 }
 
+void WorldBatch::addLean(bool kept, int count, TextureId texture) {
+    // The face was made into the memo (when kept); what it came to is written down, not what it was made of.
+    FaceMemo* memo = memo_;
+    MemoFace f{};
+    f.count = uint32_t(count);
+    f.texture = texture;
+    f.kept = kept;
+    if (kept) {
+        const Face& made = faces_.back();
+        f.depth = made.depth;
+        f.firstVertex = made.first;
+        f.vertexCount = made.count;
+    } else {
+        f.firstVertex = uint32_t(memo->vertices.size());
+    }
+    memo->cornersKept = false;
+    memo->faces.push_back(f);
+    ++memoAt_;
+}
+
+void WorldBatch::SetCorners(const Vec3* corners, int count) {
+    shared_ = corners;
+    sharedCount_ = std::clamp(count, 0, kMaxShared);
+    const auto& m = modelView_.m;
+    const float m00 = m[0][0], m10 = m[1][0], m20 = m[2][0], m30 = m[3][0];
+    const float m01 = m[0][1], m11 = m[1][1], m21 = m[2][1], m31 = m[3][1];
+    const float m02 = m[0][2], m12 = m[1][2], m22 = m[2][2], m32 = m[3][2];
+    const float nearZ = near_, farZ = far_, focalX = focalX_, focalY = focalY_;
+    for (int i = 0; i < sharedCount_; ++i) {
+        const Vec3 c = corners[i];
+        const Vec3 p{m00 * c.x + m10 * c.y + m20 * c.z + m30, m01 * c.x + m11 * c.y + m21 * c.z + m31,
+                     m02 * c.x + m12 * c.y + m22 * c.z + m32};
+        sharedCamera_[i] = p;
+        sharedCodes_[i] = outCode(p, nearZ, farZ, focalX, focalY);
+    }
+}
+
+void WorldBatch::AddFaceOf(const uint8_t* which, int count, Color color, bool twoSided, bool lit) {
+    if (count < 3 || count > kMaxCorners) return;
+    for (int i = 0; i < count; ++i)
+        if (which[i] >= sharedCount_) return;
+    FaceMemo* memo = memo_;
+    if (memo && !lean_) {
+        // The memo compares faces by their corners: they are handed over as corners.
+        Vec3 corners[kMaxCorners];
+        for (int i = 0; i < count; ++i) corners[i] = shared_[which[i]];
+        return AddFace(corners, nullptr, count, color, 0, twoSided, lit);
+    }
+    alignas(Corner) unsigned char storage[sizeof(Corner) * (kMaxCorners + 8)];
+    Corner* poly = reinterpret_cast<Corner*>(storage);
+    unsigned allOut = ~0u, anyOut = 0;
+    Vec3 centroid{};
+    for (int i = 0; i < count; ++i) {
+        const Vec3 p = sharedCamera_[which[i]];
+        poly[i].p = p;
+        poly[i].uv = Vec2{};
+        centroid += p;
+        allOut &= sharedCodes_[which[i]];
+        anyOut |= sharedCodes_[which[i]];
+    }
+    const bool kept = finishFace(poly, count, centroid, allOut, anyOut, color, 0, twoSided, lit, memo);
+    if (memo) addLean(kept, count, 0);
+}
+
 bool WorldBatch::makeFace(const Vec3* corners, const Vec2* uvs, int count, Color color, TextureId texture,
                           bool twoSided, bool lit, FaceMemo* memo) {
     // Each clipping plane adds at most one corner to a convex face. Plain storage on the stack: an array of
     // corners would be filled with zeros first, for every face.
     alignas(Corner) unsigned char storageA[sizeof(Corner) * (kMaxCorners + 8)];
-    alignas(Corner) unsigned char storageB[sizeof(Corner) * (kMaxCorners + 8)];
     Corner* bufA = reinterpret_cast<Corner*>(storageA);
-    Corner* bufB = reinterpret_cast<Corner*>(storageB);
     unsigned allOut = ~0u, anyOut = 0;
     Vec3 centroid{};
     // The matrix and the view's numbers in locals, so that the loop keeps them at hand (as
@@ -344,13 +425,18 @@ bool WorldBatch::makeFace(const Vec3* corners, const Vec2* uvs, int count, Color
         bufA[i].p = p;
         bufA[i].uv = uvs ? uvs[i] : Vec2{};
         centroid += p;
-        const unsigned code = unsigned(p.z < nearZ) * kNear | unsigned(p.z > farZ) * kFar |
-                              unsigned(p.x * focalX > p.z) * kRight | unsigned(p.x * focalX < -p.z) * kLeft |
-                              unsigned(p.y * focalY > p.z) * kTop | unsigned(p.y * focalY < -p.z) * kBottom;
+        const unsigned code = outCode(p, nearZ, farZ, focalX, focalY);
         allOut &= code;
         anyOut |= code;
     }
+    return finishFace(bufA, count, centroid, allOut, anyOut, color, texture, twoSided, lit, memo);
+}
+
+bool WorldBatch::finishFace(Corner* bufA, int count, Vec3 centroid, unsigned allOut, unsigned anyOut,
+                            Color color, TextureId texture, bool twoSided, bool lit, FaceMemo* memo) {
     if (allOut) return false;  // wholly beyond one side of the view
+    alignas(Corner) unsigned char storageB[sizeof(Corner) * (kMaxCorners + 8)];
+    Corner* bufB = reinterpret_cast<Corner*>(storageB);
 
     Vec3 normal = cross(bufA[1].p - bufA[0].p, bufA[2].p - bufA[0].p) * mirror_;
     bool facing = dot(normal, bufA[0].p) < 0;
@@ -604,6 +690,25 @@ void BoxRenderer::Emit(WorldBatch& batch, Graphics&) const {
         {Left, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {Right, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
     };
     const Vec3 half = size * 0.5f;
+    auto usable = [](float h) { return std::isfinite(h) && h != 0.0f; };
+    if (usable(half.x) && usable(half.y) && usable(half.z)) {
+        // Each corner a face works out below comes to exactly (+-half.x, +-half.y, +-half.z) (the other
+        // terms are zeros), so the eight corners are worked out once and the faces listed by number.
+        Vec3 points[8];
+        for (int i = 0; i < 8; ++i)
+            points[i] = {i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z};
+        batch.SetCorners(points, 8);
+        for (const Def& d : kFaces) {
+            uint8_t which[4];
+            const float su[4] = {-1, -1, 1, 1}, sv[4] = {-1, 1, 1, -1};
+            for (int k = 0; k < 4; ++k) {
+                const Vec3 s = d.n + d.u * su[k] + d.v * sv[k];
+                which[k] = uint8_t((s.x > 0 ? 1 : 0) | (s.y > 0 ? 2 : 0) | (s.z > 0 ? 4 : 0));
+            }
+            batch.AddFaceOf(which, 4, faceColors[size_t(d.face)].value_or(color), false, lit);
+        }
+        return;
+    }
     for (const Def& d : kFaces) {
         Vec3 c = mul(d.n, half), u = mul(d.u, half), v = mul(d.v, half);
         Vec3 corners[4] = {c - u - v, c - u + v, c + u + v, c + u - v};
@@ -695,17 +800,25 @@ void CylinderRenderer::Emit(WorldBatch& batch, Graphics&) const {
         cs[k] = std::cos(a) * radius;
         sn[k] = std::sin(a) * radius;
     }
+    // The corners round the bottom (0..n-1) and the top (n..2n-1), each worked out once for its faces;
+    // the angle after the last is the first's, worked out the same way.
+    Vec3 points[64];
     for (int k = 0; k < n; ++k) {
-        Vec3 side[4] = {place(cs[k], -h, sn[k]), place(cs[k], h, sn[k]), place(cs[k + 1], h, sn[k + 1]),
-                        place(cs[k + 1], -h, sn[k + 1])};
-        batch.AddFace(side, nullptr, 4, color, 0, false, lit);
+        points[k] = place(cs[k], -h, sn[k]);
+        points[n + k] = place(cs[k], h, sn[k]);
     }
-    Vec3 cap[32];
+    batch.SetCorners(points, 2 * n);
+    for (int k = 0; k < n; ++k) {
+        const int next = (k + 1) % n;
+        const uint8_t side[4] = {uint8_t(k), uint8_t(n + k), uint8_t(n + next), uint8_t(next)};
+        batch.AddFaceOf(side, 4, color, false, lit);
+    }
+    uint8_t cap[32];
     Color capCol = capColor.value_or(color);
-    for (int k = 0; k < n; ++k) cap[k] = place(cs[(n - k) % n], h, sn[(n - k) % n]);
-    batch.AddFace(cap, nullptr, n, capCol, 0, false, lit);
-    for (int k = 0; k < n; ++k) cap[k] = place(cs[k], -h, sn[k]);
-    batch.AddFace(cap, nullptr, n, capCol, 0, false, lit);
+    for (int k = 0; k < n; ++k) cap[k] = uint8_t(n + (n - k) % n);
+    batch.AddFaceOf(cap, n, capCol, false, lit);
+    for (int k = 0; k < n; ++k) cap[k] = uint8_t(k);
+    batch.AddFaceOf(cap, n, capCol, false, lit);
 }
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 // whatever their depth, which is how the floor and its decals stay under everything standing on it.
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -183,6 +184,14 @@ class WorldBatch {
     // top-left, within 0..1).
     void AddFace(const Vec3* corners, const Vec2* uvs, int count, Color color, TextureId texture,
                  bool twoSided, bool lit);
+    // A shape's corners, for faces listed by corner number (AddFaceOf): each corner is carried into the
+    // camera's space once for all the faces it is on, instead of once a face. The corners stay where they
+    // are until the shape's faces are all in. At most kMaxShared.
+    static constexpr int kMaxShared = 64;
+    void SetCorners(const Vec3* corners, int count);
+    // An untextured face of the corners given to SetCorners, by number: the very face AddFace makes of those
+    // corners.
+    void AddFaceOf(const uint8_t* which, int count, Color color, bool twoSided, bool lit);
     // Sorts back to front and makes the frame's draw calls, in two layers: the ground (negative sort
     // orders, painted first whatever their depth) and everything standing on it.
     void Prepare();
@@ -245,6 +254,11 @@ class WorldBatch {
     // nothing of it is kept.
     bool makeFace(const Vec3* corners, const Vec2* uvs, int count, Color color, TextureId texture,
                   bool twoSided, bool lit, FaceMemo* memo);
+    // The rest of makeFace once the corners are in the camera's space (poly, with room for clipping).
+    bool finishFace(Corner* poly, int count, Vec3 centroid, unsigned allOut, unsigned anyOut, Color color,
+                    TextureId texture, bool twoSided, bool lit, FaceMemo* memo);
+    // Writes down in the memo what a face just made came to (without what it was made of).
+    void addLean(bool kept, int count, TextureId texture);
 
     Mat4 view_;
     Mat4 modelView_;
@@ -283,8 +297,13 @@ class WorldBatch {
     uint64_t cameraEpoch_ = 1;
     FaceMemo* memo_ = nullptr;
     const ShapeInputs* inputs_ = nullptr;  // what the current shape's faces are made of, when known
-    uint64_t batchNumber_ = 0;             // grows with each Begin
-    bool memoReading_ = false;             // the memo still matches what came so far
+    bool lean_ = false;                    // the memo is written without corners to compare
+    const Vec3* shared_ = nullptr;         // SetCorners's, in the shape's space
+    int sharedCount_ = 0;
+    Vec3 sharedCamera_[kMaxShared];
+    unsigned sharedCodes_[kMaxShared];
+    uint64_t batchNumber_ = 0;  // grows with each Begin
+    bool memoReading_ = false;  // the memo still matches what came so far
     size_t memoAt_ = 0;
     Layer ground_, previousGround_, standing_, pictured_;
 };

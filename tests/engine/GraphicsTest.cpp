@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -245,6 +246,118 @@ TEST(WorldRender, FacesPaintByOrderThenDepthThenAsMade) {
                     << orders->size() << " orders, " << what << ", face " << i;
         }
     }
+}
+
+// Boxes and wheels carry each of their corners into the camera's space once for all the faces on it: the
+// faces must come out bit for bit as faces made corner by corner from the corners each face works out for
+// itself, under turned, mirrored and scaled matrices, cut by the near plane and the screen's edges.
+TEST(WorldRender, SharedCornersMakeTheFacesMadeOneByOne) {
+    RenderFixture f;
+    eng::Camera* cam = f.camera({0, 1, -4}, {10, 0, 0});
+    struct Recorder : test::NullRenderer {
+        std::vector<eng::Vertex> vertices;
+        std::vector<int> indices;
+        void DrawTriangles(eng::TextureId, const eng::Vertex* v, int count, const int* idx, int n) override {
+            for (int i = 0; i < n; ++i) indices.push_back(int(vertices.size()) + idx[i]);
+            vertices.insert(vertices.end(), v, v + count);
+        }
+    };
+    auto same = [](const Recorder& a, const Recorder& b) {
+        return a.indices == b.indices && a.vertices.size() == b.vertices.size() &&
+               std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(eng::Vertex)) ==
+                   0;
+    };
+    const eng::Mat4 matrices[] = {
+        eng::Mat4{},
+        eng::Mat4::translation({0.3f, 0.2f, 1}) * eng::Mat4::rotationEuler({20, 35, -10}),
+        eng::Mat4::translation({-1, 0, 2}) * eng::Mat4::scale({-1, 1.5f, 0.7f}),  // mirrored
+        eng::Mat4::translation({0, 0.2f, -3.4f}) *
+            eng::Mat4::rotationEuler({0, 45, 0}),  // through the near plane
+        eng::Mat4::translation({1.6f, 0, 1}) *
+            eng::Mat4::rotationEuler({5, 60, 0}),  // across the screen's edge
+    };
+    // The corners each face of a box works out for itself.
+    auto boxByFaces = [](eng::WorldBatch& batch, const eng::BoxRenderer& box) {
+        const Vec3 n[6] = {{0, 1, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}};
+        const Vec3 u[6] = {{1, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}, {0, 0, 1}};
+        const Vec3 v[6] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}};
+        const Vec3 h = box.size * 0.5f;
+        auto mul = [](Vec3 a, Vec3 b) { return Vec3{a.x * b.x, a.y * b.y, a.z * b.z}; };
+        for (int i = 0; i < 6; ++i) {
+            const Vec3 c = mul(n[i], h), du = mul(u[i], h), dv = mul(v[i], h);
+            const Vec3 corners[4] = {c - du - dv, c - du + dv, c + du + dv, c + du - dv};
+            batch.AddFace(corners, nullptr, 4, box.faceColors[size_t(i)].value_or(box.color), 0, false,
+                          box.lit);
+        }
+    };
+    auto wheelByFaces = [](eng::WorldBatch& batch, const eng::CylinderRenderer& w) {
+        const int n = std::clamp(w.segments, 3, 32);
+        const float h = w.height * 0.5f;
+        auto place = [&](float x, float y, float z) -> Vec3 {
+            switch (w.axis) {
+                case eng::CylinderRenderer::Axis::X:
+                    return {y, -x, z};
+                case eng::CylinderRenderer::Axis::Z:
+                    return {x, -z, y};
+                case eng::CylinderRenderer::Axis::Y:
+                    break;
+            }
+            return {x, y, z};
+        };
+        float cs[33], sn[33];
+        for (int k = 0; k <= n; ++k) {
+            const float a = 2.0f * eng::kPi * float(k % n) / float(n);
+            cs[k] = std::cos(a) * w.radius;
+            sn[k] = std::sin(a) * w.radius;
+        }
+        for (int k = 0; k < n; ++k) {
+            const Vec3 side[4] = {place(cs[k], -h, sn[k]), place(cs[k], h, sn[k]),
+                                  place(cs[k + 1], h, sn[k + 1]), place(cs[k + 1], -h, sn[k + 1])};
+            batch.AddFace(side, nullptr, 4, w.color, 0, false, w.lit);
+        }
+        Vec3 cap[32];
+        for (int k = 0; k < n; ++k) cap[k] = place(cs[(n - k) % n], h, sn[(n - k) % n]);
+        batch.AddFace(cap, nullptr, n, w.capColor.value_or(w.color), 0, false, w.lit);
+        for (int k = 0; k < n; ++k) cap[k] = place(cs[k], -h, sn[k]);
+        batch.AddFace(cap, nullptr, n, w.capColor.value_or(w.color), 0, false, w.lit);
+    };
+    eng::Graphics& g = f.engine.graphics();
+    auto* obj = f.scene().CreateObject("Shapes");
+    auto* box = obj->AddComponent<eng::BoxRenderer>();
+    auto* wheel = obj->AddComponent<eng::CylinderRenderer>();
+    box->faceColors[eng::BoxRenderer::Front] = Color::rgb(0x2040ff);
+    wheel->capColor = Color::rgb(0xff8000);
+    const Vec3 sizes[] = {{1, 1, 1}, {1.7f, 0.3f, 0.9f}, {-0.8f, 1.2f, 0.5f}, {1e-3f, 2, 1}};
+    const eng::CylinderRenderer::Axis axes[] = {
+        eng::CylinderRenderer::Axis::X, eng::CylinderRenderer::Axis::Y, eng::CylinderRenderer::Axis::Z};
+    const int segments[] = {3, 12, 32};
+    int compared = 0;
+    for (const eng::Mat4& m : matrices)
+        for (int shape = 0; shape < 4; ++shape) {
+            box->size = sizes[shape];
+            box->lit = shape != 1;
+            wheel->axis = axes[shape % 3];
+            wheel->segments = segments[shape % 3];
+            wheel->radius = 0.2f + 0.3f * float(shape);
+            for (bool isBox : {true, false}) {
+                Recorder shared, oneByOne;
+                for (Recorder* out : {&shared, &oneByOne}) {
+                    eng::WorldBatch batch;
+                    batch.Begin(*cam, {540, 960});
+                    batch.BeginObject(m, 0, 0);
+                    if (out == &shared)
+                        isBox ? box->Emit(batch, g) : wheel->Emit(batch, g);
+                    else
+                        isBox ? boxByFaces(batch, *box) : wheelByFaces(batch, *wheel);
+                    batch.Prepare();
+                    batch.DrawStanding(*out);
+                }
+                EXPECT_FALSE(shared.vertices.empty()) << compared;
+                EXPECT_TRUE(same(shared, oneByOne)) << (isBox ? "box " : "wheel ") << shape;
+                ++compared;
+            }
+        }
+    EXPECT_EQ(compared, 40);
 }
 
 TEST(WorldRender, FloorPassingUnderTheCameraIsClippedNotDropped) {
