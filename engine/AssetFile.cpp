@@ -2,6 +2,12 @@
 
 #include <SDL_rwops.h>
 
+#if defined(__unix__) && !defined(__ANDROID__)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace eng {
 
 std::string AssetPath(const std::string& root, const std::string& relative) {
@@ -16,6 +22,17 @@ SDL_RWops* OpenAsset(const std::string& file) {
 }
 
 bool AssetExists(const std::string& file) {
+#if defined(__unix__) && !defined(__ANDROID__)
+    // On the desktop assets are files: opened and looked at, without SDL's buffered stream, its seeks and
+    // a first read (every sprite is looked for this way at start).
+    if (file.empty()) return false;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular;
+#else
     SDL_RWops* rw = OpenAsset(file);
     if (!rw) return false;
     // A folder opens on some systems, but it has no bytes to read.
@@ -24,6 +41,7 @@ bool AssetExists(const std::string& file) {
     const bool readable = size == 0 || (size > 0 && SDL_RWread(rw, &byte, 1, 1) == 1);
     SDL_RWclose(rw);
     return readable;
+#endif
 }
 
 std::optional<std::string> ReadAsset(const std::string& file) {

@@ -14,7 +14,7 @@ namespace eng {
 // root + "/" + relative, or relative alone when the root is empty.
 std::string AssetPath(const std::string& root, const std::string& relative);
 
-// Whether the file opens for reading (a folder does not count).
+// Whether the file opens for reading (a folder, a device or a pipe does not count).
 bool AssetExists(const std::string& file);
 
 // The whole file; nullopt when it cannot be opened or read in full.

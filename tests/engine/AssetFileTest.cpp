@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -45,10 +46,15 @@ TEST(AssetFile, OpensFilesUnderTheRootAndNothingElse) {
         EXPECT_FALSE(eng::ReadAsset(root + missing));
     }
     EXPECT_FALSE(eng::AssetExists(""));
+    // A pipe is no asset, and asking whether it is one does not wait for a writer (the catalog then never
+    // reads it).
+    ASSERT_EQ(::mkfifo((d.root / "Json/pipe.json").c_str(), 0600), 0);
+    EXPECT_FALSE(eng::AssetExists(root + "/Json/pipe.json"));
 
     eng::Resources res({root}, true);
     EXPECT_EQ(res.FindFile("Json/table"), root + "/Json/table.json");
     EXPECT_FALSE(res.FindFile("Json/folder"));
+    EXPECT_FALSE(res.FindFile("Json/pipe"));
     EXPECT_FALSE(res.FindFile("Json/../Json/table"));
     ASSERT_TRUE(res.LoadNow("Json/table"));
     EXPECT_EQ(res.LoadNow("Json/table")->text, binary);
