@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace plat::soft {
@@ -340,17 +341,17 @@ struct TwoPixels {
                 if (rS == bD && bS == rD && (rS == 0 || rS == 16)) kind = SwapRedBlue;
             }
         }
-        uint32_t operator()(uint32_t t) const {
-            switch (kind) {
-                case Same:
-                    return t;
-                case SwapRedBlue:
-                    return (t & 0xff00ff00u) | ((t >> 16) & 0xffu) | ((t & 0xffu) << 16);
-                default: {
-                    const uint32_t a = srcAlpha ? (t >> aS) & 0xffu : 0xffu;
-                    return ((t >> rS) & 0xffu) << rD | ((t >> gS) & 0xffu) << gD | ((t >> bS) & 0xffu) << bD |
-                           a << aD;
-                }
+        // K: the kind, fixed for a whole triangle.
+        template <int K>
+        uint32_t apply(uint32_t t) const {
+            if constexpr (K == Same) {
+                return t;
+            } else if constexpr (K == SwapRedBlue) {
+                return (t & 0xff00ff00u) | ((t >> 16) & 0xffu) | ((t & 0xffu) << 16);
+            } else {
+                const uint32_t a = srcAlpha ? (t >> aS) & 0xffu : 0xffu;
+                return ((t >> rS) & 0xffu) << rD | ((t >> gS) & 0xffu) << gD | ((t >> bS) & 0xffu) << bD |
+                       a << aD;
             }
         }
     };
@@ -396,14 +397,19 @@ struct TwoPixels {
     }
 };
 
-// The textured triangle of one colour, row by row, two pixels at a time.
-template <int A>
+// The textured triangle of one colour, row by row, two pixels at a time; A: the alpha byte of the screen,
+// K: how texels are put in the screen's order.
+template <int A, int K>
 void blitUniform(const Pixels& src, Pixels& dst, const Edges& e, uint8_t* base, int64_t s2s0x, int64_t s2s1x,
                  int64_t s2s0y, int64_t s2s1y, int64_t s2xArea, int64_t s2yArea, int64_t stepU, int64_t stepV,
                  Rgba c) {
     const TwoPixels blend(dst, c, A);
     constexpr uint32_t kAlpha = 0xffu << (8 * A);
     const TwoPixels::Reorder reorder(src, dst);
+    auto order = [&reorder](uint32_t t) { return reorder.apply<K>(t); };
+    // In locals, so that the stores to the screen are not taken to change them.
+    const uint8_t* const texData = src.data;
+    const uint64_t keep = blend.keep;
     const int64_t area = e.area;
     forEachSpan(e, [&](int y, int x0, int x1, const int64_t* w) {
         uint8_t* p = base + size_t(y) * size_t(dst.pitch);
@@ -420,18 +426,18 @@ void blitUniform(const Pixels& src, Pixels& dst, const Edges& e, uint8_t* base, 
         auto span = [&](auto&& texel) {
             int x = x0;
             for (; x + 1 < x1; x += 2) {
-                const uint32_t t0 = reorder(texel());
-                const uint32_t t1 = reorder(texel());
+                const uint32_t t0 = order(texel());
+                const uint32_t t1 = order(texel());
                 uint64_t screen;
                 std::memcpy(&screen, p + size_t(x) * 4, 8);
                 // Two clear texels (much of a text's picture) leave the screen as it is, whatever the tint.
                 const uint64_t out = ((t0 | t1) & kAlpha) == 0
-                                         ? screen & blend.keep
+                                         ? screen & keep
                                          : blend.over<A>(uint64_t(t0) | uint64_t(t1) << 32, screen);
                 std::memcpy(p + size_t(x) * 4, &out, 8);
             }
             if (x < x1) {
-                const uint32_t t0 = reorder(texel());
+                const uint32_t t0 = order(texel());
                 uint32_t screen;
                 std::memcpy(&screen, p + size_t(x) * 4, 4);
                 const uint32_t out = uint32_t(blend.over<A>(t0, screen));
@@ -453,7 +459,7 @@ void blitUniform(const Pixels& src, Pixels& dst, const Edges& e, uint8_t* base, 
         const int64_t dru = u.dr, drv = v.dr;
         span([&] {
             uint32_t t;
-            std::memcpy(&t, src.data + at, 4);
+            std::memcpy(&t, texData + at, 4);
             at += step;
             ru += dru;
             rv += drv;
@@ -505,20 +511,22 @@ void BlitTriangle(const Pixels& src, Point s0, Point s1, Point s2, Pixels& dst, 
 
     if (uniform) {
         // One colour for the whole triangle: two pixels at a time (see TwoPixels).
-        switch (TwoPixels::alphaByte(dst)) {
-            case 0:
-                return blitUniform<0>(src, dst, e, base, s2s0x, s2s1x, s2s0y, s2s1y, s2xArea, s2yArea, stepU,
-                                      stepV, c0);
-            case 1:
-                return blitUniform<1>(src, dst, e, base, s2s0x, s2s1x, s2s0y, s2s1y, s2xArea, s2yArea, stepU,
-                                      stepV, c0);
-            case 2:
-                return blitUniform<2>(src, dst, e, base, s2s0x, s2s1x, s2s0y, s2s1y, s2xArea, s2yArea, stepU,
-                                      stepV, c0);
-            default:
-                return blitUniform<3>(src, dst, e, base, s2s0x, s2s1x, s2s0y, s2s1y, s2xArea, s2yArea, stepU,
-                                      stepV, c0);
-        }
+        const int kind = TwoPixels::Reorder(src, dst).kind;
+        const int alpha = TwoPixels::alphaByte(dst);
+        auto blit = [&](auto a, auto k) {
+            blitUniform<decltype(a)::value, decltype(k)::value>(src, dst, e, base, s2s0x, s2s1x, s2s0y, s2s1y,
+                                                                s2xArea, s2yArea, stepU, stepV, c0);
+        };
+        auto withKind = [&](auto a) {
+            using R = TwoPixels::Reorder;
+            if (kind == R::Same) return blit(a, std::integral_constant<int, R::Same>{});
+            if (kind == R::SwapRedBlue) return blit(a, std::integral_constant<int, R::SwapRedBlue>{});
+            blit(a, std::integral_constant<int, R::Any>{});
+        };
+        if (alpha == 0) return withKind(std::integral_constant<int, 0>{});
+        if (alpha == 1) return withKind(std::integral_constant<int, 1>{});
+        if (alpha == 2) return withKind(std::integral_constant<int, 2>{});
+        return withKind(std::integral_constant<int, 3>{});
     }
     forEachSpan(e, [&](int y, int x0, int x1, const int64_t* w) {
         auto* p = reinterpret_cast<uint32_t*>(base + size_t(y) * size_t(dst.pitch));
