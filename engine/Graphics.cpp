@@ -375,6 +375,15 @@ void Graphics::sumUpTiles() {
     tileSums_.assign(size_t(tilesX_) * size_t(tilesY_),
                      mix(bitsOf(clear_.r, clear_.g), bitsOf(clear_.b, clear_.a)));
     size_t tilesUsed = 0;  // triangleTiles_ is never shrunk, like commandVertexSums_
+    auto* kept = dynamic_cast<IKeptScreen*>(&renderer_);
+    const bool dropSlivers = kept && kept->sliversDrawNothing();
+    constexpr float kRange = IKeptScreen::kSliverRange;
+    auto sliver = [](Vec2 a, Vec2 b, Vec2 c) {
+        const bool near = std::abs(a.x) < kRange && std::abs(a.y) < kRange && std::abs(b.x) < kRange &&
+                          std::abs(b.y) < kRange && std::abs(c.x) < kRange && std::abs(c.y) < kRange;
+        return near && ((int(a.x) == int(b.x) && int(b.x) == int(c.x)) ||
+                        (int(a.y) == int(b.y) && int(b.y) == int(c.y)));
+    };
     const PixelBox screen{0, 0, w, h};
     auto cut = [](PixelBox a, const PixelBox& b) {
         return PixelBox{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
@@ -402,6 +411,10 @@ void Graphics::sumUpTiles() {
         for (uint32_t i = 0; i + 2 < c.indexCount; i += 3) {
             const int ia = idx[i], ib = idx[i + 1], id = idx[i + 2];
             const Vertex &a = v[ia], &b = v[ib], &d = v[id];
+            if (dropSlivers && sliver(a.pos, b.pos, d.pos)) {
+                tiles[i / 3] = kNoTiles;
+                continue;
+            }
             // Every pixel the triangle can touch, and one more around for the renderer's rounding.
             PixelBox px{floorToInt(std::min({a.pos.x, b.pos.x, d.pos.x})) - 1,
                         floorToInt(std::min({a.pos.y, b.pos.y, d.pos.y})) - 1,

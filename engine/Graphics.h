@@ -65,6 +65,11 @@ class IKeptScreen {
     virtual uint64_t screenLost() = 0;
     // Fills part of the screen with an opaque colour, to the same pixels a clear gives.
     virtual void FillOpaque(Rect pixels, Color c) = 0;
+    // Whether a triangle whose corners, cut toward zero to whole pixels, all lie in one column or all in one
+    // row draws nothing on this screen (corners within kSliverRange pixels of the origin). Such slivers are
+    // then left out of the tiles' sums and of what is drawn again.
+    virtual bool sliversDrawNothing() { return false; }
+    static constexpr float kSliverRange = 4096.0f;
 };
 
 class Graphics {

@@ -18,6 +18,8 @@
 
 namespace plat {
 
+static_assert(eng::IKeptScreen::kSliverRange == float(soft::kMaxCoordinate));
+
 namespace {
 
 Uint8 byte(float v) {

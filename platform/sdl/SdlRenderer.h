@@ -74,6 +74,8 @@ class SdlRenderer : public eng::IRenderer,
     bool screenKept() override;
     uint64_t screenLost() override;
     void FillOpaque(eng::Rect pixels, eng::Color c) override;
+    // SDL's software rasteriser, as the check at start found it, gives such a triangle an empty box.
+    bool sliversDrawNothing() override { return ownRasteriser(); }
 
     // What SDL tells of its renderers (SDL_RENDER_TARGETS_RESET: what targets held is gone;
     // SDL_RENDER_DEVICE_RESET: every texture is gone). Noted here from whichever thread SDL posts it on,

@@ -464,6 +464,38 @@ TEST(WorldRender, KeptScreenDrawsOnlyWhatChanged) {
     EXPECT_EQ(g.drawnShare(), 1.0f) << "the window may have lost its pixels";
 }
 
+// A triangle whose corners lie within one column of whole pixels draws nothing, and a kept screen leaves it
+// out of what it sums up and draws again; one reaching into a second column, however thin, is drawn again
+// when it changes, like everything else.
+TEST(WorldRender, KeptScreenLeavesOutOnlySliversThatDrawNothing) {
+    RenderFixture f;
+    eng::Graphics& g = f.engine.graphics();
+    struct Thin {
+        float x, w;  // a tall quad turned a hair, its corners' x from x to x + w
+    };
+    const Thin thin[] = {{10.6f, 0.8f}, {20.1f, 0.8f}, {-0.5f, 0.9f}, {30.9f, 0.2f}, {40.2f, 1.7f}};
+    auto draw = [&](Color c, bool keep) {
+        g.setKeepScreen(keep);
+        g.BeginFrame(Color::rgb(0x000000), true);
+        for (const Thin& t : thin) g.DrawQuadRotated(0, {t.x, 100, t.w, 300}, c, 0.01f, {0.5f, 0.5f});
+        g.FinishFrame();
+        EXPECT_TRUE(f.platform.renderer().SavePNG(f.shot));
+        f.platform.renderer().Present();
+        return loadImage(f.shot);
+    };
+    draw(Color::rgb(0xff0000), true);
+    draw(Color::rgb(0xff0000), true);
+    auto kept = draw(Color::rgb(0x00ff00), true);
+    auto fresh = draw(Color::rgb(0x00ff00), false);
+    int differing = 0;
+    for (int y = 0; y < kept->h; ++y)
+        for (int x = 0; x < kept->w; ++x)
+            differing += !near(pixelAt(kept.get(), x, y), pixelAt(fresh.get(), x, y), 0);
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(pixelAt(kept.get(), 10, kept->h - 250).g, 150) << "the first quad shows, in its new colour";
+    EXPECT_EQ(pixelAt(kept.get(), 20, kept->h - 250).g, 0) << "the second draws nothing";
+}
+
 // A shape takes its faces from the frame before only while everything they are made of is as it was: any
 // change of its settings, its matrix (or a parent's) or the camera shows in the very next frame, which looks
 // exactly as if nothing had been kept.
