@@ -113,6 +113,10 @@ void CameraFraming::watchBays() {
     CameraMove* m = move.get();
     if (!machines || !m) return;
     const auto& list = machines->MachinesArr;
+    // A bay is built by turning its empty look off, which moves the scene's structure on.
+    const uint64_t structure = scene().structureVersion();
+    if (built_.size() == list.size() && structure == watchedAt_) return;
+    watchedAt_ = structure;
     const bool first = built_.size() != list.size();
     if (first) built_.assign(list.size(), false);
     for (size_t i = 0; i < list.size(); ++i) {

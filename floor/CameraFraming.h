@@ -41,6 +41,7 @@ class CameraFraming : public eng::Component {
     bool framed_ = false;
     eng::Ref<SLMachineControll> machines_;
     std::vector<bool> built_;  // per machine: its bay was built when last looked
+    uint64_t watchedAt_ = 0;   // the scene's structure version when last looked
     double visitLeft_ = 0;
     eng::Vec3 homeFocus_{}, visitFocus_{};
 };

@@ -77,6 +77,17 @@ eng::Vec3 CameraMove::PlacedPosition() const {
     return m_CameraOffset - transform().forward() * distance;
 }
 
+// The placement follows from the focus point, the distance and the camera's (and its parents') transform
+// alone: while none of them moved since the camera was last placed, placing it again would give the same
+// position.
 void CameraMove::LateUpdate() {
-    transform().setPosition(PlacedPosition());
+    eng::Transform& t = transform();
+    if (placed_ && placedOffset_ == m_CameraOffset && placedDistance_ == distance &&
+        t.unchangedSince(placedAt_))
+        return;
+    t.setPosition(PlacedPosition());
+    placed_ = true;
+    placedOffset_ = m_CameraOffset;
+    placedDistance_ = distance;
+    placedAt_ = eng::Transform::stampNow();
 }

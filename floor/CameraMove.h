@@ -5,6 +5,8 @@
 //
 // Input is read in Update; the camera is placed in LateUpdate, after everything else of the frame has
 // moved, so cars and labels are seen at their new places through the new camera.
+#include <cstdint>
+
 #include "engine/Camera.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -37,4 +39,11 @@ class CameraMove : public eng::Component {
     void Start() override;
     void Update() override;
     void LateUpdate() override;
+
+  private:
+    // What the camera was last placed from.
+    bool placed_ = false;
+    eng::Vec3 placedOffset_{};
+    float placedDistance_ = 0;
+    uint64_t placedAt_ = 0;  // the transform stamp right after
 };

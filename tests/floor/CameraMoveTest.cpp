@@ -56,6 +56,37 @@ TEST(CameraMove, StandsBackFromTheFocusAlongItsViewAndKeepsItsRotation) {
     EXPECT_EQ(rig.move->transform().localEulerAngles(), (Vec3{kPitch, 0, 0}));
 }
 
+// The camera is placed again only when what its place follows from moved: each of them on its own shows on
+// the next frame, and a camera moved by someone else is put back.
+TEST(CameraMove, TheCameraFollowsEachOfWhatItsPlaceIsMadeFrom) {
+    CameraRig rig;
+    auto expectPlaced = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const Vec3 want = rig.move->m_CameraOffset - rig.move->transform().forward() * rig.move->distance;
+        const Vec3 p = rig.cameraPos();
+        EXPECT_NEAR(p.x, want.x, 1e-4f);
+        EXPECT_NEAR(p.y, want.y, 1e-4f);
+        EXPECT_NEAR(p.z, want.z, 1e-4f);
+    };
+    rig.move->m_CameraOffset = {3, 0, -2};
+    rig.frame();
+    expectPlaced("focus");
+    rig.move->distance = 7;
+    rig.frame();
+    expectPlaced("distance");
+    rig.move->transform().setLocalEulerAngles({30, 20, 0});
+    rig.frame();
+    expectPlaced("rotation");
+    rig.move->transform().setPosition({50, 50, 50});
+    rig.frame();
+    expectPlaced("moved away");
+    auto* holder = rig.scene().CreateObject("rig");
+    rig.move->gameObject().SetParent(holder);
+    holder->transform().setLocalEulerAngles({0, 90, 0});
+    rig.frame();
+    expectPlaced("parent turned");
+}
+
 TEST(CameraMove, WheelZoomIsPerFrameAndStopsAtTheLimits) {
     struct Case {
         double frameSeconds;
