@@ -147,11 +147,11 @@ void Animator::sample() {
     if (!s.effect) return;
     float t =
         s.loop ? normalizedTime_ - std::floor(normalizedTime_) : std::clamp(normalizedTime_, 0.0f, 1.0f);
-    if (s.reach != EffectReach::anything && sampled_.state == &s &&
-        (s.reach == EffectReach::onePose ||
-         std::bit_cast<uint32_t>(t) == std::bit_cast<uint32_t>(sampled_.t)) &&
-        sampled_.pose == poseOf(transform()))
-        return;
+    // The pose is only taken down once the same t comes round twice: a state that plays on costs a compare.
+    const bool again = s.reach != EffectReach::anything && sampled_.state == &s &&
+                       (s.reach == EffectReach::onePose ||
+                        std::bit_cast<uint32_t>(t) == std::bit_cast<uint32_t>(sampled_.t));
+    if (again && sampled_.posed && sampled_.pose == poseOf(transform())) return;
     sampled_.state = nullptr;
     ++sampling_;
     bool placed = false;
@@ -162,8 +162,13 @@ void Animator::sample() {
         log::errorf("exception in the animation of \"{}\": {}", gameObject().name(), e.what());
     }
     // Kept only when the effect ran through and left the state in place (an effect may redefine states).
-    if (placed && s.reach != EffectReach::anything && current_ >= 0 && states_[size_t(current_)].get() == &s)
-        sampled_ = {&s, t, poseOf(transform())};
+    if (placed && s.reach != EffectReach::anything && current_ >= 0 &&
+        states_[size_t(current_)].get() == &s) {
+        sampled_.state = &s;
+        sampled_.t = t;
+        sampled_.posed = again;
+        if (again) sampled_.pose = poseOf(transform());
+    }
     if (--sampling_ == 0) retired_.clear();
 }
 

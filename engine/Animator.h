@@ -133,7 +133,8 @@ class Animator : public Component {
     struct Sampled {
         const AnimatorState* state = nullptr;
         float t = 0;
-        Pose pose;  // the object's local transform right after it
+        bool posed = false;  // pose was taken down right after it
+        Pose pose;
     };
     Sampled sampled_;
     int sampling_ = 0;  // effects running (one may advance its own animator)

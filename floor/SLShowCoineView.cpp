@@ -56,13 +56,30 @@ bool SLShowCoineView::overlapsAnother() const {
     return false;
 }
 
+// The projection follows from the point, the camera's transform (and those above it), its field of view
+// and the output size alone; a label over its stop asks for the same point every frame.
+eng::Vec3 SLShowCoineView::project(const eng::Camera& cam, eng::Vec3 world) {
+    const eng::Vec2 viewport = cam.viewportSize();
+    Projected& p = projected_;
+    if (p.camera == &cam && p.world == world && p.fieldOfView == cam.fieldOfView && p.viewport == viewport &&
+        cam.transform().unchangedSince(p.stamp))
+        return p.screen;
+    p.screen = cam.WorldToScreenPoint(world);
+    p.camera = &cam;
+    p.world = world;
+    p.fieldOfView = cam.fieldOfView;
+    p.viewport = viewport;
+    p.stamp = eng::Transform::stampNow();
+    return p.screen;
+}
+
 void SLShowCoineView::followTarget() {
     eng::GameObject* target = mTarget.get();
     eng::Camera* cam = MainCamera.get();
     eng::RectTransform* root = rootUI.get();
     if ((!shown_ && !target) || !cam || !root) return;
     const eng::Vec3 world = shown_ ? stop_ : target->transform().position() + eng::Vec3{0, kRaise, 0};
-    const eng::Vec3 screen = cam->WorldToScreenPoint(world);
+    const eng::Vec3 screen = project(*cam, world);
     const eng::UIFrame frame = root->frame();
     eng::Vec2 local;
     if (!frame.toLocal({screen.x, screen.y}, local)) return;

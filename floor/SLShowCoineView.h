@@ -10,6 +10,7 @@
 // A label shown at a stop stays over that stop while its car drives on, rises and fades out over its
 // second, and starts high enough above the labels already on the screen that two labels never overlap
 // (labels rise at one speed, so once clear they stay clear).
+#include <cstdint>
 #include <string>
 
 #include "engine/Camera.h"
@@ -44,6 +45,17 @@ class SLShowCoineView : public eng::Component {
 
   private:
     bool overlapsAnother() const;
+    // cam.WorldToScreenPoint(world), kept while nothing it follows from moved.
+    eng::Vec3 project(const eng::Camera& cam, eng::Vec3 world);
+    struct Projected {
+        const eng::Camera* camera = nullptr;
+        eng::Vec3 world{};
+        float fieldOfView = 0;
+        eng::Vec2 viewport{};
+        uint64_t stamp = 0;  // the transform stamp when it was worked out
+        eng::Vec3 screen{};
+    };
+    Projected projected_;
 
     eng::Vec3 stop_{};
     bool shown_ = false;

@@ -139,14 +139,18 @@ constexpr std::ptrdiff_t kNotUI = PTRDIFF_MIN;
 UIBehaviour* UISystem::asUI(Component* c) {
     // The UIBehaviour part of an object sits at the same offset in every object of one dynamic type.
     const std::type_info* type = &typeid(*c);
-    auto it = uiOffsets_.find(type);
-    if (it == uiOffsets_.end()) {
-        auto* u = dynamic_cast<UIBehaviour*>(c);
-        std::ptrdiff_t off = u ? reinterpret_cast<char*>(u) - reinterpret_cast<char*>(c) : kNotUI;
-        it = uiOffsets_.emplace(type, off).first;
+    RecentType& recent = recentTypes_[(reinterpret_cast<uintptr_t>(type) >> 4) % kRecentTypes];
+    if (recent.type != type) {
+        auto it = uiOffsets_.find(type);
+        if (it == uiOffsets_.end()) {
+            auto* u = dynamic_cast<UIBehaviour*>(c);
+            std::ptrdiff_t off = u ? reinterpret_cast<char*>(u) - reinterpret_cast<char*>(c) : kNotUI;
+            it = uiOffsets_.emplace(type, off).first;
+        }
+        recent = {type, it->second};
     }
-    if (it->second == kNotUI) return nullptr;
-    return reinterpret_cast<UIBehaviour*>(reinterpret_cast<char*>(c) + it->second);
+    if (recent.offset == kNotUI) return nullptr;
+    return reinterpret_cast<UIBehaviour*>(reinterpret_cast<char*>(c) + recent.offset);
 }
 
 int UISystem::addClip(Collection& c, int parentClip, Rect r) {

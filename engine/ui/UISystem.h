@@ -20,6 +20,7 @@
 //              nearest IDragHandler under the press (the pressed control gets its OnPointerUp at once)
 //   hover   -> OnPointerEnter / OnPointerExit as the hit object changes (a touch leaves on release)
 //   wheel   -> OnScroll to the nearest IScrollHandler under the mouse.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -187,6 +188,13 @@ class UISystem {
     mutable Root root_;
     uint64_t afterInputToken_ = 0;
     std::unordered_map<const std::type_info*, std::ptrdiff_t> uiOffsets_;  // per dynamic type; kNotUI if none
+    // The offsets last looked up, by the type's address: a walk meets the same few types over and over.
+    struct RecentType {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t offset = 0;
+    };
+    static constexpr size_t kRecentTypes = 16;
+    std::array<RecentType, kRecentTypes> recentTypes_{};
     Collection frame_, query_;
     std::vector<PointerState> pointers_;
     std::deque<InjectedStep> injected_;

@@ -133,25 +133,25 @@ TEST(Animator, AStateThatDeclaresItsReachIsSampledOnlyWhenItsPoseCouldChange) {
 
     a->setSpeed(0);
     f.frames(5);
-    EXPECT_EQ(calls, 3);  // paused: the same t, nothing moved
+    EXPECT_EQ(calls, 4);  // paused: the first repeat of t takes the pose down, the rest pass
     const float y = obj->transform().localEulerAngles().y;
 
     obj->transform().setLocalEulerAngles({0, 0, 0});  // moved by someone else: put back next frame
     f.frames(1);
-    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(calls, 5);
     EXPECT_EQ(obj->transform().localEulerAngles().y, y);
     base->transform().setLocalPosition({1, 0, 0});  // what is above it is not the effect's business
     obj->transform().setLocalScale({2, 2, 2});
     f.frames(2);
-    EXPECT_EQ(calls, 5);
+    EXPECT_EQ(calls, 6);
 
     int redefined = 0;
     AnimatorState again{"Fix", 0.5f, true, [&](eng::GameObject&, float) { ++redefined; }};
     again.reach = eng::EffectReach::poseOfT;
     a->AddState(again);
-    f.frames(2);
-    EXPECT_EQ(redefined, 1);
-    EXPECT_EQ(calls, 5);
+    f.frames(3);
+    EXPECT_EQ(redefined, 2);
+    EXPECT_EQ(calls, 6);
 
     // One pose whatever t: sampled once while it loops on; an effect of unknown reach every frame.
     int still = 0, unknown = 0;
@@ -164,7 +164,7 @@ TEST(Animator, AStateThatDeclaresItsReachIsSampledOnlyWhenItsPoseCouldChange) {
     a->setSpeed(1);
     a->Play("rest");
     f.frames(10);
-    EXPECT_EQ(still, 1);
+    EXPECT_EQ(still, 2);
     a->setSpeed(0);
     a->Play("plain");
     f.frames(4);

@@ -167,6 +167,31 @@ TEST(IncomeLabel, ShowsAboveTheCarAndGoesAfterOneSecond) {
     EXPECT_FALSE(second);
 }
 
+// The label's place over its stop is worked out again whenever the camera pans or zooms.
+TEST(IncomeLabel, StaysOverItsStopWhileTheCameraMoves) {
+    Rig rig(floortest::JourneyFloor({1, 0, 0}));
+    SLCarAnimation* car = rig.placeInto(0, T::Fixing);
+    rig.engine.Frame();
+    car->StopAllCoroutines();
+    car->OilingEndedCalculate(0);
+    SLShowCoineView* view = car->ConieView.get();
+    ASSERT_NE(view, nullptr);
+    const eng::Vec3 stop = car->transform().position() + eng::Vec3{0, 0.3f, 0};
+    auto pivotX = [&] {
+        eng::RectTransform& rt = eng::RectTransform::Of(view->gameObject());
+        eng::UIFrame f = rt.frame();
+        return f.apply({rt.pivot.x * f.size.x, rt.pivot.y * f.size.y}).x;
+    };
+    eng::Transform& cam = rig.camera->transform();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        if (i == 1) cam.setPosition(cam.position() + eng::Vec3{0.5f, 0, 0});
+        if (i == 2) rig.camera->fieldOfView += 10;
+        rig.engine.Frame();  // i == 3: nothing moved
+        EXPECT_NEAR(pivotX(), rig.camera->WorldToScreenPoint(stop).x, 0.01f);
+    }
+}
+
 TEST(IncomeLabel, LabelsOfOneMomentNeverOverlap) {
     // Three stage ends in one frame on one spot (three pays of one car) and one a little way off: each
     // label starts clear of the ones already up, and they stay clear as they rise.
