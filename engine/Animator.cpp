@@ -1,9 +1,7 @@
 #include "engine/Animator.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstring>
 #include <exception>
 
 #include "engine/Engine.h"
@@ -15,22 +13,12 @@ namespace {
 const std::string kNoState;
 }
 
-// Bit for bit, as the transform compares what it is given.
-bool Animator::Pose::operator==(const Pose& o) const {
-    return std::memcmp(this, &o, sizeof(Pose)) == 0;
-}
-
-Animator::Pose Animator::poseOf(const Transform& t) {
-    return {t.localPosition(), t.localEulerAngles(), t.localScale()};
-}
-
 Animator& Animator::AddState(AnimatorState state) {
     if (state.name.empty()) {
         log::warn("an animator state needs a name; ignored");
         return *this;
     }
     resolvedValid_ = false;
-    sampled_.state = nullptr;  // a replaced state's memory may come back as another state
     auto made = std::make_unique<AnimatorState>(std::move(state));
     if (int i = stateIndex(made->name); i >= 0) {
         // Redefining a state replaces it.
@@ -147,27 +135,11 @@ void Animator::sample() {
     if (!s.effect) return;
     float t =
         s.loop ? normalizedTime_ - std::floor(normalizedTime_) : std::clamp(normalizedTime_, 0.0f, 1.0f);
-    // The pose is only taken down once the same t comes round twice: a state that plays on costs a compare.
-    const bool again = s.reach != EffectReach::anything && sampled_.state == &s &&
-                       (s.reach == EffectReach::onePose ||
-                        std::bit_cast<uint32_t>(t) == std::bit_cast<uint32_t>(sampled_.t));
-    if (again && sampled_.posed && sampled_.pose == poseOf(transform())) return;
-    sampled_.state = nullptr;
     ++sampling_;
-    bool placed = false;
     try {
         s.effect(gameObject(), t);
-        placed = true;
     } catch (const std::exception& e) {
         log::errorf("exception in the animation of \"{}\": {}", gameObject().name(), e.what());
-    }
-    // Kept only when the effect ran through and left the state in place (an effect may redefine states).
-    if (placed && s.reach != EffectReach::anything && current_ >= 0 &&
-        states_[size_t(current_)].get() == &s) {
-        sampled_.state = &s;
-        sampled_.t = t;
-        sampled_.posed = again;
-        if (again) sampled_.pose = poseOf(transform());
     }
     if (--sampling_ == 0) retired_.clear();
 }

@@ -12,7 +12,7 @@
 //      added; the first whose conditions all hold (and, with an exit time, whose exit time has been reached)
 //      switches to its target at normalized time 0. At most one transition per advance;
 //   3. the normalized time grows by delta x speed / length;
-//   4. the current state's effect is sampled (unless its declared reach says it would change nothing).
+//   4. the current state's effect is sampled.
 //
 // Normalized time counts whole plays: 0 at the start, 1 after one play, and it keeps growing past 1 for
 // looping and non-looping states alike (2.5 = two and a half plays). A looping state's effect is sampled at
@@ -31,24 +31,12 @@
 
 namespace eng {
 
-// What a state's effect reads and changes, so that an animator may pass over a sample that could only put
-// the object back where it stands.
-enum class EffectReach {
-    anything,  // it may read or change anything: sampled on every advance
-    poseOfT,   // it sets parts of its own object's transform from t alone (the same t, the same values)
-    onePose,   // it sets parts of its own object's transform to the same values whatever t
-};
-
 struct AnimatorState {
     std::string name;
     float length = 1.0f;  // seconds for one play at speed 1
     bool loop = false;
     // Places the object for a point of the play: t in [0, 1] (the fraction of the current play).
     std::function<void(GameObject&, float t)> effect;
-    // With poseOfT or onePose, a sample is skipped while the state, t (for poseOfT) and the object's local
-    // position, angles and scale are all as they were right after the last one: the effect would write the
-    // values that are already there. A paused or finished state then costs no effect call.
-    EffectReach reach = EffectReach::anything;
 };
 
 struct AnimatorCondition {
@@ -124,19 +112,6 @@ class Animator : public Component {
     std::vector<AnimatorTransition> transitions_;
     std::vector<Resolved> resolved_;  // one per transition; made again after any change of the machine
     bool resolvedValid_ = false;
-    // The last sample of a state whose effect declared its reach (state null: none to go by).
-    struct Pose {
-        Vec3 position, angles, scale;
-        bool operator==(const Pose& o) const;
-    };
-    static Pose poseOf(const Transform& t);
-    struct Sampled {
-        const AnimatorState* state = nullptr;
-        float t = 0;
-        bool posed = false;  // pose was taken down right after it
-        Pose pose;
-    };
-    Sampled sampled_;
     int sampling_ = 0;  // effects running (one may advance its own animator)
     int current_ = -1;
     float normalizedTime_ = 0;

@@ -24,18 +24,22 @@ class Event {
             if (it->token == t) {
                 retire(std::move(it->fn));
                 slots_.erase(it);
+                ++removals_;
                 return;
             }
     }
     void clear() {
         for (auto& s : slots_) retire(std::move(s.fn));
         slots_.clear();
+        ++removals_;
     }
     bool empty() const { return slots_.empty(); }
     size_t size() const { return slots_.size(); }
 
     // Subscribers added during the raise wait for the next one; removed ones are skipped. The list is kept
-    // in token order, so the raise walks it by token and needs no copy of it.
+    // in token order, so the raise walks it by token and needs no copy of it: by place while nobody leaves
+    // (a newcomer goes to the end), and after a removal, which shifts the list, from the first token past
+    // the last one called.
     // A subscriber that leaves during a raise is kept until the raise is over, so the one running stays
     // alive even if it removes itself.
     void operator()(Args... args) {
@@ -48,12 +52,19 @@ class Event {
                 if (--e.raising_ == 0) e.retired_.clear();
             }
         } done_{*this};
+        size_t next = 0;
+        uint64_t removals = removals_;
         for (;;) {
-            auto it = std::upper_bound(slots_.begin(), slots_.end(), done,
-                                       [](Token t, const Slot& s) { return t < s.token; });
-            if (it == slots_.end() || it->token > newest) return;
-            done = it->token;
-            std::function<void(Args...)>* fn = it->fn.get();
+            if (removals != removals_) {
+                removals = removals_;
+                next = size_t(std::upper_bound(slots_.begin(), slots_.end(), done,
+                                               [](Token t, const Slot& s) { return t < s.token; }) -
+                              slots_.begin());
+            }
+            if (next >= slots_.size() || slots_[next].token > newest) return;
+            done = slots_[next].token;
+            std::function<void(Args...)>* fn = slots_[next].fn.get();
+            ++next;
             (*fn)(args...);
         }
     }
@@ -70,6 +81,7 @@ class Event {
     std::vector<Slot> slots_;
     std::vector<Fn> retired_;  // left during a raise
     Token last_ = 0;
+    uint64_t removals_ = 0;  // moves on whenever a subscriber leaves
     int raising_ = 0;
 };
 

@@ -90,7 +90,6 @@ void lamps(GameObject& machine, Vec3 at, eng::Ref<GameObject>& busy, eng::Ref<Ga
     freeLamp = f;
 }
 
-// The machines' effects set their own object's transform from t alone (EffectReach::poseOfT).
 AnimatorEffect bobbing(Vec3 base, float rise) {
     return [base, rise](GameObject& o, float t) {
         o.transform().setLocalPosition({base.x, base.y + rise * std::sin(kPi * t), base.z});
@@ -131,7 +130,7 @@ GameObject* buildLift(GameObject& parent, int level, SLMachineLevel1& view) {
         box(*arms, "arm", {side * 0.62f, 0, 0}, {0.5f, 0.06f, level == 1 ? 1.0f : 1.6f},
             level == 3 ? kGold : kYellow);
     auto* anim = arms->AddComponent<eng::Animator>();
-    SetUpStageAnimator(*anim, 0, 1.2f, bobbing({0, 0.08f, 0}, 0.22f), eng::EffectReach::poseOfT);
+    SetUpStageAnimator(*anim, 0, 1.2f, bobbing({0, 0.08f, 0}, 0.22f));
     view.FixingAnimation = anim;
     if (level >= 2) {  // a tool cabinet, with a tool cart at the top level
         box(*m, "cabinet", {1.3f, 0.4f, -0.3f}, {0.3f, 0.8f, 0.7f}, kRed);
@@ -174,7 +173,7 @@ GameObject* buildBooth(GameObject& parent, int level, SLMachineLevel1& view) {
     box(*gun, "nozzle", {-0.14f, 0.02f, 0}, {0.16f, 0.05f, 0.05f}, Color::rgb(0x222222));
     box(*gun, "mist", {-0.34f, 0.0f, 0}, {0.22f, 0.2f, 0.22f}, Color::rgb(0xe05cc8, 0.35f));
     auto* anim = gun->AddComponent<eng::Animator>();
-    SetUpStageAnimator(*anim, 1, 1.6f, sweeping({0.9f, 0.7f, 0}, 0.8f), eng::EffectReach::poseOfT);
+    SetUpStageAnimator(*anim, 1, 1.6f, sweeping({0.9f, 0.7f, 0}, 0.8f));
     view.PaintingAnimation = anim;
     if (level >= 2) {
         GameObject* gun2 = child(*m, "sprayer2", {-0.9f, 0.9f, 0});
@@ -214,7 +213,7 @@ GameObject* buildParts(GameObject& parent, int level, SLMachineLevel1& view) {
     box(*jib, "hook", {1.0f, -0.25f, 0}, {0.06f, 0.4f, 0.06f}, Color::rgb(0x333333));
     if (level == 3) box(*jib, "gripper", {1.0f, -0.48f, 0}, {0.2f, 0.1f, 0.2f}, kRed);
     auto* anim = jib->AddComponent<eng::Animator>();
-    SetUpStageAnimator(*anim, 2, 1.4f, turning(level == 3 ? 35.0f : 20.0f), eng::EffectReach::poseOfT);
+    SetUpStageAnimator(*anim, 2, 1.4f, turning(level == 3 ? 35.0f : 20.0f));
     view.AddingAnimation = anim;
     lamps(*m, {-1.32f, 0, -0.9f}, view.AddingBusyModel, view.AddingFreeModel);
     return m;

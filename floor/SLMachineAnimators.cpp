@@ -28,24 +28,21 @@ AnimatorEffect swinging(float degrees) {
 
 }  // namespace
 
-void SetUpStageAnimator(eng::Animator& animator, int type, float playSeconds, AnimatorEffect effect,
-                        eng::EffectReach reach) {
+void SetUpStageAnimator(eng::Animator& animator, int type, float playSeconds, AnimatorEffect effect) {
     eng::AnimatorState work;
     work.name = SLMachineLevel1::WorkStateName(type);
     work.length = playSeconds;
     work.loop = true;
-    work.reach = effect ? reach : eng::EffectReach::poseOfT;
     work.effect = effect ? std::move(effect) : rocking(12.0f);
     animator.AddState(std::move(work));
 }
 
 void SetUpLiftingLeverAnimator(eng::Animator& animator, float liftSeconds, float liftDegrees,
-                               AnimatorEffect effect, eng::EffectReach reach) {
+                               AnimatorEffect effect) {
     eng::AnimatorState normal;
     normal.name = "normal";
     normal.length = 1.0f;
     normal.loop = true;
-    normal.reach = eng::EffectReach::onePose;
     normal.effect = [](eng::GameObject& obj, float) {
         eng::Vec3 e = obj.transform().localEulerAngles();
         e.z = 0.0f;
@@ -55,7 +52,6 @@ void SetUpLiftingLeverAnimator(eng::Animator& animator, float liftSeconds, float
     lifting.name = "Lifting";
     lifting.length = liftSeconds;
     lifting.loop = false;
-    lifting.reach = effect ? reach : eng::EffectReach::poseOfT;
     lifting.effect = effect ? std::move(effect) : swinging(liftDegrees);
     animator.AddState(std::move(normal));
     animator.AddState(std::move(lifting));

@@ -12,13 +12,11 @@
 using AnimatorEffect = std::function<void(eng::GameObject&, float t)>;
 
 // Adds the work state of stage type (0 fixing, 1 painting, anything else adding parts). Without an effect
-// the animator's object rocks gently about its local y axis once per play. `reach` says what a given effect
-// reads and changes (see eng::EffectReach; the built-in one sets its object's angle from t alone).
+// the animator's object rocks gently about its local y axis once per play.
 void SetUpStageAnimator(eng::Animator& animator, int type, float playSeconds = 1.0f,
-                        AnimatorEffect effect = {}, eng::EffectReach reach = eng::EffectReach::anything);
+                        AnimatorEffect effect = {});
 
 // Adds the lever's two states, its parameter (true: resting) and the two transitions. Without an effect
 // the lever's object swings up about its local z axis to liftDegrees and back down within one lift.
 void SetUpLiftingLeverAnimator(eng::Animator& animator, float liftSeconds = 1.0f, float liftDegrees = 80.0f,
-                               AnimatorEffect effect = {},
-                               eng::EffectReach reach = eng::EffectReach::anything);
+                               AnimatorEffect effect = {});

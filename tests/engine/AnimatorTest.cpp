@@ -113,64 +113,6 @@ TEST(Animator, SpeedZeroDisabledAndInactiveFreeze) {
     EXPECT_NEAR(a->normalizedTime(), t + 0.2f, 1e-4f);
 }
 
-// A state whose effect declares its reach is sampled again only when the pose could differ: t moved (for a
-// pose of t), the state was redefined, or something else moved the object.
-TEST(Animator, AStateThatDeclaresItsReachIsSampledOnlyWhenItsPoseCouldChange) {
-    EngineFixture f;
-    auto* base = f.scene().CreateObject("base");
-    auto* obj = f.scene().CreateObject("arm", base);
-    auto* a = obj->AddComponent<Animator>();
-    int calls = 0;
-    auto turn = [&](eng::GameObject& o, float t) {
-        ++calls;
-        o.transform().setLocalEulerAngles({0, 90.0f * t, 0});
-    };
-    AnimatorState fix{"Fix", 0.5f, true, turn};
-    fix.reach = eng::EffectReach::poseOfT;
-    a->AddState(fix);
-    f.frames(3);
-    EXPECT_EQ(calls, 3);  // t moves every frame
-
-    a->setSpeed(0);
-    f.frames(5);
-    EXPECT_EQ(calls, 4);  // paused: the first repeat of t takes the pose down, the rest pass
-    const float y = obj->transform().localEulerAngles().y;
-
-    obj->transform().setLocalEulerAngles({0, 0, 0});  // moved by someone else: put back next frame
-    f.frames(1);
-    EXPECT_EQ(calls, 5);
-    EXPECT_EQ(obj->transform().localEulerAngles().y, y);
-    base->transform().setLocalPosition({1, 0, 0});  // what is above it is not the effect's business
-    obj->transform().setLocalScale({2, 2, 2});
-    f.frames(2);
-    EXPECT_EQ(calls, 6);
-
-    int redefined = 0;
-    AnimatorState again{"Fix", 0.5f, true, [&](eng::GameObject&, float) { ++redefined; }};
-    again.reach = eng::EffectReach::poseOfT;
-    a->AddState(again);
-    f.frames(3);
-    EXPECT_EQ(redefined, 2);
-    EXPECT_EQ(calls, 6);
-
-    // One pose whatever t: sampled once while it loops on; an effect of unknown reach every frame.
-    int still = 0, unknown = 0;
-    AnimatorState rest{"rest", 1.0f, true, [&](eng::GameObject& o, float) {
-                           ++still;
-                           o.transform().setLocalScale({1, 1, 1});
-                       }};
-    rest.reach = eng::EffectReach::onePose;
-    a->AddState(rest).AddState({"plain", 1.0f, true, [&](eng::GameObject&, float) { ++unknown; }});
-    a->setSpeed(1);
-    a->Play("rest");
-    f.frames(10);
-    EXPECT_EQ(still, 2);
-    a->setSpeed(0);
-    a->Play("plain");
-    f.frames(4);
-    EXPECT_EQ(unknown, 4);
-}
-
 TEST(Animator, AnyStateAndExitTimeTransitions) {
     EngineFixture f;
     auto* obj = f.scene().CreateObject("door");
