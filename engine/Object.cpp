@@ -120,12 +120,6 @@ Mat4 inverseAffine(const Mat4& m) {
 
 // ---- Component ----
 
-Transform& Component::transform() const {
-    return owner_->transform();
-}
-Scene& Component::scene() const {
-    return owner_->scene();
-}
 Engine& Component::engine() const {
     return owner_->scene().engine();
 }

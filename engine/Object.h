@@ -387,6 +387,14 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     std::vector<std::shared_ptr<Component>> components_;
 };
 
+// Asked for by every component's every step: kept inline.
+inline Transform& Component::transform() const {
+    return owner_->transform();
+}
+inline Scene& Component::scene() const {
+    return owner_->scene();
+}
+
 // Destroys an object (with everything below it) or a component at the end of this frame.
 void Destroy(GameObject* obj);
 void Destroy(Component* c);

@@ -423,6 +423,8 @@ bool fitKeptBody(SLCarAnimation& car, GameObject& body) {
     GameObject* good = childAt(model, kGoodAt, "goodCar");
     if (!bad || !good) return false;
     std::vector<eng::Ref<GameObject>> paints, parts;
+    paints.reserve(kPaintNames.size());
+    parts.reserve(kPartNames.size());
     for (size_t i = 0; i < kPaintNames.size(); ++i) {
         GameObject* p = childAt(good, kFirstPaintAt + i, kPaintNames[i]);
         if (!p) return false;
