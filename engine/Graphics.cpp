@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "engine/Camera.h"
 #include "engine/Log.h"
@@ -733,11 +734,32 @@ void Graphics::drawGround() {
     groundFromPicture_ = true;
 }
 
+WorldRenderer* Graphics::worldRenderer(Component* c) {
+    // A component's type decides whether it is a world renderer and where that part of it lies: asked of
+    // the few types seen, by where their type information lives.
+    const std::type_info* type = &typeid(*c);
+    KnownType& known = knownTypes_[(reinterpret_cast<uintptr_t>(type) >> 4) % knownTypes_.size()];
+    if (known.type != type) {
+        WorldRenderer* r = ComponentCast<WorldRenderer>(c);
+        known = {type, r ? reinterpret_cast<char*>(r) - reinterpret_cast<char*>(c) : kNotRenderer};
+        return r;
+    }
+    return known.offset == kNotRenderer
+               ? nullptr
+               : reinterpret_cast<WorldRenderer*>(reinterpret_cast<char*>(c) + known.offset);
+}
+
 void Graphics::collect(GameObject& obj, const Mat4& parentWorld) {
     if (!obj.activeSelf() || obj.isDestroyed()) return;
-    Mat4 world = parentWorld * obj.transform().localMatrix();
+    // Worked out only for an object that draws in the world or has children.
+    Mat4 world;
+    bool worldKnown = false;
     for (auto& comp : obj.components())
-        if (auto* r = ComponentCast<WorldRenderer>(comp.get()); r && r->enabled() && !r->isDestroyed()) {
+        if (auto* r = worldRenderer(comp.get()); r && r->enabled() && !r->isDestroyed()) {
+            if (!worldKnown) {
+                world = parentWorld * obj.transform().localMatrix();
+                worldKnown = true;
+            }
             const float radius = cullShapes_ ? r->boundingRadius() : -1.0f;
             if (!faceMemos_) {
                 if (!world_->MayShow(world, radius)) continue;  // off the screen
@@ -752,6 +774,8 @@ void Graphics::collect(GameObject& obj, const Mat4& parentWorld) {
             r->Emit(*world_, *this);
             world_->EndObject();
         }
+    if (obj.children().empty()) return;
+    if (!worldKnown) world = parentWorld * obj.transform().localMatrix();
     for (auto& child : obj.children()) collect(*child, world);
 }
 

@@ -3,11 +3,14 @@
 //
 // Everything 2D is given in screen pixels with the origin at the bottom-left corner and y up (the
 // same space as Input); Graphics converts to the renderer's top-left space. Calls draw in order.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -16,10 +19,12 @@
 
 namespace eng {
 
+class Component;
 class GameObject;
 class Resources;
 class Scene;
 class WorldBatch;
+class WorldRenderer;
 
 // A renderer that can also make desaturated copies of its textures implements this as well.
 class IGreyscaleTextures {
@@ -183,6 +188,7 @@ class Graphics {
 
     Vertex vertex(Vec2 screen, Color c, Vec2 uv) const;
     void collect(GameObject& obj, const Mat4& parentWorld);
+    WorldRenderer* worldRenderer(Component* c);
     void applyClip();
     void trimTexts();
     void drawGround();
@@ -201,6 +207,14 @@ class Graphics {
     std::map<TextureId, TextureId> greys_;
     std::vector<Rect> clips_;
     std::unique_ptr<WorldBatch> world_;
+    // Component types seen by the world's walk, and where their world renderer part lies (kNotRenderer:
+    // they have none).
+    static constexpr std::ptrdiff_t kNotRenderer = PTRDIFF_MIN;
+    struct KnownType {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t offset = kNotRenderer;
+    };
+    std::array<KnownType, 64> knownTypes_{};
     uint64_t frame_ = 0;
     float outputHeight_ = 0;  // sampled at the start of each frame
     Color clear_;
