@@ -132,6 +132,50 @@ void GameManager::EquipDidUp() {
     if (raiseMachineStage) raiseMachineStage(static_cast<int32_t>(slot / 3), static_cast<int32_t>(slot % 3));
 }
 
+int32_t GameManager::HighestTableLevel(LevelTable table, std::size_t rows) {
+    // Level L reads row L - 1, and only while L is below the row count.
+    const auto below = static_cast<int64_t>(std::min<std::size_t>(rows, kMaxLevel));
+    const int64_t highest = table == LevelTable::exp ? below : below - 1;
+    return static_cast<int32_t>(std::max<int64_t>(highest, 0));
+}
+
+void GameManager::holdLevelsToTable(LevelTable table, std::size_t rows) {
+    const int32_t highest = HighestTableLevel(table, rows);
+    if (highest < 1) return;  // a table that did not load holds nothing back
+    struct Level {
+        const char* key;
+        int32_t* field;
+    };
+    std::vector<Level> levels;
+    switch (table) {
+        case LevelTable::main:
+            levels = {{"currenPriceLevel", &_currenPriceLevel},
+                      {"speedLevel", &_speedLevel},
+                      {"equipLevel", &_equipLevel}};
+            break;
+        case LevelTable::secondary:
+            levels = {{"queueUpLevel", &_queueUpLevel},
+                      {"car_frequencyLevel", &_car_frequencyLevel},
+                      {"gifts_extra_priceLevel", &_gifts_extra_priceLevel},
+                      {"store_speed_extraLevel", &_store_speed_extraLevel},
+                      {"wc_speed_extraLevel", &_wc_speed_extraLevel},
+                      {"managerLevel", &_managerLevel}};
+            break;
+        case LevelTable::exp:
+            levels = {{"currentLevel", &_currentLevel}};
+            break;
+    }
+    std::string held;
+    for (const Level& l : levels) {
+        if (*l.field <= highest) continue;
+        const std::string line = fmt::format("{} {} held at {}", l.key, *l.field, highest);
+        loadReport_.heldLevels.push_back(line);
+        held += (held.empty() ? "" : ", ") + line;
+        *l.field = highest;
+    }
+    if (!held.empty()) eng::log::warnf("save: levels past the end of their table: {}", held);
+}
+
 int32_t GameManager::randomCarTypeNumber() {
     std::vector<int32_t> unlocked;
     for (auto [type, level] : defaletCarLevel)
@@ -290,6 +334,10 @@ void GameManager::load(const std::string& dir) {
         eng::log::warnf("loaded the backup save {}", backupName);
     } else if (!loadReport_.problem.empty() && !unreadable) {
         eng::log::error("no sound save file; starting a new game");
+        // The player would otherwise find the progress gone without a word. (A file that cannot be moved
+        // aside is told below, with saving off.) A game taken up from the backup says nothing: that is the
+        // save before the last, a few seconds or one visit older, and the play goes on as the player left it.
+        if (!saveBlocked_) tellPlayer("Saved game damaged: a new game was started");
     }
     if (unreadable) {
         // A save now would replace a file that may be perfectly good; the next start reads it again.

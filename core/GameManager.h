@@ -21,7 +21,10 @@
 // creation hook. A file that is not a save at all is set aside and the backup (or a new game)
 // is used; a save with fields out of range is repaired field by field (table in core/SaveFile.h) and a copy
 // of it as it was is kept once; a file that cannot be read (after a few tries) is left alone and the run
-// goes on with saving off. The player is told with a notice when saving is off or a save fails.
+// goes on with saving off. Levels past the end of their balance table are held to it as each table
+// arrives. The player is told with a notice when saving is off, a save fails, or a damaged save (and no
+// sound backup) left a new game.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -150,15 +153,29 @@ class GameManager : public eng::Component {
     // Applies a sound record in the loading order, levels through their setters.
     void applySaveData(const SaveData& data);
 
+    // The three balance tables, by the levels that read their rows from them.
+    enum class LevelTable { main, secondary, exp };
+    // The highest level of each kind a table of that many rows gives the game: the price, speed and
+    // equipment stop one short of the main table's last row (its "Max"), and so do the facility levels on
+    // the secondary table; the player level goes one past the experience table's last row (the bar then
+    // stays empty, the game's own end). 0 when the table has no rows to hold to.
+    static int32_t HighestTableLevel(LevelTable table, std::size_t rows);
+    // Holds the levels that read their row from the table, as a save brought them, to the table's highest
+    // level (an edited save past the table would otherwise read blank rows: no queue, no price, no reward).
+    // One log line names what was held. Fields only, no notification and no machine stage: the level tables
+    // call this as each table arrives, before they select its rows.
+    void holdLevelsToTable(LevelTable table, std::size_t rows);
+
     // How the start went, for logs and tests.
     struct LoadReport {
         enum class Source { fresh, file, backup };
         Source source = Source::fresh;
-        std::vector<std::string> keptAside;  // names of damaged files moved out of the way, and copies
-                                             // of repaired ones as they were
-        std::string problem;                 // why the file was not used, empty when it was
-        std::vector<std::string> repairs;    // fields of the loaded file that were repaired
-        bool savingOff = false;              // a file could not be read (or set aside): nothing is saved
+        std::vector<std::string> keptAside;   // names of damaged files moved out of the way, and copies
+                                              // of repaired ones as they were
+        std::string problem;                  // why the file was not used, empty when it was
+        std::vector<std::string> repairs;     // fields of the loaded file that were repaired
+        bool savingOff = false;               // a file could not be read (or set aside): nothing is saved
+        std::vector<std::string> heldLevels;  // "queueUpLevel 30 held at 20", as the tables came in
     };
     const LoadReport& loadReport() const { return loadReport_; }
 

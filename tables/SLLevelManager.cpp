@@ -12,6 +12,12 @@ int32_t levelOr0(int32_t (GameManager::*get)() const) {
     return game() ? (game()->*get)() : 0;
 }
 
+// A save edited past the end of a table is held to it before its rows are selected. A table with bad cells
+// holds nothing back: its row count is not the game's.
+void holdLevels(GameManager::LevelTable table, bool tableSound, std::size_t rows) {
+    if (tableSound && game()) game()->holdLevelsToTable(table, rows);
+}
+
 template <class Row>
 void reportErrors(const char* table, const TableParseResult<Row>& r) {
     if (!r.ok()) eng::log::errorf("table {} has bad cells:\n{}", table, DescribeTableErrors(r.errors));
@@ -99,6 +105,7 @@ void SLLevelManager::FetchLevelInfo(int inx, const std::string& text, const std:
         auto parsed = ParseExpTable(text);
         reportErrors("Json/exp", parsed);
         expList = std::move(parsed.rows);
+        holdLevels(GameManager::LevelTable::exp, parsed.ok(), expList.size());
         FetchCurrentSelfLevelInfo();
         isLoadexp = true;
     }
@@ -106,6 +113,7 @@ void SLLevelManager::FetchLevelInfo(int inx, const std::string& text, const std:
         auto parsed = ParseSecondaryTable(text);
         reportErrors("Json/Secondary_table", parsed);
         addtionLevelList = std::move(parsed.rows);
+        holdLevels(GameManager::LevelTable::secondary, parsed.ok(), addtionLevelList.size());
         FetchQueueUpLevelInfo();
         FetchCarFrequencyLevelInfo();
         FetchDrinksLevelInfo();
@@ -118,6 +126,7 @@ void SLLevelManager::FetchLevelInfo(int inx, const std::string& text, const std:
         auto parsed = ParseMainTable(text);
         reportErrors("Json/main_table", parsed);
         levelList = std::move(parsed.rows);
+        holdLevels(GameManager::LevelTable::main, parsed.ok(), levelList.size());
         FetchCurrentEquipLevelInfo();
         FetchCurrentPriceLevelInfo();
         FetchCurrentSpeedLevelInfo();

@@ -244,6 +244,66 @@ TEST(GameManager, LoadingAppliesInOrderWithoutTouchingMachines) {
     EXPECT_EQ(gm.senceLevel, 2);
 }
 
+// A save edited past the end of the tables reads blank rows (no queue, no price, no reward) unless its
+// levels are held to them as each table arrives; a save the game itself wrote is never changed.
+TEST(GameManager, LevelsPastTheirTableAreHeldToItsLastLevelAndNothingElseChanges) {
+    using T = GameManager::LevelTable;
+    // Row counts of the shipped tables: main 73 ("Max" at 72), secondary 21, experience 120.
+    EXPECT_EQ(GameManager::HighestTableLevel(T::main, 73), 72);
+    EXPECT_EQ(GameManager::HighestTableLevel(T::secondary, 21), 20);
+    EXPECT_EQ(GameManager::HighestTableLevel(T::exp, 120), 120);
+    EXPECT_EQ(GameManager::HighestTableLevel(T::main, 0), 0);
+
+    struct Case {
+        const char* what;
+        std::map<std::string, int32_t> saved;  // levels written into the file
+        std::map<std::string, int32_t> held;   // what they read once the three tables are in
+    };
+    const std::vector<Case> cases = {
+        {"one past Max",
+         {{"currenPriceLevel", 73}, {"speedLevel", 73}},
+         {{"currenPriceLevel", 72}, {"speedLevel", 72}}},
+        {"far past every table",
+         {{"equipLevel", 900}, {"queueUpLevel", 30}, {"managerLevel", 21}, {"currentLevel", 500}},
+         {{"equipLevel", 72}, {"queueUpLevel", 20}, {"managerLevel", 20}, {"currentLevel", 120}}},
+        {"at each table's last level",
+         {{"equipLevel", 72}, {"wc_speed_extraLevel", 20}, {"managerLevel", 0}, {"currentLevel", 120}},
+         {{"equipLevel", 72}, {"wc_speed_extraLevel", 20}, {"managerLevel", 0}, {"currentLevel", 120}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nlohmann::ordered_json j = nlohmann::ordered_json::parse(DistinctSaveText());
+        for (auto& [key, level] : c.saved) j[key] = level;
+        Game g;
+        writeFile(g.dir / "info", j.dump() + "\n");
+        int raised = 0;
+        GameManager& gm = g.start([&](GameManager& m) {
+            m.currentEquipLocation = [] { return 2; };
+            m.raiseMachineStage = [&](int32_t, int32_t) { ++raised; };
+        });
+        const SaveData loaded = gm.toSaveData(0);
+        // A table that did not load (no rows) holds nothing back.
+        for (T t : {T::main, T::secondary, T::exp}) gm.holdLevelsToTable(t, 0);
+        EXPECT_EQ(gm.toSaveData(0), loaded);
+        std::vector<Kind> heard;
+        gm.levelChanged = [&](Kind k) { heard.push_back(k); };
+        gm.holdLevelsToTable(T::main, 73);
+        gm.holdLevelsToTable(T::secondary, 21);
+        gm.holdLevelsToTable(T::exp, 120);
+        EXPECT_TRUE(heard.empty());  // the tables select the rows themselves, right after
+        EXPECT_EQ(raised, 0);        // holding the equipment level builds no stage
+
+        nlohmann::ordered_json expected = nlohmann::ordered_json::parse(SerializeSave(loaded));
+        std::size_t heldCount = 0;
+        for (auto& [key, level] : c.held) {
+            heldCount += c.saved.at(key) != level;
+            expected[key] = level;
+        }
+        EXPECT_EQ(nlohmann::ordered_json::parse(SerializeSave(gm.toSaveData(0))), expected);
+        EXPECT_EQ(gm.loadReport().heldLevels.size(), heldCount);
+    }
+}
+
 TEST(GameManager, AFileWithoutTheFreeDiamondStampLoadsTheRest) {
     Game g;
     auto j = nlohmann::ordered_json::parse(DistinctSaveText());
@@ -469,6 +529,10 @@ TEST(GameManager, DamagedFilesAreKeptAsideAndNeverPartlyApplied) {
             EXPECT_FALSE(std::filesystem::exists(g.dir / "info"));
             ASSERT_EQ(gm.loadReport().keptAside, std::vector<std::string>{"info.damaged-4242"});
             EXPECT_FALSE(gm.loadReport().problem.empty());
+            // The player hears of a lost game once; a game taken up from the backup goes on quietly.
+            EXPECT_EQ(gm.pendingNotices(),
+                      withBackup ? std::vector<std::string>{}
+                                 : std::vector<std::string>{"Saved game damaged: a new game was started"});
             if (withBackup) {
                 EXPECT_EQ(gm.loadReport().source, GameManager::LoadReport::Source::backup);
                 EXPECT_EQ(gm.currentDiamond, 333);
@@ -535,6 +599,7 @@ TEST(GameManager, ADamagedFileThatCannotBeMovedAsideIsNeverWrittenOver) {
         g.start();
     }
     EXPECT_TRUE(g.gm->loadReport().keptAside.empty());
+    EXPECT_EQ(g.gm->pendingNotices(), std::vector<std::string>{"Saved game damaged: saving is off"});
     expectStartValues(*g.gm);
     EXPECT_FALSE(g.gm->saveInfo());
     g.stop();
