@@ -229,22 +229,22 @@ int Run(const Options& o) {
         });
 
     // Once the floor's first frame is on screen the start-up is over: texts made from then on are not kept
-    // in the picture cache, and the sound device opens. Nothing sounds before it, and opening the mixer
-    // (and its thread mixing silence through the splash) only held the start up. The map's music, asked
-    // for as the main scene started, begins then, a frame or two later than that.
-    // The mixer's library (and the thirty-odd it brings) loads on a thread of its own, so the floor's next
-    // frames are not held up by it; the device opens on a later frame, once it is in.
+    // in the picture cache, and the sound opens. Nothing sounds before it, and opening the mixer (and its
+    // thread mixing silence through the splash) only held the start up. The mixer's library, with the
+    // thirty-odd it brings, loads on a thread of its own so the floor's next frames do not wait for it; the
+    // device opens on the first frame after it is in. The map's music, asked for as the main scene started,
+    // begins then, two or three frames after the floor appears.
     bool soundOpened = window == nullptr;
     std::future<void> mixerLoading;
     engine.afterPresent.add([&] {
         if (soundOpened || engine.quitting() || engine.scene().name() != lunchImage::kMainSceneName) return;
         if (!mixerLoading.valid()) {
+            if (auto* cache = window->sdlRenderer().spriteCache()) cache->setTextsKept(false);
             mixerLoading = std::async(std::launch::async, [] { plat::SdlMixerDevice::LoadLibrary(); });
             return;
         }
         if (mixerLoading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
         soundOpened = true;
-        if (auto* cache = window->sdlRenderer().spriteCache()) cache->setTextsKept(false);
         auto device = plat::SdlMixerDevice::Open();
         if (!device || !engine.audio().AttachDevice(device.get())) return;
         window->setAudio(std::move(device));
