@@ -240,7 +240,7 @@ int Run(const Options& o) {
         if (soundOpened || engine.quitting() || engine.scene().name() != lunchImage::kMainSceneName) return;
         if (!mixerLoading.valid()) {
             if (auto* cache = window->sdlRenderer().spriteCache()) cache->setTextsKept(false);
-            mixerLoading = std::async(std::launch::async, [] { plat::SdlMixerDevice::LoadLibrary(); });
+            mixerLoading = std::async(std::launch::async, [] { plat::SdlMixerDevice::LoadMixer(); });
             return;
         }
         if (mixerLoading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;

@@ -25,7 +25,7 @@ int mixVolume(float volume) {
 }
 }  // namespace
 
-void SdlMixerDevice::LoadLibrary() {
+void SdlMixerDevice::LoadMixer() {
     Mixer();
 }
 

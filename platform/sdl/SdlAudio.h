@@ -20,7 +20,7 @@ class SdlMixerDevice : public eng::IAudioDevice {
     // library, and the game then plays muted.
     static std::unique_ptr<SdlMixerDevice> Open();
     // Loads the mixer's library ahead of Open, from any thread (Open loads it itself otherwise).
-    static void LoadLibrary();
+    static void LoadMixer();
     ~SdlMixerDevice() override;
     SdlMixerDevice(const SdlMixerDevice&) = delete;
     SdlMixerDevice& operator=(const SdlMixerDevice&) = delete;
