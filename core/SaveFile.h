@@ -17,30 +17,28 @@
 // missing, of the wrong type or out of range is repaired by the table below, the repairs are listed, and the
 // player keeps every other field.
 //
-//   field                                   sound when                      otherwise
-//   senceLevel and the nine levels          whole number 1 to kMaxLevel     clamped; unreadable or missing: 1
-//     but managerLevel                      0 to kMaxLevel                  clamped; unreadable or missing: 1
-//   lineUpCount, EquipConut                 0 to kMaxLevel                  clamped; unreadable or missing:
-//   4, 1 currentDiamond, guildIndex              0 to 2^31-1                     negative: 0; unreadable:
-//   100, 0 isFirstLoad                             0 or 1                          1 (the file exists: it was
-//   saved) currentExp, currentMoney                decimal text of at most         longer digits: the largest
-//   value
-//                                           kMaxBigIntChars characters      of that length; unreadable: 0
-//   TodayIsRolling                          text of at most kMaxTextBytes   empty (never spun)
-//   isPraised                               true/false (text in any case)   false
-//   CarLevelInfo                            object of car types 0 to        a missing type 0 to 9 gets its
-//   new-game
-//                                           kMaxCarTypes-1 with levels      level (1 for 0 to 3, else 0);
-//                                           others of at least 0, one unlocked     dropped; negative level 0;
-//                                           none
-//                                                                           unlocked: type 0 at 1
-//   MachineLevels                           24 entries of 0 to 3            cut or padded with 0 to 24
-//   entries,
-//                                                                           entries clamped; unreadable entry
-//                                                                           0; not a list: the new-game list
-//   lastQuitTime                            whole 32-bit number             the moment of loading (no offline
-//                                                                           time is made up)
-//   LastFetchFreeDiamondTime                whole 32-bit number or absent   0
+//   field                        sound when                        otherwise
+//   senceLevel, the nine levels  whole number 1 to kMaxLevel       clamped; unreadable or missing: 1
+//     but managerLevel           0 to kMaxLevel                    clamped; unreadable or missing: 1
+//   lineUpCount, EquipConut      0 to kMaxLevel                    clamped; unreadable or missing: 4, 1
+//   currentDiamond, guildIndex   0 to 2^31-1                       negative: 0; unreadable: 100, 0
+//   isFirstLoad                  0 or 1                            1 (the file exists: it was saved)
+//   currentExp, currentMoney     decimal text of at most           longer digits: the largest value of
+//                                kMaxBigIntChars characters        that length; unreadable: 0
+//   TodayIsRolling               text of at most kMaxTextBytes     empty (never spun)
+//   isPraised                    true/false (text in any case)     false
+//   CarLevelInfo                 object of car types 0 to          a missing type 0 to 9 gets its new-game
+//                                kMaxCarTypes-1 with levels of     level (1 for 0 to 3, else 0); others
+//                                at least 0, one unlocked          dropped; negative level 0; none
+//                                                                  unlocked: type 0 at 1
+//   MachineLevels                24 entries of 0 to 3              cut or padded with 0 to 24 entries,
+//                                                                  entries clamped; unreadable entry 0;
+//                                                                  not a list: the new-game list
+//   lastQuitTime                 whole 32-bit number               the moment of loading (no offline time
+//                                                                  is made up)
+//   LastFetchFreeDiamondTime     whole 32-bit number or absent     0
+// The levels' kMaxLevel is only a sanity bound: the balance tables are not at hand when the file is read,
+// so levels past a table's end are held to it later, as each table arrives (GameManager::holdLevelsToTable).
 // Whole numbers may be JSON integers, JSON numbers without a fraction, or decimal text with an optional "-".
 // Unknown keys are ignored. Saving repairs by the same table first, so whatever the game holds it can write,
 // and whatever it writes reads back unchanged.
