@@ -290,6 +290,11 @@ struct Stepper {
         dq = floorDiv(step, area);
         dr = step - dq * area;
     }
+    // With the step's quotient and remainder taken from another stepper of the same step.
+    Stepper(int64_t n, const Stepper& like) : dq(like.dq), dr(like.dr), area(like.area) {
+        q = floorDiv(n, area);
+        r = n - q * area;
+    }
     int64_t value() const { return q + (q < 0 && r != 0); }
     void next() {
         q += dq;
@@ -411,18 +416,20 @@ void blitUniform(const Pixels& src, Pixels& dst, const Edges& e, uint8_t* base, 
     const uint8_t* const texData = src.data;
     const uint64_t keep = blend.keep;
     const int64_t area = e.area;
+    // The steps are the same on every row: divided once.
+    const Stepper uStep(0, stepU, area), vStep(0, stepV, area);
     forEachSpan(e, [&](int y, int x0, int x1, const int64_t* w) {
         uint8_t* p = base + size_t(y) * size_t(dst.pitch);
         const int64_t nU = w[0] * s2s0x + w[1] * s2s1x + s2xArea, nV = w[0] * s2s0y + w[1] * s2s1y + s2yArea;
-        Stepper u(nU, stepU, area), v(nV, stepV, area);
+        Stepper u(nU, uStep), v(nV, vStep);
         // Texel coordinates move by a fixed step along the row, so when both ends of the span lie on the
         // texture (at or past its first texel, where truncating is flooring), every texel between does too:
         // no clamp is needed, and the texel's place in memory steps as well, by whole texels and rows and
         // one more of each as their remainders carry.
         const int64_t last = x1 - x0 - 1;
-        const Stepper uEnd(nU + last * stepU, stepU, area), vEnd(nV + last * stepV, stepV, area);
-        const bool within = std::min(u.q, uEnd.q) >= 0 && std::max(u.q, uEnd.q) < src.w &&
-                            std::min(v.q, vEnd.q) >= 0 && std::max(v.q, vEnd.q) < src.h;
+        const int64_t uEnd = floorDiv(nU + last * stepU, area), vEnd = floorDiv(nV + last * stepV, area);
+        const bool within = std::min(u.q, uEnd) >= 0 && std::max(u.q, uEnd) < src.w &&
+                            std::min(v.q, vEnd) >= 0 && std::max(v.q, vEnd) < src.h;
         auto span = [&](auto&& texel) {
             int x = x0;
             for (; x + 1 < x1; x += 2) {
