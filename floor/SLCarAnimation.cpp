@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/GameManager.h"
 #include "engine/Engine.h"
@@ -251,9 +252,12 @@ float SLCarAnimation::progress() const {
     const SLPathCompoent* route = path.get();
     if (!route || MoveToLocation < 0) return 0;
     const eng::Vec3 at = transform().localPosition();
-    const uint64_t stamp = route->Stamp();
-    if (at == progressAt_ && MoveToLocation == progressPoint_ && stamp == progressRoute_) return progress_;
-    const std::vector<float>& arcs = route->ArcLengths();
+    uint64_t stamp = 0;
+    const std::vector<float>& arcs = route->ArcLengths(stamp);
+    // Bit for bit: a position that only compares equal (-0 for 0) is worked out again, to the same value.
+    if (std::memcmp(&at, &progressAt_, sizeof at) == 0 && MoveToLocation == progressPoint_ &&
+        stamp == progressRoute_)
+        return progress_;
     float p = 0;
     if (arcs.empty())
         p = 0;

@@ -39,6 +39,12 @@ class SLPathCompoent : public eng::Component {
     // Changes whenever the route is worked out anew (unique across routes), for caches of what follows
     // from it.
     uint64_t Stamp() const { return derived().stamp; }
+    // ArcLengths() and Stamp() with one look at whether the route changed.
+    const std::vector<float>& ArcLengths(uint64_t& stamp) const {
+        const Derived& d = derived();
+        stamp = d.stamp;
+        return d.arcs;
+    }
 
   private:
     struct Derived {
