@@ -185,6 +185,7 @@ void WorldBatch::BeginObject(const Mat4& world, int sortOrder, float depthBias) 
     memoAt_ = 0;
     memo_ = nullptr;
     inputs_ = nullptr;
+    sharedCount_ = 0;  // a shape's corners are its own
 }
 
 bool WorldBatch::BeginShape(const Mat4& world, float radius, int sortOrder, float depthBias, FaceMemo* memo) {
@@ -225,6 +226,7 @@ bool WorldBatch::BeginShape(const Mat4& world, float radius, int sortOrder, floa
     memo_ = memo;
     inputs_ = nullptr;
     lean_ = false;
+    sharedCount_ = 0;
     memoReading_ = sameWorld && sameBits(&memo->bias, &bias_, sizeof bias_) && memo->order == order_;
     if (!memoReading_) {
         memo->truncate(0);

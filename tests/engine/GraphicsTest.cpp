@@ -358,6 +358,16 @@ TEST(WorldRender, SharedCornersMakeTheFacesMadeOneByOne) {
             }
         }
     EXPECT_EQ(compared, 40);
+    // A shape's corners are its own: faces listed by number before the next shape gives corners make nothing.
+    eng::WorldBatch batch;
+    batch.Begin(*cam, {540, 960});
+    batch.BeginObject(eng::Mat4{}, 0, 0);
+    box->Emit(batch, g);
+    const size_t boxFaces = batch.faceCount();
+    batch.BeginObject(eng::Mat4::translation({0.5f, 0, 0}), 0, 0);
+    const uint8_t front[4] = {0, 2, 3, 1};
+    batch.AddFaceOf(front, 4, Color::rgb(0xffffff), true, false);
+    EXPECT_EQ(batch.faceCount(), boxFaces);
 }
 
 TEST(WorldRender, FloorPassingUnderTheCameraIsClippedNotDropped) {
