@@ -450,7 +450,7 @@ bool Scene::Park(GameObject& obj, std::string_view shelfName) {
     // A hook of the walk that turned it off may have destroyed it or moved it on.
     if (obj.destroyed_ || obj.destroyPending_ || obj.activeSelf_) return false;
     obj.detachFromParent();
-    structureChanged();
+    changed(obj);  // an interface part leaving the tree, even one that was off, is a change of the interface
     it->objects.push_back(std::move(keep));
     return true;
 }
