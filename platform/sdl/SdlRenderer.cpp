@@ -412,6 +412,19 @@ void SdlRenderer::Clear(eng::Color c) {
     SDL_RenderClear(renderer_);
 }
 
+void SdlRenderer::warnSkippedGeometry() {
+    if (warnedGeometry_) return;
+    eng::log::warn("drawing: geometry with positions that are not finite or far off the screen is skipped");
+    warnedGeometry_ = true;
+}
+
+// The texture to draw with, or nullptr when it was released or lost with the device: such a call draws
+// nothing rather than a flat patch.
+SDL_Texture* SdlRenderer::liveTexture(eng::TextureId tex) const {
+    auto it = textures_.find(tex);
+    return it == textures_.end() ? nullptr : it->second.texture;
+}
+
 void SdlRenderer::DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices, int vertexCount,
                                 const int* indices, int indexCount) {
     if (vertexCount <= 0 || indexCount <= 0) return;
@@ -441,20 +454,11 @@ void SdlRenderer::DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices,
     for (int i = 0; i < indexCount; ++i)
         indicesIn = indicesIn & (indices[i] >= 0) & (indices[i] < vertexCount);
     if (!(sane && indicesIn)) {
-        if (!warnedGeometry_) {
-            eng::log::warn(
-                "drawing: geometry with positions that are not finite or far off the screen is skipped");
-            warnedGeometry_ = true;
-        }
+        warnSkippedGeometry();
         return;
     }
     SDL_Texture* texture = nullptr;
-    if (tex) {
-        auto it = textures_.find(tex);
-        // Released meanwhile, or lost with the device: draw nothing rather than a flat patch.
-        if (it == textures_.end() || !it->second.texture) return;
-        texture = it->second.texture;
-    }
+    if (tex && !(texture = liveTexture(tex))) return;  // released meanwhile, or lost with the device
     // SDL refuses a textured call with a corner's uv outside 0..1; SDL says so itself then.
     const Within within = near && (!texture || uvWithin) ? Within::Yes : Within::No;
     if (!texture) {
@@ -558,19 +562,11 @@ void SdlRenderer::DrawSeparateTriangles(eng::TextureId tex, const eng::Vertex* v
                std::isfinite(v.uv.y);
     }
     if (!sane) {
-        if (!warnedGeometry_) {
-            eng::log::warn(
-                "drawing: geometry with positions that are not finite or far off the screen is skipped");
-            warnedGeometry_ = true;
-        }
+        warnSkippedGeometry();
         return;
     }
     SDL_Texture* texture = nullptr;
-    if (tex) {
-        auto it = textures_.find(tex);
-        if (it == textures_.end() || !it->second.texture) return;
-        texture = it->second.texture;
-    }
+    if (tex && !(texture = liveTexture(tex))) return;  // released meanwhile, or lost with the device
     // Straight into the screen when the own rasteriser takes them all, as drawInMemory would (a textured
     // triangle too large for SDL's arithmetic is cut up by DrawTriangles first); else one by one through
     // DrawTriangles.

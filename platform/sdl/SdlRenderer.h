@@ -114,6 +114,8 @@ class SdlRenderer : public eng::IRenderer,
     eng::TextureId add(SDL_Surface* surface, eng::Vec2 logicalSize, std::string file, int width, int height,
                        std::function<SDL_Surface*()> remake);
     void handleResets();
+    void warnSkippedGeometry();
+    SDL_Texture* liveTexture(eng::TextureId tex) const;
     TTF_Font* font(const std::string& file, int pixelSize);
 
     SDL_Renderer* renderer_;
