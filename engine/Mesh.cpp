@@ -55,6 +55,29 @@ unsigned outCode(Vec3 p, float nearZ, float farZ, float focalX, float focalY) {
            unsigned(p.y * focalY > p.z) * kTop | unsigned(p.y * focalY < -p.z) * kBottom;
 }
 
+// A matrix's numbers held apart, so that a loop over corners keeps them at hand; a point comes out as
+// Mat4::transformPoint works it, term for term.
+struct PointTransform {
+    float m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32;
+    explicit PointTransform(const Mat4& t)
+        : m00(t.m[0][0]),
+          m10(t.m[1][0]),
+          m20(t.m[2][0]),
+          m30(t.m[3][0]),
+          m01(t.m[0][1]),
+          m11(t.m[1][1]),
+          m21(t.m[2][1]),
+          m31(t.m[3][1]),
+          m02(t.m[0][2]),
+          m12(t.m[1][2]),
+          m22(t.m[2][2]),
+          m32(t.m[3][2]) {}
+    Vec3 operator()(Vec3 c) const {
+        return {m00 * c.x + m10 * c.y + m20 * c.z + m30, m01 * c.x + m11 * c.y + m21 * c.z + m31,
+                m02 * c.x + m12 * c.y + m22 * c.z + m32};
+    }
+};
+
 }  // namespace
 
 // One AddFace call as made, and what it came to.
@@ -364,15 +387,11 @@ void WorldBatch::addLean(bool kept, int count, TextureId texture) {
 void WorldBatch::SetCorners(const Vec3* corners, int count) {
     shared_ = corners;
     sharedCount_ = std::clamp(count, 0, kMaxShared);
-    const auto& m = modelView_.m;
-    const float m00 = m[0][0], m10 = m[1][0], m20 = m[2][0], m30 = m[3][0];
-    const float m01 = m[0][1], m11 = m[1][1], m21 = m[2][1], m31 = m[3][1];
-    const float m02 = m[0][2], m12 = m[1][2], m22 = m[2][2], m32 = m[3][2];
+    const PointTransform toCamera(modelView_);
     const float nearZ = near_, farZ = far_, focalX = focalX_, focalY = focalY_;
     for (int i = 0; i < sharedCount_; ++i) {
         const Vec3 c = corners[i];
-        const Vec3 p{m00 * c.x + m10 * c.y + m20 * c.z + m30, m01 * c.x + m11 * c.y + m21 * c.z + m31,
-                     m02 * c.x + m12 * c.y + m22 * c.z + m32};
+        const Vec3 p = toCamera(c);
         sharedCamera_[i] = p;
         sharedCodes_[i] = outCode(p, nearZ, farZ, focalX, focalY);
     }
@@ -413,17 +432,12 @@ bool WorldBatch::makeFace(const Vec3* corners, const Vec2* uvs, int count, Color
     Corner* bufA = reinterpret_cast<Corner*>(storageA);
     unsigned allOut = ~0u, anyOut = 0;
     Vec3 centroid{};
-    // The matrix and the view's numbers in locals, so that the loop keeps them at hand (as
-    // Mat4::transformPoint works, term for term).
-    const auto& m = modelView_.m;
-    const float m00 = m[0][0], m10 = m[1][0], m20 = m[2][0], m30 = m[3][0];
-    const float m01 = m[0][1], m11 = m[1][1], m21 = m[2][1], m31 = m[3][1];
-    const float m02 = m[0][2], m12 = m[1][2], m22 = m[2][2], m32 = m[3][2];
+    // The view's numbers in locals, so that the loop keeps them at hand.
+    const PointTransform toCamera(modelView_);
     const float nearZ = near_, farZ = far_, focalX = focalX_, focalY = focalY_;
     for (int i = 0; i < count; ++i) {
         const Vec3 c = corners[i];
-        const Vec3 p{m00 * c.x + m10 * c.y + m20 * c.z + m30, m01 * c.x + m11 * c.y + m21 * c.z + m31,
-                     m02 * c.x + m12 * c.y + m22 * c.z + m32};
+        const Vec3 p = toCamera(c);
         bufA[i].p = p;
         bufA[i].uv = uvs ? uvs[i] : Vec2{};
         centroid += p;
