@@ -404,9 +404,6 @@ void showAsNew(GameObject& bad, GameObject& good, const std::vector<eng::Ref<Gam
         if (GameObject* part = p.get()) part->SetActive(false);
 }
 
-// A body kept from an earlier car of this kind, made as it was built: placed and turned as new, the new
-// car's journey pointed at its looks. False when a part of it is missing (then nothing was changed on the
-// car).
 // A named child where buildCar puts it, or wherever it is now.
 GameObject* childAt(GameObject* parent, size_t at, const char* name) {
     if (!parent) return nullptr;
@@ -417,6 +414,9 @@ GameObject* childAt(GameObject* parent, size_t at, const char* name) {
 // trim, then the paints.
 constexpr size_t kBadAt = 1, kGoodAt = 2, kFirstPartAt = 3, kFirstPaintAt = 6;
 
+// A body kept from an earlier car of this kind, made as it was built: placed and turned as new, the new
+// car's journey pointed at its looks. False when a part of it is missing (then nothing was changed on the
+// car).
 bool fitKeptBody(SLCarAnimation& car, GameObject& body) {
     GameObject* model = childAt(&body, 0, "model");
     GameObject* bad = childAt(model, kBadAt, "badCar");
