@@ -440,27 +440,35 @@ void Scene::DestroyAll() {
 bool Scene::Park(GameObject& obj, std::string_view shelfName) {
     for (const GameObject* o = &obj; o; o = o->parent_)
         if (o->destroyed_ || o->destroyPending_) return false;
-    auto it =
-        std::find_if(shelves_.begin(), shelves_.end(), [&](const Shelf& s) { return s.name == shelfName; });
-    if (it == shelves_.end()) it = shelves_.insert(shelves_.end(), Shelf{std::string(shelfName), {}});
-    std::erase_if(it->objects, [](const std::shared_ptr<GameObject>& o) { return o->destroyed_; });
-    if (it->objects.size() >= kShelfCapacity) return false;
+    if (Shelf* shelf = findShelf(shelfName)) {
+        std::erase_if(shelf->objects, [](const std::shared_ptr<GameObject>& o) { return o->destroyed_; });
+        if (shelf->objects.size() >= kShelfCapacity) return false;
+    }
     std::shared_ptr<GameObject> keep = obj.selfShared();
     obj.SetActive(false);
-    // A hook of the walk that turned it off may have destroyed it or moved it on.
+    // A hook of the walk that turned it off may have destroyed it or moved it on, or parked something
+    // else (which may move the shelves: the shelf is looked up again).
     if (obj.destroyed_ || obj.destroyPending_ || obj.activeSelf_) return false;
+    Shelf* shelf = findShelf(shelfName);
+    if (!shelf) shelf = &shelves_.emplace_back(Shelf{std::string(shelfName), {}});
+    if (shelf->objects.size() >= kShelfCapacity) return false;
     obj.detachFromParent();
     changed(obj);  // an interface part leaving the tree, even one that was off, is a change of the interface
-    it->objects.push_back(std::move(keep));
+    shelf->objects.push_back(std::move(keep));
     return true;
+}
+
+Scene::Shelf* Scene::findShelf(std::string_view name) {
+    for (Shelf& s : shelves_)
+        if (s.name == name) return &s;
+    return nullptr;
 }
 
 GameObject* Scene::Unpark(std::string_view shelfName, GameObject* parent) {
     if (parent && (parent->destroyed_ || parent->destroyPending_)) return nullptr;
-    auto it =
-        std::find_if(shelves_.begin(), shelves_.end(), [&](const Shelf& s) { return s.name == shelfName; });
-    if (it == shelves_.end()) return nullptr;
-    auto& objects = it->objects;
+    Shelf* shelf = findShelf(shelfName);
+    if (!shelf) return nullptr;
+    auto& objects = shelf->objects;
     for (size_t i = objects.size(); i-- > 0;) {
         GameObject& o = *objects[i];
         if (o.destroyed_) {

@@ -236,6 +236,7 @@ class Scene {
         std::vector<std::shared_ptr<GameObject>> objects;  // the last parked at the back
     };
     std::vector<Shelf> shelves_;
+    Shelf* findShelf(std::string_view name);
     std::vector<std::shared_ptr<GameObject>> graveyard_;  // destroyed this frame, freed at its end
     std::vector<std::shared_ptr<Component>> componentGraveyard_;
     uint64_t nextRoutineId_ = 0;
