@@ -61,7 +61,14 @@ std::optional<BigInt> readBigInt(const Json& v) {
             if (s.size() > kMaxBigIntChars) return std::nullopt;
             return BigInt::parse(s);
         }
-        default:  // a JSON number with a fraction or exponent has already lost digits
+        case Json::value_t::number_float: {
+            // Another writer may put a whole amount as 1234.0; it reads as the digits it shows. From 10^15 on
+            // a float's text takes an exponent, and digits may already be lost: no amount then.
+            const double d = v.get<double>();
+            if (!std::isfinite(d) || d != std::trunc(d) || std::fabs(d) >= 1e15) return std::nullopt;
+            return BigInt(static_cast<int64_t>(d));
+        }
+        default:
             return std::nullopt;
     }
 }

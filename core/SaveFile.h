@@ -40,6 +40,8 @@
 // The levels' kMaxLevel is only a sanity bound: the balance tables are not at hand when the file is read,
 // so levels past a table's end are held to it later, as each table arrives (GameManager::holdLevelsToTable).
 // Whole numbers may be JSON integers, JSON numbers without a fraction, or decimal text with an optional "-".
+// The two amounts may also be JSON integers, or JSON numbers without a fraction below 10^15 (past that a
+// number's text takes an exponent).
 // Unknown keys are ignored. Saving repairs by the same table first, so whatever the game holds it can write,
 // and whatever it writes reads back unchanged.
 #include <cstddef>
