@@ -159,5 +159,6 @@ void HighPraiseAlert::SubmitButtonEvent() {
     if (GameManager* game = GameManager::_instance) game->isPraised = true;
     // The feedback has nowhere to go: it leaves with the window.
     if (auto* f = infoField.get()) f->setText("");
+    if (UIManager* ui = UIManager::Instance()) ui->ShowNotice(kThanksNotice);
     Close();
 }

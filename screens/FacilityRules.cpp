@@ -160,7 +160,7 @@ std::string ManagerTimeText(int32_t minutes, bool topLevel) {
     std::string time = h > 0 && m > 0 ? unitText(h, "hour") + " " + unitText(m, "minute")
                        : h > 0        ? unitText(h, "hour")
                                       : unitText(m, "minute");
-    return "Earns for " + time + " while you are away\n" +
+    return "Earns for " + time + " while away\n" +
            (topLevel ? "Your manager is at the top level" : "Upgrade to earn for longer");
 }
 

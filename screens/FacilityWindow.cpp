@@ -162,6 +162,8 @@ ManagerAlertScript& buildManager(GameObject& card) {
     label(*child(*root, "title", {0, 400}, {600, 64}), "Station Manager", 46, kInk);
     picture(*child(*root, "portrait", {0, 210}, {280, 280}), kManagerSprite);
     m->topText = &label(*child(*root, "topText", {0, 10}, {600, 110}), "", 32, kInk);
+    // Two lines as written: a long time ("2 hours 30 minutes") makes the text smaller, not a third line.
+    m->topText->wrap = false;
     label(*child(*root, "hint", {0, -80}, {600, 60}),
           "While you are away the station keeps earning for the manager's time.", 24, Color::rgb(0x8a6a48));
 

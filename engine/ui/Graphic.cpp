@@ -109,6 +109,9 @@ bool Text::layoutAt(Graphics& g, int size, float scale, Vec2 box, Layout& out) c
     while (start <= text.size()) {
         size_t nl = text.find('\n', start);
         std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        // Spaces beside a line break ("a\n b", "a \nb") only push a centred line off its centre.
+        if (start > 0) para.erase(0, std::min(para.find_first_not_of(' '), para.size()));
+        if (nl != std::string::npos) para.erase(para.find_last_not_of(' ') + 1);
         start = nl == std::string::npos ? text.size() + 1 : nl + 1;
         float w = para.empty() ? 0 : measure(para);
         if (!wrap || w <= boxW || para.find(' ') == std::string::npos) {

@@ -725,6 +725,11 @@ TEST(UiText, BestFitShrinksAndWrapsToTheRect) {
     f.frame();
     EXPECT_EQ(t->lines(), (std::vector<std::string>{"aaaaaaaaa", "bbbbbbbbb"}));
     EXPECT_EQ(t->usedFontSize(), 40);
+    // Spaces beside a line break are dropped (a centred line would sit off its centre); a first line
+    // keeps its leading spaces, a last line its trailing ones.
+    t->text = " aa \n bb\ncc  ";
+    f.frame();
+    EXPECT_EQ(t->lines(), (std::vector<std::string>{" aa", "bb", "cc  "}));
 
     // Nothing fits: the minimum size is used.
     t->minFontSize = 12;

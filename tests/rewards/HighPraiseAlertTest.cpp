@@ -128,10 +128,13 @@ TEST(HighPraiseAlert, SubmitMarksThePlayerAndOnlyFiveStarsOpenTheRatingPage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.star);
         Praise p;
+        uitest::LogCapture log;
         p.open();
         p.tapPart(c.star);
         p.tapPart("submitButton");
         EXPECT_TRUE(p.game->isPraised);
+        // The rig has no notice layer: a notice shows up in the log as missing.
+        EXPECT_EQ(log.count(std::string("notice missing: ") + HighPraiseAlert::kThanksNotice), 1);
         EXPECT_EQ(p.opened, c.page ? std::vector<std::string>{kPage} : std::vector<std::string>{});
         EXPECT_TRUE(p.until([&] { return !p.isOpen(); }, 60)) << "closes after its slide";
     }

@@ -137,13 +137,10 @@ TEST(FacilityRules, ManagerTextsAndAffordability) {
             EXPECT_TRUE(sameColor(look.label, c.enabled ? kLabelWhite : kLabelGrey));
         }
     }
-    EXPECT_EQ(ManagerTimeText(150),
-              "Earns for 2 hours 30 minutes while you are away\nUpgrade to earn for longer");
-    EXPECT_EQ(ManagerTimeText(59), "Earns for 59 minutes while you are away\nUpgrade to earn for longer");
-    EXPECT_EQ(ManagerTimeText(61),
-              "Earns for 1 hour 1 minute while you are away\nUpgrade to earn for longer");
-    EXPECT_EQ(ManagerTimeText(1440, true),
-              "Earns for 24 hours while you are away\nYour manager is at the top level");
+    EXPECT_EQ(ManagerTimeText(150), "Earns for 2 hours 30 minutes while away\nUpgrade to earn for longer");
+    EXPECT_EQ(ManagerTimeText(59), "Earns for 59 minutes while away\nUpgrade to earn for longer");
+    EXPECT_EQ(ManagerTimeText(61), "Earns for 1 hour 1 minute while away\nUpgrade to earn for longer");
+    EXPECT_EQ(ManagerTimeText(1440, true), "Earns for 24 hours while away\nYour manager is at the top level");
     EXPECT_EQ(ManagerTimeText(0), "No manager yet: the station\nearns nothing while you are away");
     EXPECT_EQ(ManagerLookFor(20, 0, 1440, 0).topText, ManagerTimeText(1440, true));
 }
