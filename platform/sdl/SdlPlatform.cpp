@@ -184,8 +184,39 @@ void SdlPlatform::setPaused(bool paused, eng::PlatformEvents& events) {
 
 void SdlPlatform::PollEvents(eng::Input& input, eng::PlatformEvents& events) {
     input.setMobilePlatform(mobile_);
+    mousePressedThisFrame_ = mouseReleasedThisFrame_ = false;
+    fingersPressedThisFrame_.clear();
+    if (heldEvent_) {
+        const SDL_Event held = *heldEvent_;
+        heldEvent_.reset();
+        handle(held, input, events);
+    }
     SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e, input, events);
+    while (SDL_PollEvent(&e)) {
+        if (followsPressThisFrame(e)) {
+            // The rest stays queued behind it for the next frame, in order.
+            heldEvent_ = std::make_unique<SDL_Event>(e);
+            break;
+        }
+        handle(e, input, events);
+    }
+}
+
+bool SdlPlatform::followsPressThisFrame(const SDL_Event& e) const {
+    switch (e.type) {
+        case SDL_MOUSEMOTION:
+            return mousePressedThisFrame_ && e.motion.which != SDL_TOUCH_MOUSEID;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            // Also a second click right behind the first: each press and release gets a frame of its own.
+            return (mousePressedThisFrame_ || mouseReleasedThisFrame_) && e.button.which != SDL_TOUCH_MOUSEID;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            return fingersPressedThisFrame_.count(e.tfinger.fingerId) > 0;
+        default:
+            return false;
+    }
 }
 
 void SdlPlatform::handle(const SDL_Event& e, eng::Input& input, eng::PlatformEvents& events) {
@@ -241,6 +272,7 @@ void SdlPlatform::handle(const SDL_Event& e, eng::Input& input, eng::PlatformEve
             if (e.button.which != SDL_TOUCH_MOUSEID) {
                 input.FeedMouseMove(toOutput(e.button.x, e.button.y));
                 input.FeedMouseButton(engineButton(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
+                (e.type == SDL_MOUSEBUTTONDOWN ? mousePressedThisFrame_ : mouseReleasedThisFrame_) = true;
             }
             break;
         case SDL_MOUSEWHEEL:
@@ -262,6 +294,7 @@ void SdlPlatform::handle(const SDL_Event& e, eng::Input& input, eng::PlatformEve
                                                              : eng::TouchPhase::Moved;
             input.FeedTouch(id, pos, phase);
             if (e.type == SDL_FINGERUP) fingers_.erase(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN) fingersPressedThisFrame_.insert(e.tfinger.fingerId);
             break;
         }
         case SDL_TEXTINPUT:

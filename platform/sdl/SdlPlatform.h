@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/Platform.h"
@@ -74,6 +75,8 @@ class SdlPlatform : public eng::IPlatform {
 
   private:
     void handle(const SDL_Event& e, eng::Input& input, eng::PlatformEvents& events);
+    // Whether e moves or lets go of a pointer that was pressed earlier in this frame's events.
+    bool followsPressThisFrame(const SDL_Event& e) const;
     eng::Vec2 toOutput(int x, int y) const;  // window points (top-left) to output pixels (bottom-left)
     int fingerSlot(int64_t sdlFinger, bool allocate);
     void setPaused(bool paused, eng::PlatformEvents& events);
@@ -88,6 +91,12 @@ class SdlPlatform : public eng::IPlatform {
     bool paused_ = false;
     std::function<void()> enterBackground_;
     std::map<int64_t, int> fingers_;  // SDL's finger ids to small touch ids
+    // A frame sees a pointer's press where it happened: what the same pointer does after its press waits
+    // for the next frame (held here), or a quick swipe from the floor onto a button, pressed and let go
+    // within one frame, would read as a tap on that button.
+    std::unique_ptr<SDL_Event> heldEvent_;
+    bool mousePressedThisFrame_ = false, mouseReleasedThisFrame_ = false;
+    std::set<int64_t> fingersPressedThisFrame_;
     uint64_t lastCounter_ = 0;
     uint64_t paceMark_ = 0;
     std::unique_ptr<eng::IAudioDevice> audio_;  // last, so it goes first

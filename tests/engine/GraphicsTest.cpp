@@ -969,6 +969,74 @@ TEST(Platforms, WindowEventsBecomeEngineInput) {
     EXPECT_TRUE(events.quitRequested);
 }
 
+// A quick swipe pressed and let go within one frame: the press is seen where it happened, and the move and
+// the release come a frame later, so a swipe from the floor that ends on a button is no tap on the button.
+TEST(Platforms, APressAndWhatFollowsItInOneFrameAreSpreadOverTwoFrames) {
+    auto window = dummyWindow();
+    ASSERT_TRUE(window);
+    eng::Input input;
+    eng::PlatformEvents events;
+    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    auto poll = [&] {
+        input.BeginFrame();
+        events = {};
+        window->PollEvents(input, events);
+    };
+    poll();
+
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT, e.button.x = 100, e.button.y = 60;
+    push(e);
+    e = {};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 300, e.motion.y = 500;
+    push(e);
+    e = {};
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT, e.button.x = 300, e.button.y = 500;
+    push(e);
+    e = {};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.fingerId = 5, e.tfinger.x = 0.5f, e.tfinger.y = 0.5f;
+    push(e);
+    e.type = SDL_FINGERUP;
+    e.tfinger.x = 0.1f;
+    push(e);
+
+    poll();
+    EXPECT_TRUE(input.GetMouseButtonDown(0));
+    EXPECT_FALSE(input.GetMouseButtonUp(0));
+    EXPECT_EQ(input.mousePosition(), (Vec2{100, 900}));
+    EXPECT_EQ(input.touchCount(), 0);
+    poll();
+    EXPECT_FALSE(input.GetMouseButtonDown(0));
+    EXPECT_TRUE(input.GetMouseButtonUp(0));
+    EXPECT_EQ(input.mousePosition(), (Vec2{300, 460}));
+    // The finger, pressed in this frame, lets go in the next.
+    ASSERT_EQ(input.touchCount(), 1);
+    EXPECT_EQ(input.GetTouch(0).phase, eng::TouchPhase::Began);
+    EXPECT_EQ(input.GetTouch(0).position, (Vec2{270, 480}));
+    poll();
+    ASSERT_EQ(input.touchCount(), 1);
+    EXPECT_EQ(input.GetTouch(0).phase, eng::TouchPhase::Ended);
+    EXPECT_EQ(input.GetTouch(0).position, (Vec2{54, 480}));
+    EXPECT_FALSE(input.GetMouseButtonUp(0));
+
+    // A double click queued within one frame: two presses and two releases, one a frame.
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        e = {};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT, e.button.x = 10, e.button.y = 10;
+        push(e);
+    }
+    for (bool down : {true, false, true, false}) {
+        poll();
+        EXPECT_EQ(input.GetMouseButtonDown(0), down);
+        EXPECT_EQ(input.GetMouseButtonUp(0), !down);
+    }
+}
+
 TEST(Platforms, HeadlessClockAndQueuedEvents) {
     plat::HeadlessPlatform p(320, 240);
     EXPECT_EQ(p.renderer().outputSize(), (Vec2{320, 240}));
