@@ -65,6 +65,30 @@ bool Scene::holdsInterface(const GameObject& obj) {
     return obj.interfaceBelow_ > 0;
 }
 
+void Scene::noteInterfaceChange(const GameObject* obj) {
+    InterfaceChangeLog& log = interfaceChanges_;
+    if (log.overflowed) return;
+    if (!obj) {
+        log.overflowed = true;
+        return;
+    }
+    // A label coming or going touches its two objects over and over: each is listed once.
+    for (const auto& [raw, weak] : log.sites)
+        if (raw == obj && !weak.expired()) return;
+    if (log.sites.size() >= InterfaceChangeLog::kCapacity) {
+        log.overflowed = true;
+        log.sites.clear();
+        return;
+    }
+    std::weak_ptr<const GameObject> weak = const_cast<GameObject*>(obj)->weak_from_this();
+    if (weak.expired()) {
+        log.overflowed = true;
+        log.sites.clear();
+        return;
+    }
+    log.sites.emplace_back(obj, std::move(weak));
+}
+
 // ---- per-frame passes ----
 
 void Scene::PhaseList::add(Component& c) {

@@ -127,13 +127,28 @@ class Scene {
     uint64_t interfaceVersion() const { return interfaceVersion_; }
     void changed(const Component& c) {
         structureChanged();
-        if (c.interface_) interfaceVersion_ = structureVersion_;
+        if (c.interface_) interfaceVersion_ = structureVersion_, noteInterfaceChange(c.owner_);
     }
     void changed(const GameObject& obj) {
         structureChanged();
-        if (holdsInterface(obj)) interfaceVersion_ = structureVersion_;
+        if (holdsInterface(obj)) interfaceVersion_ = structureVersion_, noteInterfaceChange(&obj);
     }
     static bool holdsInterface(const GameObject& obj);
+
+    // Where the interface changed since the log was last cleared: the objects whose tree each change
+    // touched (a change of an object or of one of its components reaches no further than its tree). A few
+    // are kept; more than that and the log only says it overflowed. The pointer pass reads it to tell
+    // whether a change could have put something else under a resting pointer.
+    struct InterfaceChangeLog {
+        static constexpr size_t kCapacity = 16;
+        std::vector<std::pair<const GameObject*, std::weak_ptr<const GameObject>>> sites;
+        bool overflowed = false;
+    };
+    const InterfaceChangeLog& interfaceChanges() const { return interfaceChanges_; }
+    void clearInterfaceChanges() {
+        interfaceChanges_.sites.clear();
+        interfaceChanges_.overflowed = false;
+    }
 
     size_t objectCount() const { return objectCount_; }
     size_t componentCount() const { return components_.size() - componentHoles_; }
@@ -221,6 +236,8 @@ class Scene {
     uint64_t nextPassOrder_ = 0;
     uint64_t structureVersion_ = 0;
     uint64_t interfaceVersion_ = 0;
+    InterfaceChangeLog interfaceChanges_;
+    void noteInterfaceChange(const GameObject* obj);
     inline static uint64_t structureStamp_ = 0;
     std::vector<Component*> pendingStart_;
     std::vector<std::weak_ptr<GameObject>> destroyObjects_;

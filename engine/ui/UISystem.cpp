@@ -406,12 +406,56 @@ bool UISystem::pointerQuiet(const Scene& scene, const Input& input) const {
     return !hasPointerInput(input) && scene.interfaceVersion() == lastStructure_;
 }
 
+bool UISystem::holdsRaycastTarget(const GameObject& obj) {
+    for (auto& comp : obj.components()) {
+        if (comp->isDestroyed()) continue;
+        if (UIBehaviour* u = asUI(comp.get());
+            u && (u->uiKind() & UIBehaviour::kGraphic) && static_cast<Graphic*>(u)->raycastTarget)
+            return true;
+    }
+    for (size_t i = 0; i < obj.childCount(); ++i)
+        if (holdsRaycastTarget(*obj.child(i))) return true;
+    return false;
+}
+
+// What a pass collects is the sum of what each object's tree adds, and a change of an object (or of one of
+// its components) changes only what its own tree adds. A tree without raycast targets adds nothing the
+// mouse can hit; one that lost the target the mouse rested on is the tree of that object. Going the other
+// way, a change elsewhere cannot take away the topmost target nor put one above it.
+bool UISystem::changesMissMouse(const Scene& scene) {
+    if (!mouseSampled_ || &scene != lastScene_) return false;
+    const Scene::InterfaceChangeLog& log = scene.interfaceChanges();
+    if (log.overflowed) return false;
+    const PointerState* mouse = nullptr;
+    for (auto& p : pointers_)
+        if (p.id == kMousePointerId) mouse = &p;
+    if (!mouse) return false;
+    const GameObject* rested = mouse->lastHit.get();
+    if (mouse->lastHit.raw() && !rested) return false;  // what it rested on went
+    for (const auto& site : log.sites) {
+        std::shared_ptr<const GameObject> obj = site.second.lock();
+        // Gone with everything below it: what the mouse rested on was not among it (it is still there).
+        if (!obj || obj->isDestroyed()) continue;
+        if (rested && isSelfOrAncestor(obj.get(), rested)) return false;
+        if (holdsRaycastTarget(*obj)) return false;
+    }
+    return true;
+}
+
 void UISystem::ProcessInput(Scene& scene, Input& input) {
     // With the pointer still and the interface's tree unchanged the pass would find what it found last time.
     if (pointerQuiet(scene, input)) return;
+    if (!hasPointerInput(input) && changesMissMouse(scene)) {
+        lastStructure_ = scene.interfaceVersion();
+        scene.clearInterfaceChanges();
+        return;
+    }
     passDone_ = true;
     lastMouse_ = input.mousePosition();
     lastStructure_ = scene.interfaceVersion();
+    lastScene_ = &scene;
+    mouseSampled_ = input.touchCount() == 0;
+    scene.clearInterfaceChanges();
     ++passes_;
     build(scene, false, frame_);
     std::vector<Sample> samples;

@@ -54,8 +54,11 @@ class UISystem {
     ~UISystem();
 
     // Reads this frame's pointer input and dispatches it to the elements under the pointer. A frame without
-    // pointer input in which no object or component came, went, turned on or off or moved in the tree is
-    // left out: hover follows an interface that slides under a resting mouse at the next such change.
+    // pointer input is left out unless the interface changed in a way that could put something else under
+    // the resting mouse: an object or component came, went, turned on or off or moved in a tree that holds
+    // a raycast target now, or the tree of what the mouse rested on (a label that cannot be hit, coming and
+    // going elsewhere, changes nothing under it). Hover follows an interface that slides under a resting
+    // mouse at the next such change.
     void ProcessInput(Scene& scene, Input& input);
     // Whether this frame brings the pointer pass anything to dispatch: a touch, a button, the wheel, a
     // pointer held down or a mouse that moved since the last pass.
@@ -173,6 +176,11 @@ class UISystem {
     void injectInput(Input& input);
     // No pointer input this frame and nothing in the tree changed since the last pass.
     bool pointerQuiet(const Scene& scene, const Input& input) const;
+    // The interface's changes since the last pass (the scene's log of them) leave what lies under the
+    // resting mouse as it was: none of them touched the tree of the object it rested on, and no tree they
+    // touched holds a raycast target.
+    bool changesMissMouse(const Scene& scene);
+    bool holdsRaycastTarget(const GameObject& obj);
 
     // The reference canvas for one output size.
     struct Root {
@@ -204,6 +212,8 @@ class UISystem {
     Vec2 lastMouse_;
     uint64_t lastStructure_ = 0;
     uint64_t passes_ = 0;
+    const Scene* lastScene_ = nullptr;  // of the last pass
+    bool mouseSampled_ = false;         // the last pass hit-tested the mouse
 };
 
 }  // namespace eng

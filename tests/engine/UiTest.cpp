@@ -370,19 +370,23 @@ TEST(UiRaycast, PointerOverInterfaceForMouseAndTouches) {
     EXPECT_FALSE(overInUpdate);  // touch 3 alone, over nothing
 }
 
-// With the pointer at rest the interface is collected again only after a change that involves it: cars and
-// other world objects coming, going and turning on and off leave it alone.
-TEST(UiPointer, ARestingPointerRecollectsOnlyAfterAChangeOfTheInterface) {
+// With the pointer at rest the interface is collected again only after a change that could put something
+// else under it: cars and other world objects coming, going and turning on and off leave it alone, and so
+// do interface objects that nothing can hit (a floating amount label) and targets away from the pointer
+// that go.
+TEST(UiPointer, ARestingPointerRecollectsOnlyAfterAChangeThatCouldMoveItsHit) {
     Ui f;
     GameObject* c = f.canvas("Canvas");
     GameObject* panel = f.image(c, "panel", {0, 0, 200, 200});
     GameObject* holder = f.scene().CreateObject("holder");  // a world object with a canvas below it
     GameObject* inner = f.canvas("inner");
+    f.image(inner, "badge", {600, 1100, 50, 50});
     inner->SetParent(holder);
     struct Plain : eng::Component {};
     GameObject* car = nullptr;
     GameObject* label = nullptr;
-    f.mouseMove({100, 100});
+    GameObject* text = nullptr;
+    f.mouseMove({100, 100});  // over the panel
     f.frame();
 
     struct Step {
@@ -400,19 +404,28 @@ TEST(UiPointer, ARestingPointerRecollectsOnlyAfterAChangeOfTheInterface) {
         {"a world object turns off", [&] { car->SetActive(false); }, false},
         {"a world object turns on", [&] { car->SetActive(true); }, false},
         {"a world object goes", [&] { eng::Destroy(car); }, false},
+        {"a text nothing can hit comes over the pointer",
+         [&] {
+             text = f.box(c, "amount", {50, 50, 200, 80});
+             f.box(text, "money", {0, 0, 200, 80})->AddComponent<eng::Text>()->text = "+ 5";
+         },
+         false},
+        {"it moves among its siblings", [&] { text->SetSiblingIndex(0); }, false},
+        {"and goes", [&] { eng::Destroy(text); }, false},
         {"a label comes in a canvas",
          [&] {
              label = f.image(c, "label", {300, 300, 50, 50});
          },
          true},
-        {"an image is disabled", [&] { panel->GetComponent<eng::Image>()->setEnabled(false); }, true},
-        {"a label goes", [&] { eng::Destroy(label); }, true},
+        {"a target away from the pointer goes", [&] { eng::Destroy(label); }, false},
+        {"the image under the pointer is disabled",
+         [&] { panel->GetComponent<eng::Image>()->setEnabled(false); }, true},
         {"a world object above a canvas turns off", [&] { holder->SetActive(false); }, true},
         {"an interface object moves among its siblings", [&] { panel->SetAsLastSibling(); }, true},
         {"the canvas leaves the world object", [&] { inner->SetParent(nullptr); }, true},
         {"that world object turns on without it", [&] { holder->SetActive(true); }, false},
-        {"a world object gets an interface part", [&] { holder->AddComponent<eng::RectTransform>(); }, true},
-        {"and loses it", [&] { eng::Destroy(holder->GetComponent<eng::RectTransform>()); }, true},
+        {"a world object gets an interface part", [&] { holder->AddComponent<eng::RectTransform>(); }, false},
+        {"and loses it", [&] { eng::Destroy(holder->GetComponent<eng::RectTransform>()); }, false},
         {"that world object turns off again", [&] { holder->SetActive(false); }, false},
     };
     for (const Step& s : steps) {
@@ -424,6 +437,36 @@ TEST(UiPointer, ARestingPointerRecollectsOnlyAfterAChangeOfTheInterface) {
     }
     f.mouseMove({150, 150});  // pointer input always makes a pass
     EXPECT_GT(f.ui().pointerPasses(), 0u);
+}
+
+// A resting mouse follows the interface that changes under it, also when the passes in between were left
+// out: a button that comes under it is entered, one taken from under it is left.
+TEST(UiPointer, ARestingMouseEntersAndLeavesWhatComesAndGoesUnderIt) {
+    Ui f;
+    GameObject* c = f.canvas("Canvas");
+    f.image(c, "floor", {0, 0, 720, 1280});
+    f.mouseMove({100, 100});
+    f.frame();
+    GameObject* amount = f.box(c, "amount", {0, 0, 300, 300});  // nothing to hit: no pass
+    f.box(amount, "money", {0, 0, 300, 300})->AddComponent<eng::Text>();
+    f.frame();
+    int clicks = 0;
+    eng::Button* b = f.button(c, "go", {50, 50, 100, 100}, &clicks);
+    f.frame();
+    EXPECT_EQ(b->state(true), eng::SelectionState::Highlighted);
+    eng::Destroy(amount);
+    f.frame();
+    EXPECT_EQ(b->state(true), eng::SelectionState::Highlighted);
+    b->gameObject().SetActive(false);
+    f.frame();
+    b->gameObject().SetActive(true);
+    f.frame();
+    EXPECT_EQ(b->state(true), eng::SelectionState::Highlighted);
+    const uint64_t before = f.ui().pointerPasses();
+    eng::Destroy(&b->gameObject());
+    f.frame();
+    f.frame();
+    EXPECT_EQ(f.ui().pointerPasses() - before, 1u);  // what it rested on went
 }
 
 // ---- clicks and drags
