@@ -5,6 +5,8 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <type_traits>
 
 #if defined(WW_LATE_LIBRARIES) && defined(__unix__)
@@ -153,9 +155,12 @@ const ImageLibrary* loadImage() {
     return complete(library, missing, WW_IMAGE_LIBRARY, without) ? &table : nullptr;
 }
 
+void* gTextLibrary = nullptr;
+
 const TextLibrary* loadText() {
     constexpr const char* without = "no text";
     void* library = open(WW_TEXT_LIBRARY, "text renderer", without);
+    gTextLibrary = library;
     if (!library) return nullptr;
     static TextLibrary table{};
     const char* missing = nullptr;
@@ -181,6 +186,43 @@ const TextLibrary* Text() {
     static const TextLibrary* table = loadText();
     return table;
 }
+
+#if defined(__unix__)
+namespace {
+// The files that hold the given entry points, each as the loader found it; empty if one cannot be told.
+std::vector<std::string> filesOf(std::initializer_list<const void*> entries) {
+    std::vector<std::string> files;
+    for (const void* e : entries) {
+        Dl_info info{};
+        if (!e || ::dladdr(e, &info) == 0 || !info.dli_fname || info.dli_fname[0] != '/') return {};
+        if (std::find(files.begin(), files.end(), info.dli_fname) == files.end())
+            files.push_back(info.dli_fname);
+    }
+    return files;
+}
+}  // namespace
+
+std::vector<std::string> ImageFiles() {
+    const ImageLibrary* t = Image();
+    if (!t) return {};
+    return filesOf({reinterpret_cast<const void*>(t->Linked_Version)});
+}
+
+std::vector<std::string> TextFiles() {
+    const TextLibrary* t = Text();
+    if (!t || !gTextLibrary) return {};
+    // FreeType and HarfBuzz come in with SDL_ttf: their entry points are found through it.
+    return filesOf({reinterpret_cast<const void*>(t->Linked_Version),
+                    ::dlsym(gTextLibrary, "FT_Library_Version"), ::dlsym(gTextLibrary, "hb_version")});
+}
+#else
+std::vector<std::string> ImageFiles() {
+    return {};
+}
+std::vector<std::string> TextFiles() {
+    return {};
+}
+#endif
 
 #else
 
@@ -214,6 +256,13 @@ const TextLibrary* Text() {
 }
 
 #undef WW_LINKED
+
+std::vector<std::string> ImageFiles() {
+    return {};
+}
+std::vector<std::string> TextFiles() {
+    return {};
+}
 
 #endif
 

@@ -9,6 +9,9 @@
 // WW_LATE_LIBRARIES off) the tables hold the linked functions.
 #include <SDL_stdinc.h>
 
+#include <string>
+#include <vector>
+
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;
 typedef struct _TTF_Font TTF_Font;
@@ -73,5 +76,11 @@ struct TextLibrary {
 const MixerLibrary* Mixer();
 const ImageLibrary* Image();
 const TextLibrary* Text();
+
+// The files the version of each rasteriser is read from, as loaded: SDL_image's for pictures; SDL_ttf's,
+// FreeType's and HarfBuzz's for texts. Loads the library. Empty where the libraries are linked into the
+// program, or where a file cannot be told.
+std::vector<std::string> ImageFiles();
+std::vector<std::string> TextFiles();
 
 }  // namespace plat

@@ -74,11 +74,25 @@ int SDLCALL watchRenderEvents(void* self, SDL_Event* event) {
 
 }  // namespace
 
+namespace {
+
+// SDL_image with its PNG codec started, at the first PNG read or written.
+const ImageLibrary* pngReady() {
+    static const ImageLibrary* images = [] {
+        const ImageLibrary* i = Image();
+        if (i) i->Init(IMG_INIT_PNG);
+        return i;
+    }();
+    return images;
+}
+
+}  // namespace
+
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* screen) : renderer_(renderer), screen_(screen) {
     SDL_AddEventWatch(watchRenderEvents, this);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    if (!Text() || Text()->Init() != 0) eng::log::errorf("text rendering unavailable: {}", TTF_GetError());
-    if (Image()) Image()->Init(IMG_INIT_PNG);
+    // SDL_image and SDL_ttf load at their first use: a start whose pictures and texts are all kept in
+    // the sprite cache never needs them.
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     setSvgScale(outputSize().y / 960.0f);
     SDL_RendererInfo info{};
@@ -96,7 +110,19 @@ SdlRenderer::~SdlRenderer() {
         if (f) Text()->CloseFont(f);  // a font was opened, so the library is there
     fonts_.clear();
     SDL_DestroyRenderer(renderer_);
-    if (Text()) Text()->Quit();
+    if (textStarted_) Text()->Quit();
+}
+
+const TextLibrary* SdlRenderer::text() {
+    if (textStarted_) return Text();
+    if (textFailed_) return nullptr;
+    if (!Text() || Text()->Init() != 0) {
+        textFailed_ = true;
+        eng::log::errorf("text rendering unavailable: {}", TTF_GetError());
+        return nullptr;
+    }
+    textStarted_ = true;
+    return Text();
 }
 
 void SdlRenderer::setSvgScale(float scale) {
@@ -112,7 +138,7 @@ eng::Vec2 SdlRenderer::outputSize() const {
 SDL_Surface* SdlRenderer::loadSurface(const std::string& file, int width, int height,
                                       eng::Vec2* logicalSize) const {
     if (!isSvg(file)) {
-        const ImageLibrary* images = Image();
+        const ImageLibrary* images = pngReady();
         SDL_RWops* in = images ? eng::OpenAsset(file) : nullptr;
         SDL_Surface* s = in ? images->Load_RW(in, 1) : nullptr;
         if (s && logicalSize)
@@ -204,7 +230,7 @@ eng::TextureId SdlRenderer::LoadTexture(const std::string& file, int width, int 
 TTF_Font* SdlRenderer::font(const std::string& file, int pixelSize) {
     auto key = std::make_pair(file, pixelSize);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-    const TextLibrary* text = Text();
+    const TextLibrary* text = this->text();
     SDL_RWops* in = text ? eng::OpenAsset(file) : nullptr;  // the font keeps reading from it, and closes it
     TTF_Font* f = in ? text->OpenFontRW(in, 1, pixelSize) : nullptr;
     if (!f) eng::log::errorf("cannot open font \"{}\" at {} px: {}", file, pixelSize, TTF_GetError());
@@ -840,7 +866,7 @@ bool SdlRenderer::SavePNG(const std::string& file) {
             auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
             for (int x = 0; x < s->w; ++x) row[x] |= 0xff000000u;
         }
-        ok = Image() && Image()->SavePNG(s, file.c_str()) == 0;
+        ok = pngReady() && Image()->SavePNG(s, file.c_str()) == 0;
     }
     if (!ok) eng::log::errorf("cannot write screenshot {}: {}", file, SDL_GetError());
     SDL_FreeSurface(s);

@@ -22,6 +22,8 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace plat {
 
+struct TextLibrary;
+
 class SpriteCache;
 
 class SdlRenderer : public eng::IRenderer,
@@ -117,6 +119,8 @@ class SdlRenderer : public eng::IRenderer,
     void warnSkippedGeometry();
     SDL_Texture* liveTexture(eng::TextureId tex) const;
     TTF_Font* font(const std::string& file, int pixelSize);
+    // SDL_ttf, started at the first text not found kept; nullptr without it (said once).
+    const TextLibrary* text();
 
     SDL_Renderer* renderer_;
     float svgScale_ = 1.0f;
@@ -135,6 +139,7 @@ class SdlRenderer : public eng::IRenderer,
     std::optional<ClipBox> clip_;  // as last set, in output pixels
     std::vector<SDL_Vertex> pending_, pieces_;
     bool software_ = false;
+    bool textStarted_ = false, textFailed_ = false;
     SDL_Texture* flatColour_ = nullptr;
     bool flatColourFailed_ = false;
 

@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include <fmt/format.h>
@@ -29,6 +32,9 @@ constexpr uint32_t kLayoutVersion = 1;
 constexpr char kMagic[8] = {'W', 'W', 'S', 'P', 'R', 'I', 'T', 'E'};
 constexpr const char* kEntrySuffix = ".px";
 constexpr int kLargestSide = 16384;
+constexpr const char* kLibraryRecord = "libraries";
+constexpr const char* kRecordFirstLine = "wrenchworks library record 1";
+constexpr const char* kRecordKinds[2] = {"pictures", "texts"};
 
 // What an entry starts with; the pixels follow, rows without padding.
 struct Header {
@@ -75,6 +81,35 @@ bool readAll(int fd, void* into, size_t size) {
         size -= size_t(n);
     }
     return true;
+}
+
+// What tells a file's contents apart on disk without reading them: replacing or writing the file changes
+// its inode or its change time, which nothing but the system's clock can set back. "-" for no file.
+std::string identityOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return "-";
+    return fmt::format("{}:{}:{}:{}.{}:{}.{}", uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
+                       int64_t(st.st_mtim.tv_sec), int64_t(st.st_mtim.tv_nsec), int64_t(st.st_ctim.tv_sec),
+                       int64_t(st.st_ctim.tv_nsec));
+}
+
+// What decides which library files a load by name finds: the program (its own search paths), the
+// system's library cache and preloads, the environment's search path, and whether the libraries are loaded
+// late at all.
+std::string librarySetting() {
+    auto env = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::string("=") + v : std::string("-");
+    };
+#ifdef WW_LATE_LIBRARIES
+    const char* loading = "late";
+#else
+    const char* loading = "linked";
+#endif
+    const std::string text = fmt::format("{} {} {} {} {} {}", loading, identityOf("/proc/self/exe"),
+                                         identityOf("/etc/ld.so.cache"), identityOf("/etc/ld.so.preload"),
+                                         env("LD_LIBRARY_PATH"), env("LD_PRELOAD"));
+    return text;
 }
 
 }  // namespace
@@ -133,9 +168,8 @@ std::optional<SpriteCache::Key> SpriteCache::textKey(const std::string& fontFile
         it = fontHashes_.emplace(fontFile, hash).first;
     }
     if (!it->second) return std::nullopt;
-    static const uint64_t version = TextRasteriserVersion();
     // Height -1 sets text entries apart from pictures asked at a width alone.
-    return Key{HashBytes(utf8.data(), utf8.size(), *it->second), pixelSize, -1, 1.0f, version};
+    return Key{HashBytes(utf8.data(), utf8.size(), *it->second), pixelSize, -1, 1.0f, textVersion()};
 }
 
 SDL_Surface* SpriteCache::FindText(const std::string& fontFile, int pixelSize, const std::string& utf8) {
@@ -150,8 +184,113 @@ void SpriteCache::StoreText(const std::string& fontFile, int pixelSize, const st
 }
 
 SpriteCache::Key SpriteCache::KeyOf(std::string_view svg, int width, int height, float scale) {
-    static const uint64_t version = RasteriserVersion();
-    return Key{HashBytes(svg.data(), svg.size()), width, height, scale, version};
+    return Key{HashBytes(svg.data(), svg.size()), width, height, scale, pictureVersion()};
+}
+
+void SpriteCache::setLibraryReaders(LibraryReader pictures, LibraryReader texts) {
+    readers_[0] = std::move(pictures);
+    readers_[1] = std::move(texts);
+    versions_[0].reset();
+    versions_[1].reset();
+}
+
+uint64_t SpriteCache::pictureVersion() {
+    return version(0);
+}
+
+uint64_t SpriteCache::textVersion() {
+    return version(1);
+}
+
+std::string SpriteCache::LibraryRecordPath() const {
+    return folder_ + "/" + kLibraryRecord;
+}
+
+uint64_t SpriteCache::version(int which) {
+    if (versions_[which]) return *versions_[which];
+    if (usable_ && !recordRead_) {
+        recordRead_ = true;
+        // The record: its first line, the setting it holds for, a section per rasteriser (its version,
+        // then a line per file: identity and path), and a checksum of everything before that line.
+        std::ifstream file(LibraryRecordPath(), std::ios::binary);
+        std::stringstream whole;
+        if (file && whole << file.rdbuf()) {
+            const std::string text = whole.str();
+            const size_t sumAt = text.rfind("end ");
+            std::istringstream in(sumAt == std::string::npos ? std::string() : text.substr(0, sumAt));
+            std::string line;
+            const bool sound =
+                sumAt != std::string::npos &&
+                text.compare(sumAt, std::string::npos,
+                             fmt::format("end {:016x}\n", HashBytes(text.data(), sumAt))) == 0 &&
+                std::getline(in, line) && line == kRecordFirstLine && std::getline(in, line) &&
+                line == "setting " + librarySetting();
+            while (sound && std::getline(in, line)) {
+                std::istringstream head(line);
+                std::string kind;
+                uint64_t v = 0;
+                size_t count = 0;
+                if (!(head >> kind >> std::hex >> v >> std::dec >> count) || count == 0 || count > 16) break;
+                const int k = kind == kRecordKinds[0] ? 0 : kind == kRecordKinds[1] ? 1 : -1;
+                Recorded r{v, {}, true};
+                for (size_t i = 0; i < count && std::getline(in, line); ++i) r.files.push_back(line);
+                if (k < 0 || r.files.size() != count) break;
+                recorded_[k] = std::move(r);
+            }
+        }
+    }
+    if (const Recorded& r = recorded_[which]; r.present) {
+        bool same = true;
+        for (const std::string& f : r.files) {
+            const size_t space = f.find(' ');
+            same = same && space != std::string::npos &&
+                   f.compare(0, space, identityOf(f.substr(space + 1))) == 0;
+        }
+        if (same) return *(versions_[which] = r.version);
+    }
+    LibraryReading reading;
+    if (readers_[which]) {
+        reading = readers_[which]();
+    } else if (which == 0) {
+        reading = {RasteriserVersion(), ImageFiles()};
+    } else {
+        reading = {TextRasteriserVersion(), TextFiles()};
+    }
+    versions_[which] = reading.version;
+    Recorded fresh{reading.version, {}, false};
+    for (const std::string& f : reading.files) {
+        const std::string id = identityOf(f);
+        if (id == "-" || f.find('\n') != std::string::npos) {
+            fresh.files.clear();
+            break;
+        }
+        fresh.files.push_back(id + " " + f);
+    }
+    // A reading that stands on no files cannot be checked later: it is not recorded.
+    fresh.present = reading.version != 0 && !fresh.files.empty();
+    if (fresh.present || recorded_[which].present) {
+        recorded_[which] = std::move(fresh);
+        writeLibraryRecord();
+    }
+    return reading.version;
+}
+
+void SpriteCache::writeLibraryRecord() {
+    if (!usable_) return;
+    std::string text = std::string(kRecordFirstLine) + "\nsetting " + librarySetting() + "\n";
+    for (int k = 0; k < 2; ++k) {
+        const Recorded& r = recorded_[k];
+        if (!r.present) continue;
+        text += fmt::format("{} {:016x} {}\n", kRecordKinds[k], r.version, r.files.size());
+        for (const std::string& f : r.files) text += f + "\n";
+    }
+    text += fmt::format("end {:016x}\n", HashBytes(text.data(), text.size()));
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(Job{LibraryRecordPath(), std::move(text), false});
+        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    }
+    wake_.notify_one();
 }
 
 SpriteCache::SpriteCache(std::string folder, uint64_t folderLimitBytes, size_t folderLimitEntries)
@@ -244,7 +383,7 @@ void SpriteCache::Store(const Key& key, const SDL_Surface* surface, eng::Vec2 lo
         std::memcpy(bytes.data() + sizeof h + size_t(y) * row,
                     static_cast<const char*>(surface->pixels) + size_t(y) * size_t(surface->pitch), row);
     // The checksum is the writer's work; the header goes in with it.
-    Job job{EntryPath(key), std::move(bytes)};
+    Job job{EntryPath(key), std::move(bytes), true};
     std::memcpy(job.bytes.data(), &h, sizeof h);
     ++stored_;
     {
@@ -273,10 +412,12 @@ void SpriteCache::run() {
         lock.unlock();
 
         if (trimNow) trim();
-        Header h;
-        std::memcpy(&h, job.bytes.data(), sizeof h);
-        h.pixelSum = HashBytes(job.bytes.data() + sizeof h, job.bytes.size() - sizeof h);
-        std::memcpy(job.bytes.data(), &h, sizeof h);
+        if (job.entry) {
+            Header h;
+            std::memcpy(&h, job.bytes.data(), sizeof h);
+            h.pixelSum = HashBytes(job.bytes.data() + sizeof h, job.bytes.size() - sizeof h);
+            std::memcpy(job.bytes.data(), &h, sizeof h);
+        }
         eng::AtomicWriteOptions options;
         options.flushToDisk = false;
         eng::FileWriteFailure failure;

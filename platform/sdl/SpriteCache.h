@@ -3,7 +3,12 @@
 // pixels and every later one reads them back (a few milliseconds instead of tens).
 //
 // An entry is found by what went into it: the SVG's own bytes (a hash of them), the size it was asked at,
-// the scale for dense screens and the rasteriser's version. A changed picture, size or rasteriser is
+// the scale for dense screens and the rasteriser's version. Where the rasterising libraries are loaded
+// when first used, a start that finds everything kept need not load them at all: the versions are taken
+// from the cache's record of the library files they were read from, and trusted only while every one of
+// those files is the same on disk (device, inode, size, modification and change times) and the program and
+// the system's library search are the same as when it was written; otherwise the libraries are loaded and
+// asked, and the record is written anew. A changed picture, size or rasteriser is
 // simply a different entry and is never served in place of the new one. Each entry repeats its key and
 // carries the length and a checksum of its pixels; one that does not match in every point is damaged, is
 // ignored (the picture is rasterised again and the entry written anew) and is never trusted.
@@ -15,12 +20,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "engine/Math.h"
 
@@ -42,9 +49,24 @@ class SpriteCache {
         bool operator==(const Key&) const = default;
     };
     // The key of an SVG asked at width x height and scale, made by this build's rasteriser.
-    static Key KeyOf(std::string_view svg, int width, int height, float scale);
-    // The rasteriser's version as a number: SDL_image's version and this cache's own layout.
+    Key KeyOf(std::string_view svg, int width, int height, float scale);
+    // The rasteriser's version as a number: SDL_image's version and this cache's own layout (loads it).
     static uint64_t RasteriserVersion();
+
+    // A rasteriser's version as read from its library, and the files that reading stands on (none: the
+    // reading is not recorded, as where the libraries are linked into the program).
+    struct LibraryReading {
+        uint64_t version = 0;
+        std::vector<std::string> files;
+    };
+    using LibraryReader = std::function<LibraryReading()>;
+    // Where the versions come from when the record cannot answer (by default the libraries themselves).
+    void setLibraryReaders(LibraryReader pictures, LibraryReader texts);
+    // The versions entries are keyed with: from the record while it holds, else read (and recorded).
+    uint64_t pictureVersion();
+    uint64_t textVersion();
+    // The record's file, beside the entries.
+    std::string LibraryRecordPath() const;
 
     // What the cache's folder may hold; beyond either the oldest entries go (once a run, before its first
     // write).
@@ -86,10 +108,14 @@ class SpriteCache {
 
   private:
     std::optional<Key> textKey(const std::string& fontFile, int pixelSize, const std::string& utf8);
+    // One rasteriser's version: 0 pictures, 1 texts.
+    uint64_t version(int which);
+    void writeLibraryRecord();
 
     struct Job {
         std::string path;
         std::string bytes;
+        bool entry = true;  // a picture entry, whose checksum the writer fills in
     };
     void run();
     void trim();
@@ -100,6 +126,16 @@ class SpriteCache {
     bool usable_ = false;
     bool textsKept_ = false;
     std::map<std::string, std::optional<uint64_t>> fontHashes_;  // by file; nullopt: unreadable
+    // What the record on disk says of each rasteriser, and what this run settled on.
+    struct Recorded {
+        uint64_t version = 0;
+        std::vector<std::string> files;  // each as "identity path"
+        bool present = false;
+    };
+    LibraryReader readers_[2];
+    Recorded recorded_[2];
+    std::optional<uint64_t> versions_[2];
+    bool recordRead_ = false;
     mutable int hits_ = 0;
     mutable int damaged_ = 0;
     int stored_ = 0;

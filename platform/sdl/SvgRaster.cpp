@@ -28,7 +28,7 @@ SDL_Surface* RasteriseSvg(std::string_view svg, int width, int height, float sca
     const bool scaled = width <= 0 && height <= 0 && scale > 1.0f;
     SpriteCache::Key key;
     if (cache) {
-        key = SpriteCache::KeyOf(svg, width, height, scaled ? scale : 1.0f);
+        key = cache->KeyOf(svg, width, height, scaled ? scale : 1.0f);
         eng::Vec2 kept;
         if (SDL_Surface* s = cache->Find(key, &kept)) {
             if (logicalSize) *logicalSize = kept;

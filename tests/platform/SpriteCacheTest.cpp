@@ -110,7 +110,7 @@ TEST(SpriteCache, AnEntryIsNeverServedForAnotherPictureSizeScaleOrRasteriser) {
 
     // The key is checked field by field against what the entry says, not only through its file name.
     plat::SpriteCache cache(d.folder);
-    const auto key = plat::SpriteCache::KeyOf(text, 30, 0, 1.0f);
+    const auto key = cache.KeyOf(text, 30, 0, 1.0f);
     SDL_Surface* first = cache.Find(key, nullptr);
     ASSERT_NE(first, nullptr) << "the first start's entry is there";
     SDL_FreeSurface(first);
@@ -135,8 +135,8 @@ TEST(SpriteCache, ADamagedEntryIsIgnoredAndWrittenAnew) {
     CacheDir d;
     const std::string text = svg("#22aa44");
     Start good(d.folder, text);
-    const std::string path =
-        plat::SpriteCache(d.folder).EntryPath(plat::SpriteCache::KeyOf(text, 0, 0, 1.0f));
+    plat::SpriteCache probe(d.folder);
+    const std::string path = probe.EntryPath(probe.KeyOf(text, 0, 0, 1.0f));
     std::string kept;
     {
         std::ifstream in(path, std::ios::binary);
@@ -183,7 +183,7 @@ TEST(SpriteCache, AFolderThatCannotBeUsedMeansNoCache) {
 
     // The entry cannot be written (a folder stands in its place): pictures still come, drawn each time.
     plat::SpriteCache cache(d.folder);
-    fs::create_directories(cache.EntryPath(plat::SpriteCache::KeyOf(text, 0, 0, 1.0f)));
+    fs::create_directories(cache.EntryPath(cache.KeyOf(text, 0, 0, 1.0f)));
     for (int i = 0; i < 2; ++i) {
         Start blocked(d.folder, text);
         ASSERT_NE(blocked.picture.s, nullptr);
@@ -278,6 +278,109 @@ TEST(SpriteCache, TextsAreKeptByFontContentsSizeAndText) {
     EXPECT_EQ(later.FindText(font, 28, "Level 1"), nullptr);
     // An SVG asked at width 28 alone is not a text.
     EXPECT_EQ(later.hits(), 0);
+}
+
+// The rasterisers' versions are taken from the cache's record of the library files they were read from,
+// without asking the libraries, only while each of those files is unchanged; a changed, replaced or
+// missing file, or a damaged record, means the libraries are asked again and the record written anew.
+TEST(SpriteCache, ARecordedLibraryVersionHoldsOnlyWhileItsFilesAreUnchanged) {
+    CacheDir d;
+    fs::create_directories(d.root);
+    const std::string image = (d.root / "libimage.so").string(), text = (d.root / "libtext.so").string(),
+                      fonts = (d.root / "libfonts.so").string();
+    for (const auto& f : {image, text, fonts}) std::ofstream(f, std::ios::binary) << "a library";
+    int asked[2] = {0, 0};
+    uint64_t versions[2] = {11, 22};
+    struct Versions {
+        uint64_t picture = 0, text = 0;
+    };
+    auto start = [&] {
+        plat::SpriteCache cache(d.folder);
+        cache.setLibraryReaders(
+            [&] {
+                ++asked[0];
+                return plat::SpriteCache::LibraryReading{versions[0], {image}};
+            },
+            [&] {
+                ++asked[1];
+                return plat::SpriteCache::LibraryReading{versions[1], {text, fonts}};
+            });
+        Versions s{cache.pictureVersion(), cache.textVersion()};
+        EXPECT_EQ(cache.pictureVersion(), s.picture) << "asked once a run";
+        cache.WaitIdle();
+        return s;
+    };
+    auto expectAsked = [&](int pictures, int texts, const char* when) {
+        EXPECT_EQ(asked[0], pictures) << when;
+        EXPECT_EQ(asked[1], texts) << when;
+    };
+
+    Versions first = start();
+    EXPECT_EQ(first.picture, 11u);
+    EXPECT_EQ(first.text, 22u);
+    expectAsked(1, 1, "no record yet");
+    Versions second = start();
+    EXPECT_EQ(second.picture, 11u);
+    EXPECT_EQ(second.text, 22u);
+    expectAsked(1, 1, "the record holds");
+
+    // A library replaced (an update): its version is asked again, the other's record still holds.
+    versions[1] = 23;
+    fs::remove(fonts);
+    std::ofstream(fonts, std::ios::binary) << "a newer library";
+    EXPECT_EQ(start().text, 23u);
+    expectAsked(1, 2, "a file replaced");
+    EXPECT_EQ(start().text, 23u);
+    expectAsked(1, 2, "recorded anew");
+
+    // Written in place with the same size: the change time still tells.
+    versions[0] = 12;
+    ::usleep(20000);
+    std::ofstream(image, std::ios::binary | std::ios::trunc) << "b library";
+    EXPECT_EQ(start().picture, 12u);
+    expectAsked(2, 2, "a file rewritten");
+
+    fs::remove(image);
+    versions[0] = 13;
+    EXPECT_EQ(start().picture, 13u);
+    expectAsked(3, 2, "a file gone");
+
+    // The record damaged, or cut short: never trusted, asked again and written anew.
+    std::ofstream(image, std::ios::binary) << "a library";
+    start();
+    const std::string record = plat::SpriteCache(d.folder).LibraryRecordPath();
+    std::string bytes;
+    {
+        std::ifstream in(record, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_FALSE(bytes.empty());
+    const int before[2] = {asked[0], asked[1]};
+    for (const std::string& bad : {flip(bytes, bytes.size() / 2), bytes.substr(0, bytes.size() - 3)}) {
+        std::ofstream(record, std::ios::binary | std::ios::trunc) << bad;
+        start();
+    }
+    expectAsked(before[0] + 2, before[1] + 2, "a damaged record");
+    start();
+    expectAsked(before[0] + 2, before[1] + 2, "the record written anew");
+
+    // A reading that stands on no files is never recorded, and takes the place of the stale one.
+    fs::remove(image);
+    {
+        plat::SpriteCache cache(d.folder);
+        cache.setLibraryReaders(
+            [] {
+                return plat::SpriteCache::LibraryReading{14, {}};
+            },
+            [] {
+                return plat::SpriteCache::LibraryReading{24, {}};
+            });
+        EXPECT_EQ(cache.pictureVersion(), 14u);
+        cache.WaitIdle();
+    }
+    std::ofstream(image, std::ios::binary) << "a library";
+    start();
+    expectAsked(before[0] + 3, before[1] + 2, "a reading on no files");
 }
 
 TEST(SpriteCache, HashTellsContentsApart) {
