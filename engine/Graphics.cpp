@@ -127,6 +127,8 @@ Graphics::~Graphics() {
         if (grey != source) renderer_.DestroyTexture(grey);
     for (auto& [key, entry] : texts_)
         if (entry.image.id) renderer_.DestroyTexture(entry.image.id);
+    for (auto& [key, entry] : outlinedTexts_)
+        if (entry.image.id) renderer_.DestroyTexture(entry.image.id);
     for (auto& [path, id] : sprites_)
         if (id) renderer_.DestroyTexture(id);
     for (auto& [path, sized] : sizedSprites_)
@@ -196,6 +198,54 @@ Graphics::TextImage Graphics::Text(const std::string& utf8, int pixelSize) {
     if (!image.id) image.size = {};
     texts_[std::move(key)] = {image, frame_};
     if (texts_.size() > kTextCacheLimit) trimTexts();
+    return image;
+}
+
+std::array<int, 4> IOutlinedText::Look::margins() const {
+    std::array<int, 4> m{};
+    for (const auto& o : offsets) {
+        m[0] = std::max(m[0], -o[0]);
+        m[1] = std::max(m[1], -o[1]);
+        m[2] = std::max(m[2], o[0]);
+        m[3] = std::max(m[3], o[1]);
+    }
+    return m;
+}
+
+Graphics::TextImage Graphics::OutlinedText(const std::string& utf8, int pixelSize,
+                                           const IOutlinedText::Look& look) {
+    auto* maker = dynamic_cast<IOutlinedText*>(&renderer_);
+    if (!maker || utf8.empty() || pixelSize <= 0) return {};
+    // The key: the text, its size and the look's numbers, written out.
+    std::string key = utf8;
+    key.push_back('\0');
+    const auto append = [&key](const void* p, size_t n) { key.append(static_cast<const char*>(p), n); };
+    append(&pixelSize, sizeof pixelSize);
+    append(&look.fill, sizeof look.fill);
+    append(&look.outline, sizeof look.outline);
+    append(look.offsets.data(), sizeof look.offsets);
+    if (auto it = outlinedTexts_.find(key); it != outlinedTexts_.end()) {
+        it->second.lastFrame = frame_;
+        return it->second.image;
+    }
+    TextImage image;
+    image.id = maker->CreateOutlinedText(fontFile_, pixelSize, utf8, look, &image.size);
+    if (!image.id) image.size = {};
+    outlinedTexts_[std::move(key)] = {image, frame_};
+    if (outlinedTexts_.size() > kTextCacheLimit) {
+        // As trimTexts does: the least recently asked-for go, down to three quarters of the limit.
+        std::vector<std::pair<uint64_t, decltype(outlinedTexts_)::iterator>> byAge;
+        for (auto it = outlinedTexts_.begin(); it != outlinedTexts_.end(); ++it)
+            if (it->second.lastFrame != frame_) byAge.emplace_back(it->second.lastFrame, it);
+        const size_t excess = outlinedTexts_.size() - kTextCacheLimit * 3 / 4;
+        const size_t drop = std::min(excess, byAge.size());
+        std::nth_element(byAge.begin(), byAge.begin() + ptrdiff_t(drop), byAge.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < drop; ++i) {
+            if (TextureId id = byAge[i].second->second.image.id) renderer_.DestroyTexture(id);
+            outlinedTexts_.erase(byAge[i].second);
+        }
+    }
     return image;
 }
 

@@ -49,6 +49,26 @@ class IRenderTargets {
     virtual uint64_t targetsLost() = 0;
 };
 
+// A renderer that can make a text's image with its outline composed in implements this as well, so that an
+// outlined label is one draw instead of nine (on a renderer that rasterises in software, those eight
+// copies cost as many pixels as the label's whole box many times over).
+class IOutlinedText {
+  public:
+    virtual ~IOutlinedText() = default;
+    struct Look {
+        Color fill, outline;  // the tints of the glyphs and of the outline's copies
+        // Each copy's offset from the glyphs in whole pixels, x right and y up.
+        std::array<std::array<int, 2>, 8> offsets{};
+        // How far the copies reach past the glyphs' image: left, bottom, right, top.
+        std::array<int, 4> margins() const;
+    };
+    // The image the eight copies in the outline's tint and then the glyphs in the fill's tint give,
+    // drawn over one another on a transparent ground, as one image to draw untinted (its size, the
+    // glyphs' image's grown by the margins, in sizeOut). 0 when it cannot be made here.
+    virtual TextureId CreateOutlinedText(const std::string& fontFile, int pixelSize, const std::string& utf8,
+                                         const Look& look, Vec2* sizeOut) = 0;
+};
+
 // A renderer that can draw triangles whose corners are picked out of a list implements this as well.
 class ISeparateTriangles {
   public:
@@ -112,6 +132,9 @@ class Graphics {
     TextImage Text(const std::string& utf8, int pixelSize);
     static constexpr size_t kTextCacheLimit = 384;
     size_t textCacheSize() const { return texts_.size(); }
+    // A text's image with its outline in it (see IOutlinedText), cached as Text is; id 0 when the renderer
+    // cannot make one, and the outline is then drawn copy by copy.
+    TextImage OutlinedText(const std::string& utf8, int pixelSize, const IOutlinedText::Look& look);
 
     void DrawRect(Rect screen, Color color);
     // uv: the part of the texture shown, in 0..1 with the origin at the image's bottom-left (v up).
@@ -204,6 +227,7 @@ class Graphics {
     };
     std::map<std::string, SizedSprite> sizedSprites_;
     std::map<std::pair<std::string, int>, CachedText> texts_;
+    std::map<std::string, CachedText> outlinedTexts_;  // by text, size and look
     std::map<TextureId, TextureId> greys_;
     std::vector<Rect> clips_;
     std::unique_ptr<WorldBatch> world_;

@@ -1,6 +1,7 @@
 #include "engine/ui/Graphic.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/Graphics.h"
@@ -215,6 +216,16 @@ void Text::Draw(Graphics& g, const UIFrame& frame, const UIDrawContext& ctx) {
     const bool snap = frame.axisAligned() && std::abs(frame.a - ctx.canvasScale) < 1e-4f &&
                       std::abs(frame.d - ctx.canvasScale) < 1e-4f;
     const float d = effectDistance;
+    const float offs[8][2] = {{-d, 0}, {d, 0}, {0, -d}, {0, d}, {-d, -d}, {d, -d}, {-d, d}, {d, d}};
+    // An outlined label drawn upright at the canvas's scale, opaque and in the colours it had last time,
+    // is one image with the outline in it where the renderer can make that (the same pixels as the copies
+    // drawn one by one); a label fading or changing colour draws the copies, rather than making an image
+    // every frame.
+    const Color outlineNow = outline ? outline->withAlpha(outline->a * col.a) : Color{};
+    const bool steady = !drawnLook_ || (drawnLook_->first == col && drawnLook_->second == outlineNow);
+    const bool oneImage = outline && snap && col.a >= 1.0f && steady;
+    drawnLook_.reset();
+    if (outline) drawnLook_ = std::make_pair(col, outlineNow);
     for (size_t i = 0; i < l.lines.size(); ++i) {
         if (l.lines[i].empty()) continue;
         Graphics::TextImage img = g.Text(l.lines[i], l.pixelSize);
@@ -228,9 +239,29 @@ void Text::Draw(Graphics& g, const UIFrame& frame, const UIDrawContext& ctx) {
             Color s = shadow->withAlpha(shadow->a * col.a);
             drawLocal(g, img.id, frame, {x + d, y - d, size.x, size.y}, s, uv, snap);
         }
+        if (oneImage) {
+            // Where drawLocal puts the glyphs and each copy, in whole pixels.
+            const auto snapped = [&frame](float lx, float ly) {
+                const Vec2 q = frame.apply({lx, ly});
+                return Vec2{std::round(q.x), std::round(q.y)};
+            };
+            const Vec2 at = snapped(x, y);
+            IOutlinedText::Look look{col, outlineNow, {}};
+            for (size_t k = 0; k < 8; ++k) {
+                const Vec2 c = snapped(x + offs[k][0], y + offs[k][1]);
+                look.offsets[k] = {int(c.x - at.x), int(c.y - at.y)};
+            }
+            const Graphics::TextImage whole = g.OutlinedText(l.lines[i], l.pixelSize, look);
+            if (whole.id) {
+                const std::array<int, 4> m = look.margins();
+                const Rect r{at.x - float(m[0]), at.y - float(m[1]), local.w * frame.a + float(m[0] + m[2]),
+                             local.h * frame.d + float(m[1] + m[3])};
+                g.DrawQuad(whole.id, r, Color{1, 1, 1, 1});
+                continue;
+            }
+        }
         if (outline) {
             Color o = outline->withAlpha(outline->a * col.a);
-            const float offs[8][2] = {{-d, 0}, {d, 0}, {0, -d}, {0, d}, {-d, -d}, {d, -d}, {-d, d}, {d, d}};
             for (auto& off : offs)
                 drawLocal(g, img.id, frame, {x + off[0], y + off[1], size.x, size.y}, o, uv, snap);
         }

@@ -3,6 +3,7 @@
 // raycast target, is what the pointer hits.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Math.h"
@@ -128,6 +129,8 @@ class Text : public Graphic {
     void relayout(Graphics& g, Vec2 box, float scale);
 
     Layout layout_;
+    // The fill and outline tints of the last draw with an outline.
+    std::optional<std::pair<Color, Color>> drawnLook_;
 };
 
 }  // namespace eng

@@ -5,9 +5,11 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/AssetFile.h"
 #include "engine/Log.h"
@@ -207,12 +209,46 @@ SDL_Texture* SdlRenderer::makeTexture(SDL_Surface* surface) {
     return tex;
 }
 
+bool SdlRenderer::opaqueSurface(SDL_Surface* surface) const {
+    // On a GPU renderer that rasterises in software (llvmpipe) a blended pixel costs more than a copied
+    // one, which tells on the first frames' big pictures (the splash, the floor's ground). Small pictures
+    // are not worth the look. The software renderer blends everything as it always has: its own
+    // rasteriser and its screenshots stay as they are.
+    constexpr int kWorthLooking = 128 * 128;
+    if (software_ || !surface || surface->w * surface->h < kWorthLooking) return false;
+    const SDL_PixelFormat* f = surface->format;
+    if (f->palette || SDL_HasColorKey(surface)) return false;
+    if (!f->Amask) return true;
+    if (f->BytesPerPixel != 4) return false;
+    const bool lock = SDL_MUSTLOCK(surface);
+    if (lock && SDL_LockSurface(surface) != 0) return false;
+    const Uint32 mask = f->Amask;
+    bool opaque = true;
+    // Row by row from the top: a picture with a transparent edge or corner says so in its first rows.
+    for (int y = 0; y < surface->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                          ptrdiff_t(y) * surface->pitch);
+        Uint32 all = mask;
+        for (int x = 0; x < surface->w; ++x) all &= row[x];
+        opaque = all == mask;
+    }
+    if (lock) SDL_UnlockSurface(surface);
+    return opaque;
+}
+
+void SdlRenderer::setBlending(SDL_Texture* texture, bool blend) {
+    const SDL_BlendMode want = blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+    SDL_BlendMode now = SDL_BLENDMODE_BLEND;
+    if (SDL_GetTextureBlendMode(texture, &now) == 0 && now != want) SDL_SetTextureBlendMode(texture, want);
+}
+
 eng::TextureId SdlRenderer::add(SDL_Surface* surface, eng::Vec2 logicalSize, std::string file, int width,
                                 int height, std::function<SDL_Surface*()> remake) {
+    const bool opaque = opaqueSurface(surface);
     SDL_Texture* tex = makeTexture(surface);
     if (!tex) return 0;
     eng::TextureId id = nextId_++;
-    textures_[id] = {tex, logicalSize, std::move(file), width, height, std::move(remake)};
+    textures_[id] = {tex, logicalSize, std::move(file), width, height, std::move(remake), opaque};
     return id;
 }
 
@@ -264,6 +300,103 @@ eng::TextureId SdlRenderer::CreateTextTexture(const std::string& fontFile, int p
     eng::Vec2 size{float(s->w), float(s->h)};
     eng::TextureId id = add(s, size, {}, 0, 0, [this, fontFile, pixelSize, utf8] {
         return textSurface(fontFile, pixelSize, utf8);
+    });
+    if (id && sizeOut) *sizeOut = size;
+    return id;
+}
+
+namespace {
+
+// The glyphs' image (white, the coverage in alpha) drawn as eight tinted copies and then itself, one over
+// the other, with straight-alpha blending onto a transparent ground: the same arithmetic the renderer's
+// blending does draw by draw, kept premultiplied in floats and given back straight, so that the result
+// drawn once blends onto what is below it as the nine draws did.
+SDL_Surface* composeOutlined(SDL_Surface* glyphs, const eng::IOutlinedText::Look& look) {
+    SDL_Surface* src = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!src) return nullptr;
+    const std::array<int, 4> m = look.margins();
+    const int w = src->w, h = src->h, outW = w + m[0] + m[2], outH = h + m[1] + m[3];
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, outW, outH, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) {
+        SDL_FreeSurface(src);
+        return nullptr;
+    }
+    struct Layer {
+        int x, y;          // where the glyphs' image's top-left lies in the result
+        float r, g, b, a;  // the tint, as the renderer takes it (bytes)
+    };
+    std::array<Layer, 9> layers{};
+    const auto tint = [](eng::Color c, int x, int y) {
+        return Layer{x,
+                     y,
+                     float(byte(c.r)) / 255.0f,
+                     float(byte(c.g)) / 255.0f,
+                     float(byte(c.b)) / 255.0f,
+                     float(byte(c.a)) / 255.0f};
+    };
+    for (size_t k = 0; k < 8; ++k)
+        layers[k] = tint(look.outline, m[0] + look.offsets[k][0], m[3] - look.offsets[k][1]);
+    layers[8] = tint(look.fill, m[0], m[3]);
+    SDL_LockSurface(src);
+    const auto* in = static_cast<const Uint8*>(src->pixels);
+    auto* dst = static_cast<Uint8*>(out->pixels);
+    std::vector<float> acc(size_t(outW) * size_t(outH) * 4, 0.0f);  // premultiplied r, g, b, then alpha
+    for (const Layer& layer : layers) {
+        for (int y = 0; y < h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(in + ptrdiff_t(y) * src->pitch);
+            float* to = &acc[(size_t(layer.y + y) * size_t(outW) + size_t(layer.x)) * 4];
+            for (int x = 0; x < w; ++x, to += 4) {
+                const Uint32 p = row[x];
+                const Uint32 coverage = p >> 24;
+                if (!coverage) continue;
+                const float alpha = float(coverage) / 255.0f * layer.a, keep = 1.0f - alpha;
+                to[0] = to[0] * keep + float((p >> 16) & 0xff) / 255.0f * layer.r * alpha;
+                to[1] = to[1] * keep + float((p >> 8) & 0xff) / 255.0f * layer.g * alpha;
+                to[2] = to[2] * keep + float(p & 0xff) / 255.0f * layer.b * alpha;
+                to[3] = to[3] * keep + alpha;
+            }
+        }
+    }
+    SDL_UnlockSurface(src);
+    SDL_FreeSurface(src);
+    for (int y = 0; y < outH; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(dst + ptrdiff_t(y) * out->pitch);
+        const float* from = &acc[size_t(y) * size_t(outW) * 4];
+        for (int x = 0; x < outW; ++x, from += 4) {
+            const float a = from[3];
+            if (a <= 0.0f) {
+                row[x] = 0;
+                continue;
+            }
+            row[x] = Uint32(byte(a)) << 24 | Uint32(byte(from[0] / a)) << 16 |
+                     Uint32(byte(from[1] / a)) << 8 | Uint32(byte(from[2] / a));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+SDL_Surface* SdlRenderer::outlinedTextSurface(const std::string& fontFile, int pixelSize,
+                                              const std::string& utf8, const Look& look) {
+    SDL_Surface* glyphs = spriteCache_ ? spriteCache_->FindText(fontFile, pixelSize, utf8) : nullptr;
+    if (!glyphs) glyphs = textSurface(fontFile, pixelSize, utf8);
+    if (!glyphs) return nullptr;
+    SDL_Surface* out = composeOutlined(glyphs, look);
+    SDL_FreeSurface(glyphs);
+    return out;
+}
+
+eng::TextureId SdlRenderer::CreateOutlinedText(const std::string& fontFile, int pixelSize,
+                                               const std::string& utf8, const Look& look,
+                                               eng::Vec2* sizeOut) {
+    if (sizeOut) *sizeOut = {};
+    if (software_ || utf8.empty() || pixelSize <= 0 || !font(fontFile, pixelSize)) return 0;
+    SDL_Surface* s = outlinedTextSurface(fontFile, pixelSize, utf8, look);
+    if (!s) return 0;
+    const eng::Vec2 size{float(s->w), float(s->h)};
+    const eng::TextureId id = add(s, size, {}, 0, 0, [this, fontFile, pixelSize, utf8, look] {
+        return outlinedTextSurface(fontFile, pixelSize, utf8, look);
     });
     if (id && sizeOut) *sizeOut = size;
     return id;
@@ -446,9 +579,11 @@ void SdlRenderer::warnSkippedGeometry() {
 
 // The texture to draw with, or nullptr when it was released or lost with the device: such a call draws
 // nothing rather than a flat patch.
-SDL_Texture* SdlRenderer::liveTexture(eng::TextureId tex) const {
+SDL_Texture* SdlRenderer::liveTexture(eng::TextureId tex, bool* opaque) const {
     auto it = textures_.find(tex);
-    return it == textures_.end() ? nullptr : it->second.texture;
+    if (it == textures_.end()) return nullptr;
+    if (opaque) *opaque = it->second.opaque;
+    return it->second.texture;
 }
 
 void SdlRenderer::DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices, int vertexCount,
@@ -464,6 +599,7 @@ void SdlRenderer::DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices,
     bool sane = indexCount % 3 == 0, near = true, uvWithin = true;
     eng::Color lastColour = vertices[0].color;
     SDL_Color bytes{byte(lastColour.r), byte(lastColour.g), byte(lastColour.b), byte(lastColour.a)};
+    bool opaqueTint = bytes.a == 255;
     for (int i = 0; i < vertexCount; ++i) {
         const eng::Vertex& v = vertices[i];
         const float ax = std::abs(v.pos.x), ay = std::abs(v.pos.y);
@@ -473,6 +609,7 @@ void SdlRenderer::DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices,
         if (std::memcmp(&v.color, &lastColour, sizeof lastColour) != 0) {
             lastColour = v.color;
             bytes = {byte(v.color.r), byte(v.color.g), byte(v.color.b), byte(v.color.a)};
+            opaqueTint = opaqueTint && bytes.a == 255;
         }
         scratch_[size_t(i)] = {{v.pos.x, v.pos.y}, bytes, {v.uv.x, v.uv.y}};
     }
@@ -484,12 +621,15 @@ void SdlRenderer::DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices,
         return;
     }
     SDL_Texture* texture = nullptr;
-    if (tex && !(texture = liveTexture(tex))) return;  // released meanwhile, or lost with the device
+    bool opaqueTexture = false;
+    if (tex && !(texture = liveTexture(tex, &opaqueTexture))) return;  // released meanwhile, or lost
+    if (texture && !software_) setBlending(texture, !(opaqueTexture && opaqueTint));
     // SDL refuses a textured call with a corner's uv outside 0..1; SDL says so itself then.
     const Within within = near && (!texture || uvWithin) ? Within::Yes : Within::No;
     if (!texture) {
         if (drawInMemory(nullptr, scratch_.data(), vertexCount, indices, indexCount, within)) return;
         if (SDL_Texture* white = flatColourTexture()) {
+            if (opaqueTint) setBlending(white, false);
             for (int i = 0; i < vertexCount; ++i) scratch_[size_t(i)].tex_coord = {0.5f, 0.5f};
             SDL_RenderGeometry(renderer_, white, scratch_.data(), vertexCount, indices, indexCount);
             return;

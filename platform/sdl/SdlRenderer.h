@@ -30,7 +30,8 @@ class SdlRenderer : public eng::IRenderer,
                     public eng::ISeparateTriangles,
                     public eng::IGreyscaleTextures,
                     public eng::IRenderTargets,
-                    public eng::IKeptScreen {
+                    public eng::IKeptScreen,
+                    public eng::IOutlinedText {
   public:
     // Takes ownership of the renderer. Fonts and image loaders are set up here and released with it.
     // screen: the surface a software renderer made on a surface draws into (a window's renderer draws
@@ -66,6 +67,11 @@ class SdlRenderer : public eng::IRenderer,
     void Present() override;
 
     eng::TextureId CreateGreyCopy(eng::TextureId source) override;
+
+    // On the GPU renderers; the software renderer draws outlines copy by copy as it always has (its
+    // screenshots stay as they are).
+    eng::TextureId CreateOutlinedText(const std::string& fontFile, int pixelSize, const std::string& utf8,
+                                      const Look& look, eng::Vec2* sizeOut) override;
 
     eng::TextureId CreateTarget(eng::Vec2 size) override;
     bool SetTarget(eng::TextureId target) override;
@@ -104,11 +110,16 @@ class SdlRenderer : public eng::IRenderer,
         int width = 0, height = 0;  // the size asked for at load
         // Makes the pixels again after the device lost them; empty for targets, which are made blank.
         std::function<SDL_Surface*()> remake;
+        // Every pixel is opaque (looked at on the GPU renderers only, for pictures of some size): drawn
+        // with an opaque tint it needs no blending.
+        bool opaque = false;
     };
 
     SDL_Surface* loadSurface(const std::string& file, int width, int height, eng::Vec2* logicalSize) const;
     SDL_Surface* greySurface(const std::string& file, int width, int height) const;
     SDL_Surface* textSurface(const std::string& fontFile, int pixelSize, const std::string& utf8);
+    SDL_Surface* outlinedTextSurface(const std::string& fontFile, int pixelSize, const std::string& utf8,
+                                     const Look& look);
     SDL_Texture* makeTexture(SDL_Surface* surface);
     SDL_Texture* makeTarget(int width, int height);
     // A white texel the GPU renderers draw flat colours with; nullptr on the software renderer.
@@ -117,7 +128,11 @@ class SdlRenderer : public eng::IRenderer,
                        std::function<SDL_Surface*()> remake);
     void handleResets();
     void warnSkippedGeometry();
-    SDL_Texture* liveTexture(eng::TextureId tex) const;
+    SDL_Texture* liveTexture(eng::TextureId tex, bool* opaque = nullptr) const;
+    // Whether the surface's every pixel is opaque, for a GPU renderer to draw it without blending.
+    bool opaqueSurface(SDL_Surface* surface) const;
+    // Blending on for the texture's next draw, or off when what it draws is opaque anyway.
+    static void setBlending(SDL_Texture* texture, bool blend);
     TTF_Font* font(const std::string& file, int pixelSize);
     // SDL_ttf, started at the first text not found kept; nullptr without it (said once).
     const TextLibrary* text();
