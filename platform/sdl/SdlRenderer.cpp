@@ -305,84 +305,82 @@ eng::TextureId SdlRenderer::CreateTextTexture(const std::string& fontFile, int p
     return id;
 }
 
-namespace {
-
-// The glyphs' image (white, the coverage in alpha) drawn as eight tinted copies and then itself, one over
-// the other, with straight-alpha blending onto a transparent ground: the same arithmetic the renderer's
-// blending does draw by draw, kept premultiplied in floats and given back straight, so that the result
-// drawn once blends onto what is below it as the nine draws did.
-SDL_Surface* composeOutlined(SDL_Surface* glyphs, const eng::IOutlinedText::Look& look) {
+// The blending's arithmetic draw by draw, given back straight. Copies of one colour over one another only
+// add up their cover (1 - the product of what each lets through), so each pixel takes nine looks at the
+// glyphs' coverage.
+SDL_Surface* ComposeOutlinedText(SDL_Surface* glyphs, const eng::IOutlinedText::Look& look) {
     SDL_Surface* src = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
     if (!src) return nullptr;
     const std::array<int, 4> m = look.margins();
+    const int pad = std::max({m[0], m[1], m[2], m[3]});
     const int w = src->w, h = src->h, outW = w + m[0] + m[2], outH = h + m[1] + m[3];
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, outW, outH, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!out) {
-        SDL_FreeSurface(src);
-        return nullptr;
-    }
-    struct Layer {
-        int x, y;          // where the glyphs' image's top-left lies in the result
-        float r, g, b, a;  // the tint, as the renderer takes it (bytes)
-    };
-    std::array<Layer, 9> layers{};
-    const auto tint = [](eng::Color c, int x, int y) {
-        return Layer{x,
-                     y,
-                     float(byte(c.r)) / 255.0f,
-                     float(byte(c.g)) / 255.0f,
-                     float(byte(c.b)) / 255.0f,
-                     float(byte(c.a)) / 255.0f};
-    };
-    for (size_t k = 0; k < 8; ++k)
-        layers[k] = tint(look.outline, m[0] + look.offsets[k][0], m[3] - look.offsets[k][1]);
-    layers[8] = tint(look.fill, m[0], m[3]);
+    // The coverage where the fill's copy lies in the result, with pad empty pixels all round, so that
+    // every copy's look stays inside.
+    const int planeW = outW + 2 * pad;
+    std::vector<Uint8> plane(size_t(planeW) * size_t(outH + 2 * pad), 0);
+    bool white = true;
     SDL_LockSurface(src);
-    const auto* in = static_cast<const Uint8*>(src->pixels);
-    auto* dst = static_cast<Uint8*>(out->pixels);
-    std::vector<float> acc(size_t(outW) * size_t(outH) * 4, 0.0f);  // premultiplied r, g, b, then alpha
-    for (const Layer& layer : layers) {
-        for (int y = 0; y < h; ++y) {
-            const auto* row = reinterpret_cast<const Uint32*>(in + ptrdiff_t(y) * src->pitch);
-            float* to = &acc[(size_t(layer.y + y) * size_t(outW) + size_t(layer.x)) * 4];
-            for (int x = 0; x < w; ++x, to += 4) {
-                const Uint32 p = row[x];
-                const Uint32 coverage = p >> 24;
-                if (!coverage) continue;
-                const float alpha = float(coverage) / 255.0f * layer.a, keep = 1.0f - alpha;
-                to[0] = to[0] * keep + float((p >> 16) & 0xff) / 255.0f * layer.r * alpha;
-                to[1] = to[1] * keep + float((p >> 8) & 0xff) / 255.0f * layer.g * alpha;
-                to[2] = to[2] * keep + float(p & 0xff) / 255.0f * layer.b * alpha;
-                to[3] = to[3] * keep + alpha;
-            }
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) +
+                                                          ptrdiff_t(y) * src->pitch);
+        Uint8* to = &plane[size_t(y + m[3] + pad) * size_t(planeW) + size_t(m[0] + pad)];
+        for (int x = 0; x < w; ++x) {
+            to[x] = Uint8(row[x] >> 24);
+            white = white && (to[x] == 0 || (row[x] & 0xffffffu) == 0xffffffu);
         }
     }
     SDL_UnlockSurface(src);
     SDL_FreeSurface(src);
+    SDL_Surface* out =
+        white ? SDL_CreateRGBSurfaceWithFormat(0, outW, outH, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    if (!out) return nullptr;
+    // In fixed point, one = 2^15: per coverage, what a copy of the outline lets through and what the fill
+    // covers, with the tints' alphas as the renderer takes them (bytes).
+    constexpr int kOne = 1 << 15;
+    const int outlineA = byte(look.outline.a), fillA = byte(look.fill.a);
+    std::array<uint32_t, 256> through{}, fillCover{};
+    for (int c = 0; c < 256; ++c) {
+        through[size_t(c)] = uint32_t(kOne - (c * outlineA * kOne + 32512) / 65025);
+        fillCover[size_t(c)] = uint32_t((c * fillA * kOne + 32512) / 65025);
+    }
+    const float outlineRgb[3] = {float(byte(look.outline.r)), float(byte(look.outline.g)),
+                                 float(byte(look.outline.b))};
+    const float fillRgb[3] = {float(byte(look.fill.r)), float(byte(look.fill.g)), float(byte(look.fill.b))};
+    // Where copy k's coverage for a pixel lies, from the fill's.
+    std::array<ptrdiff_t, 8> shift{};
+    for (size_t k = 0; k < 8; ++k)
+        shift[k] = ptrdiff_t(look.offsets[k][1]) * planeW - ptrdiff_t(look.offsets[k][0]);
+    SDL_LockSurface(out);
     for (int y = 0; y < outH; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(dst + ptrdiff_t(y) * out->pitch);
-        const float* from = &acc[size_t(y) * size_t(outW) * 4];
-        for (int x = 0; x < outW; ++x, from += 4) {
-            const float a = from[3];
-            if (a <= 0.0f) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + ptrdiff_t(y) * out->pitch);
+        const Uint8* at = &plane[size_t(y + pad) * size_t(planeW) + size_t(pad)];
+        for (int x = 0; x < outW; ++x, ++at) {
+            uint32_t left = kOne;
+            for (size_t k = 0; k < 8; ++k) left = (left * through[at[shift[k]]]) >> 15;
+            const uint32_t f = fillCover[*at], under = ((kOne - left) * (kOne - f)) >> 15, a = f + under;
+            if (!a) {
                 row[x] = 0;
                 continue;
             }
-            row[x] = Uint32(byte(a)) << 24 | Uint32(byte(from[0] / a)) << 16 |
-                     Uint32(byte(from[1] / a)) << 8 | Uint32(byte(from[2] / a));
+            // The straight colour: the fill's and the outline's, each by its share of the cover.
+            const float overShare = float(f) / float(a), underShare = float(under) / float(a);
+            const auto channel = [&](int i) {
+                return Uint32(fillRgb[i] * overShare + outlineRgb[i] * underShare + 0.5f);
+            };
+            row[x] =
+                Uint32((a * 255 + kOne / 2) >> 15) << 24 | channel(0) << 16 | channel(1) << 8 | channel(2);
         }
     }
+    SDL_UnlockSurface(out);
     return out;
 }
-
-}  // namespace
 
 SDL_Surface* SdlRenderer::outlinedTextSurface(const std::string& fontFile, int pixelSize,
                                               const std::string& utf8, const Look& look) {
     SDL_Surface* glyphs = spriteCache_ ? spriteCache_->FindText(fontFile, pixelSize, utf8) : nullptr;
     if (!glyphs) glyphs = textSurface(fontFile, pixelSize, utf8);
     if (!glyphs) return nullptr;
-    SDL_Surface* out = composeOutlined(glyphs, look);
+    SDL_Surface* out = ComposeOutlinedText(glyphs, look);
     SDL_FreeSurface(glyphs);
     return out;
 }

@@ -190,4 +190,10 @@ class SdlRenderer : public eng::IRenderer,
     } screenState_;
 };
 
+// The glyphs' image (white, the coverage in alpha) as its outline's eight copies and then the glyphs, tinted
+// as look says, drawn one over the other onto a transparent ground give it: one image that, drawn untinted,
+// blends onto a ground as the nine draws would (to a level). Its top-left lies look.margins() left of and
+// above the glyphs'. nullptr when the glyphs are not white, or on failure; the glyphs stay the caller's.
+SDL_Surface* ComposeOutlinedText(SDL_Surface* glyphs, const eng::IOutlinedText::Look& look);
+
 }  // namespace plat

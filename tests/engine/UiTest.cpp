@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/Graphics.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
@@ -22,15 +25,29 @@ using eng::RectTransform;
 using eng::Vec2;
 
 // A renderer of a chosen size whose text images are half a pixel size wide per character.
-class SizedRenderer : public test::NullRenderer {
+class SizedRenderer : public test::NullRenderer, public eng::IOutlinedText {
   public:
     Vec2 size{540, 960};
     int textTextures = 0;
     // What was drawn: the colour of each call's first vertex, and clip changes as "clip" / "noclip".
     std::vector<std::string> drawn;
+    // Each call's texture and first corner.
+    std::vector<std::pair<eng::TextureId, Vec2>> calls;
+    // Outlined labels as one image (ids from 1000, the looks asked for kept); off: none is made.
+    bool outlinedImages = false;
+    std::vector<Look> looks;
     Vec2 outputSize() const override { return size; }
-    void DrawTriangles(eng::TextureId, const eng::Vertex* v, int n, const int*, int) override {
+    void DrawTriangles(eng::TextureId tex, const eng::Vertex* v, int n, const int*, int) override {
         if (n > 0) drawn.push_back(std::to_string(int(v[0].color.r * 100 + 0.5f)));
+        if (n > 0) calls.emplace_back(tex, v[0].pos);
+    }
+    eng::TextureId CreateOutlinedText(const std::string&, int px, const std::string& s, const Look& look,
+                                      Vec2* out) override {
+        if (!outlinedImages) return 0;
+        looks.push_back(look);
+        const std::array<int, 4> m = look.margins();
+        if (out) *out = {float(s.size()) * float(px) * 0.5f + float(m[0] + m[2]), float(px + m[1] + m[3])};
+        return eng::TextureId(1000 + looks.size());
     }
     std::vector<Rect> clips;  // every clip set, in the renderer's top-left coordinates
     void SetClip(std::optional<Rect> r) override {
@@ -782,6 +799,52 @@ TEST(UiText, BestFitShrinksAndWrapsToTheRect) {
 }
 
 // ---- drawing
+
+TEST(UiText, AnOutlinedLabelIsOneImageWhereTheRendererMakesOneAndItsCopiesWhileItFades) {
+    Ui f;  // 540 wide: the reference canvas at 0.75
+    SizedRenderer& r = f.platform.sized;
+    GameObject* c = f.canvas("Canvas");
+    GameObject* o = f.box(c, "title", {100, 100, 400, 100});
+    auto* t = o->AddComponent<eng::Text>();
+    t->text = "Title";
+    t->fontSize = 40;  // 30 px
+    t->alignment = eng::TextAnchor::MiddleCenter;
+    t->color = eng::Color::rgb(0xffd166);
+    t->outline = eng::Color::rgb(0x1d3557);
+    t->effectDistance = 4;  // 3 px
+    const auto drawsOfLabel = [&] {
+        r.calls.clear();
+        f.frame();
+        return r.calls;
+    };
+    // Without the renderer's help: eight copies, then the glyphs.
+    EXPECT_EQ(drawsOfLabel().size(), 9u);
+
+    r.outlinedImages = true;
+    t->text = "Titles";  // a new image
+    const auto one = drawsOfLabel();
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_GE(one[0].first, 1000u);
+    ASSERT_EQ(r.looks.size(), 1u);
+    const eng::IOutlinedText::Look& look = r.looks[0];
+    EXPECT_EQ(look.fill, t->color);
+    EXPECT_EQ(look.outline, *t->outline);
+    EXPECT_EQ(look.margins(), (std::array<int, 4>{3, 3, 3, 3}));
+    // The image reaches the margins past where the glyphs go: 6 characters x 15 px, centred in the box
+    // (x 100..500 at 0.75), less 3 px.
+    EXPECT_NEAR(one[0].second.x, std::round(75 + (300 - 90) / 2.0f) - 3, 1e-3f);
+    EXPECT_EQ(drawsOfLabel().size(), 1u);  // the same image again
+    EXPECT_EQ(r.looks.size(), 1u);
+
+    // Fading, or changing colour from one frame to the next: the copies, no image a frame.
+    t->color.a = 0.5f;
+    EXPECT_EQ(drawsOfLabel().size(), 9u);
+    t->color.a = 1;
+    t->outline = eng::Color::rgb(0x000000);
+    EXPECT_EQ(drawsOfLabel().size(), 9u);
+    EXPECT_EQ(drawsOfLabel().size(), 1u);  // steady again
+    EXPECT_EQ(r.looks.size(), 2u);
+}
 
 TEST(UiDraw, CanvasesInSortingOrderChildrenAfterParentsClippedAndFaded) {
     Ui f;

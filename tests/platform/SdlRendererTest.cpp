@@ -6,6 +6,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -113,3 +117,86 @@ TEST(SdlRenderer, OwnRasteriserDrawsWhatSdlDraws) {
 }
 
 }  // namespace
+
+// An outlined label made into one image (for the GPU renderers) blends onto a ground as its eight copies
+// and the glyphs drawn one by one do, to the levels they round off, wherever the copies lie: lopsided
+// offsets, an outline that lets the ground through, copies reaching past the glyphs' image on each side.
+TEST(SdlRenderer, OutlinedTextInOneImageLooksAsItsNineDraws) {
+    // Glyphs: white, with a coverage that has hard and soft edges and a hole.
+    SDL_Surface* glyphs = SDL_CreateRGBSurfaceWithFormat(0, 40, 24, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(glyphs, nullptr);
+    for (int y = 0; y < glyphs->h; ++y)
+        for (int x = 0; x < glyphs->w; ++x) {
+            const int dx = x - 20, dy = y - 12, d2 = dx * dx + dy * dy;
+            const int coverage = d2 < 16 ? 0 : d2 < 100 ? 255 : d2 < 140 ? (140 - d2) * 6 : 0;
+            static_cast<uint32_t*>(glyphs->pixels)[y * glyphs->pitch / 4 + x] =
+                uint32_t(coverage) << 24 | 0xffffffu;
+        }
+    struct Case {
+        const char* name;
+        Color fill, outline;
+        std::array<std::array<int, 2>, 8> offsets;
+    };
+    const Case cases[] = {
+        {"even, opaque",
+         Color::rgb(0xffd166),
+         Color::rgb(0x1d3557),
+         {{{-3, 0}, {3, 0}, {0, -3}, {0, 3}, {-3, -3}, {3, -3}, {-3, 3}, {3, 3}}}},
+        {"lopsided, see-through",
+         Color{0.9f, 0.95f, 1.0f, 1.0f},
+         Color{0, 0, 0, 0.35f},
+         {{{-2, 0}, {3, 0}, {0, -2}, {0, 3}, {-2, -2}, {3, -2}, {-2, 3}, {3, 3}}}},
+        {"see-through fill",
+         Color{1, 0.5f, 0.2f, 0.6f},
+         Color::rgb(0xffffff, 0.6f),
+         {{{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}}}},
+    };
+    const auto tinted = [](SDL_Texture* t, Color c) {
+        SDL_SetTextureColorMod(t, Uint8(std::lround(c.r * 255)), Uint8(std::lround(c.g * 255)),
+                               Uint8(std::lround(c.b * 255)));
+        SDL_SetTextureAlphaMod(t, Uint8(std::lround(c.a * 255)));
+        return t;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const eng::IOutlinedText::Look look{c.fill, c.outline, c.offsets};
+        SDL_Surface* whole = plat::ComposeOutlinedText(glyphs, look);
+        ASSERT_NE(whole, nullptr);
+        const std::array<int, 4> m = look.margins();
+        EXPECT_EQ(whole->w, glyphs->w + m[0] + m[2]);
+        EXPECT_EQ(whole->h, glyphs->h + m[1] + m[3]);
+        // The glyphs' top-left at (40, 30) on both screens (rows run down, the offsets' y up).
+        Screen nine, one;
+        for (Screen* s : {&nine, &one}) {
+            SDL_SetRenderDrawColor(s->renderer.sdl(), 0x2b, 0x3a, 0x42, 0xff);
+            SDL_RenderClear(s->renderer.sdl());
+        }
+        SDL_Texture* g = SDL_CreateTextureFromSurface(nine.renderer.sdl(), glyphs);
+        SDL_SetTextureBlendMode(g, SDL_BLENDMODE_BLEND);
+        for (const auto& o : c.offsets) {
+            const SDL_Rect at{40 + o[0], 30 - o[1], glyphs->w, glyphs->h};
+            SDL_RenderCopy(nine.renderer.sdl(), tinted(g, c.outline), nullptr, &at);
+        }
+        const SDL_Rect glyphsAt{40, 30, glyphs->w, glyphs->h};
+        SDL_RenderCopy(nine.renderer.sdl(), tinted(g, c.fill), nullptr, &glyphsAt);
+        SDL_Texture* w = SDL_CreateTextureFromSurface(one.renderer.sdl(), whole);
+        SDL_SetTextureBlendMode(w, SDL_BLENDMODE_BLEND);
+        const SDL_Rect wholeAt{40 - m[0], 30 - m[3], whole->w, whole->h};
+        SDL_RenderCopy(one.renderer.sdl(), w, nullptr, &wholeAt);
+        SDL_RenderFlush(nine.renderer.sdl());
+        SDL_RenderFlush(one.renderer.sdl());
+        const std::vector<uint32_t> a = nine.pixels(), b = one.pixels();
+        int worst = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            for (int shift : {0, 8, 16})
+                worst = std::max(worst, std::abs(int((a[i] >> shift) & 0xff) - int((b[i] >> shift) & 0xff)));
+        EXPECT_LE(worst, 3);  // the nine draws round at each
+        SDL_DestroyTexture(g);
+        SDL_DestroyTexture(w);
+        SDL_FreeSurface(whole);
+    }
+    // Glyphs that are not white are not composed (their copies are drawn instead).
+    static_cast<uint32_t*>(glyphs->pixels)[0] = 0xff102030u;
+    EXPECT_EQ(plat::ComposeOutlinedText(glyphs, {Color::rgb(0xffffff), Color::rgb(0), {}}), nullptr);
+    SDL_FreeSurface(glyphs);
+}
