@@ -389,7 +389,9 @@ eng::TextureId SdlRenderer::CreateOutlinedText(const std::string& fontFile, int 
                                                const std::string& utf8, const Look& look,
                                                eng::Vec2* sizeOut) {
     if (sizeOut) *sizeOut = {};
-    if (software_ || utf8.empty() || pixelSize <= 0 || !font(fontFile, pixelSize)) return 0;
+    // The glyphs come from the picture cache where it has them, so a start with every text kept still
+    // needs no font.
+    if (software_ || utf8.empty() || pixelSize <= 0) return 0;
     SDL_Surface* s = outlinedTextSurface(fontFile, pixelSize, utf8, look);
     if (!s) return 0;
     const eng::Vec2 size{float(s->w), float(s->h)};
