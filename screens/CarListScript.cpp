@@ -30,6 +30,8 @@ void CarListScript::Update() {
         }
         if (i < nameArr.size())
             if (eng::Text* name = nameArr[i].get()) name->text = look.name;
+        if (i < carNameArr.size() && i < carNames.size())
+            if (eng::Text* title = carNameArr[i].get()) title->text = CarCellTitle(carNames[i], look.level);
         if (i < diamondTextArr.size())
             if (eng::Text* price = diamondTextArr[i].get()) price->text = std::to_string(look.price);
         setButtonOn(button, look.enabled);

@@ -1,6 +1,7 @@
 #pragma once
 // The facility panel's car list: eight cells for the car types 4 to 11, two per map.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/Object.h"
@@ -16,6 +17,9 @@ class CarListScript : public eng::Component {
     std::vector<eng::Ref<eng::Image>> cellArr;
     std::vector<eng::Ref<eng::Text>> diamondTextArr;
     std::vector<eng::Ref<eng::Text>> nameArr;
+    // Each cell's car name label and the name itself; the label adds the car's level.
+    std::vector<eng::Ref<eng::Text>> carNameArr;
+    std::vector<std::string> carNames;
     std::vector<int32_t> UnLookDia{kCarUnlockDiamonds.begin(), kCarUnlockDiamonds.end()};
 
     void ListButtonEvent(int index);

@@ -230,6 +230,7 @@ CarCellLook CarCellLookFor(int cell, int32_t senceLevel, int32_t carLevel, int32
         look.mapLocked = true;
         return look;
     }
+    look.level = carLevel;
     if (carLevel != 0) {
         look.name = "Upgrade";
         look.price = carLevel * 5;
@@ -239,6 +240,10 @@ CarCellLook CarCellLookFor(int cell, int32_t senceLevel, int32_t carLevel, int32
     }
     look.enabled = diamonds >= look.price;
     return look;
+}
+
+std::string CarCellTitle(const std::string& carName, int32_t level) {
+    return level > 0 ? carName + "  LV " + std::to_string(level) : carName;
 }
 
 CarCellLook CarCellLookFor(const GameManager& game, int cell) {

@@ -135,7 +135,10 @@ struct CarCellLook {
     bool enabled = false;
     std::string name;  // "Unlock" or "Upgrade"
     int32_t price = 0;
+    int32_t level = 0;  // the car kind's level, 0 while locked
 };
+// The car's name on its cell, with its level once it runs on the floor ("Taxi LV 3"), so an upgrade shows.
+std::string CarCellTitle(const std::string& carName, int32_t level);
 // Cells 2k and 2k + 1 open on map k + 1. An unlocked car costs its level x 5 diamonds to upgrade.
 CarCellLook CarCellLookFor(int cell, int32_t senceLevel, int32_t carLevel, int32_t diamonds);
 CarCellLook CarCellLookFor(const GameManager& game, int cell);

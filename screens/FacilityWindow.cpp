@@ -199,7 +199,9 @@ CarListScript& buildCars(GameObject& card) {
         const int kind = i + kFirstCellCarType;
         picture(*child(*cell, "car", {0, 48}, {220, 104}),
                 "Images/images/" + std::to_string(kCarPictureBase + kind));
-        label(*child(*cell, "carName", {0, -20}, {280, 36}), kCarNames[kind], 26, kInk);
+        cars->carNameArr.push_back(
+            &label(*child(*cell, "carName", {0, -20}, {280, 36}), kCarNames[kind], 26, kInk));
+        cars->carNames.push_back(kCarNames[kind]);
         GameObject* b = child(*cell, "cellButton" + std::to_string(i), {0, -66}, {250, 66});
         eng::Button& btn = button(*b, slicedImage(*b, kCanBuySprite, 27));
         btn.greyWhenDisabled = true;

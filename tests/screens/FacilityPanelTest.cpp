@@ -419,7 +419,9 @@ TEST(FacilityPanel, CarCellsOnMapOneUnlockForTwentyThenUpgradeForFiveTenFifteen)
         EXPECT_EQ(p.reports, std::vector<StatisticalType>{StatisticalType::upgrade_Car_1});
         EXPECT_EQ(cars.nameArr[0]->text, "Upgrade");
         EXPECT_EQ(cars.diamondTextArr[0]->text, s.price);
+        EXPECT_EQ(cars.carNameArr[0]->text, cars.carNames[0] + "  LV " + std::to_string(s.levelAfter));
     }
+    EXPECT_EQ(cars.carNameArr[1]->text, cars.carNames[1]) << "a locked car shows no level";
     // A locked cell's purchase is refused whatever the diamonds.
     p.tapIn("cellButton2");
     EXPECT_FALSE(BuyCar(*p.game, 2));
