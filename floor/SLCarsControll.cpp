@@ -78,12 +78,6 @@ bool SLCarsControll::aheadOf(const SLCarAnimation* a, const SLCarAnimation* b) {
     return a->orderKey_ > b->orderKey_ || (a->orderKey_ == b->orderKey_ && a < b);
 }
 
-const std::vector<eng::Ref<SLCarAnimation>>& SLCarsControll::LineInOrder(int line) const {
-    static const Cars kNone;
-    if (line < 0 || static_cast<size_t>(line) >= byLine_.size()) return kNone;
-    return byLine_[static_cast<size_t>(line)];
-}
-
 bool SLCarsControll::KeepsInOrder(const SLCarAnimation& car) const {
     const int line = car.orderLine_;
     if (line < 0 || line != car.CurrentLine || static_cast<size_t>(line) >= byLine_.size()) return false;
@@ -346,9 +340,10 @@ void SLCarsControll::SetDefaultCar(eng::GameObject* obj, SLMachineScript* machin
     car->StarAniamtion();
 }
 
-void SLCarsControll::CarAnimationCallBackInfo(SLCarAnimationType type, int currentIdx,
-                                              SLCarAnimation* script) {
-    // Most reports, and most of them every frame, are driving and standing ones that change nothing.
+namespace {
+
+// Most reports, and most of them every frame, are driving and standing ones that change nothing.
+bool reportMatters(SLCarAnimationType type) {
     switch (type) {
         case SLCarAnimationType::waitingEnded:
         case SLCarAnimationType::Fixing:
@@ -358,10 +353,17 @@ void SLCarsControll::CarAnimationCallBackInfo(SLCarAnimationType type, int curre
         case SLCarAnimationType::AddingParts:
         case SLCarAnimationType::AddingPartsEnded:
         case SLCarAnimationType::AnimationEnded:
-            break;
+            return true;
         default:
-            return;
+            return false;
     }
+}
+
+}  // namespace
+
+void SLCarsControll::CarAnimationCallBackInfo(SLCarAnimationType type, int currentIdx,
+                                              SLCarAnimation* script) {
+    if (!reportMatters(type)) return;
     SLMachineScript* m = SLMachineControll::MachineOfLine(currentIdx);
     if (!m || !script) return;
     switch (type) {
@@ -442,6 +444,7 @@ void SLCarsControll::listenTo(SLCarAnimation* car) {
     }
     const uint64_t token = car->CarAniamtionCallBack.add(
         [self = eng::Ref<SLCarsControll>(this)](SLCarAnimationType t, int32_t line, SLCarAnimation* c) {
+            if (!reportMatters(t)) return;
             if (SLCarsControll* cars = self.get()) cars->CarAnimationCallBackInfo(t, line, c);
         });
     listening_.push_back({car, token});

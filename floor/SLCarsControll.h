@@ -67,7 +67,10 @@ class SLCarsControll : public SingleBehaviour<SLCarsControll> {
     // The cars placed on one line in their order along its route, the car furthest on first; cars not yet
     // set up, and cars gone, come last. A car's place is kept as it moves or is put somewhere (CarMoved),
     // so a car keeping its distance needs to look only at the cars just ahead of it.
-    const std::vector<eng::Ref<SLCarAnimation>>& LineInOrder(int line) const;
+    const std::vector<eng::Ref<SLCarAnimation>>& LineInOrder(int line) const {
+        if (line < 0 || static_cast<size_t>(line) >= byLine_.size()) return kNoCars;
+        return byLine_[static_cast<size_t>(line)];
+    }
     // True when the car is listed where it believes it is in its line's order.
     bool KeepsInOrder(const SLCarAnimation& car) const;
     // A car moved or was put on its route: it takes its place in its line's order again.
@@ -91,6 +94,7 @@ class SLCarsControll : public SingleBehaviour<SLCarsControll> {
         eng::Ref<SLCarAnimation> car;
         uint64_t token = 0;
     };
+    static inline const std::vector<eng::Ref<SLCarAnimation>> kNoCars;
     std::vector<Listening> listening_;
     std::vector<std::vector<eng::Ref<SLCarAnimation>>>
         byLine_;                         // listening_'s cars by the line they were placed on, in route order
