@@ -242,6 +242,35 @@ void SdlRenderer::setBlending(SDL_Texture* texture, bool blend) {
     if (SDL_GetTextureBlendMode(texture, &now) == 0 && now != want) SDL_SetTextureBlendMode(texture, want);
 }
 
+void SdlRenderer::setSampling(SDL_Texture* texture, const SDL_Vertex* v, int vertexCount, int indexCount) {
+    // Only pictures of some size (the splash's art, drawn over the whole window, made at its size) are
+    // worth it: each texture whose sampling changes costs a flush of what is queued.
+    constexpr int kWorthIt = 128 * 128;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    bool oneToOne = vertexCount == 4 && indexCount == 6 && tw * th >= kWorthIt;
+    if (oneToOne) {
+        // An upright quad at whole pixels, the texture's size, showing all of it the right way round.
+        // (Within a 64th of a pixel: sizes come back from the canvas's scale with a float's rounding.)
+        constexpr float kSlack = 1.0f / 64;
+        const float x0 = std::min({v[0].position.x, v[1].position.x, v[2].position.x, v[3].position.x});
+        const float y0 = std::min({v[0].position.y, v[1].position.y, v[2].position.y, v[3].position.y});
+        oneToOne = std::abs(x0 - std::round(x0)) < kSlack && std::abs(y0 - std::round(y0)) < kSlack;
+        for (int i = 0; i < 4 && oneToOne; ++i) {
+            const float u = v[i].tex_coord.x, t = v[i].tex_coord.y;
+            const float dx = v[i].position.x - x0, dy = v[i].position.y - y0;
+            oneToOne = (u == 0.0f || u == 1.0f) && (t == 0.0f || t == 1.0f) &&
+                       std::abs(dx - u * float(tw)) < kSlack && std::abs(dy - t * float(th)) < kSlack;
+        }
+    }
+    const SDL_ScaleMode want = oneToOne ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+    SDL_ScaleMode now = SDL_ScaleModeLinear;
+    if (SDL_GetTextureScaleMode(texture, &now) != 0 || now == want) return;
+    // The GL renderers set a texture's sampling at once, not with the draw: what is queued goes first.
+    SDL_RenderFlush(renderer_);
+    SDL_SetTextureScaleMode(texture, want);
+}
+
 eng::TextureId SdlRenderer::add(SDL_Surface* surface, eng::Vec2 logicalSize, std::string file, int width,
                                 int height, std::function<SDL_Surface*()> remake) {
     const bool opaque = opaqueSurface(surface);
@@ -623,7 +652,10 @@ void SdlRenderer::DrawTriangles(eng::TextureId tex, const eng::Vertex* vertices,
     SDL_Texture* texture = nullptr;
     bool opaqueTexture = false;
     if (tex && !(texture = liveTexture(tex, &opaqueTexture))) return;  // released meanwhile, or lost
-    if (texture && !software_) setBlending(texture, !(opaqueTexture && opaqueTint));
+    if (texture && !software_) {
+        setBlending(texture, !(opaqueTexture && opaqueTint));
+        setSampling(texture, scratch_.data(), vertexCount, indexCount);
+    }
     // SDL refuses a textured call with a corner's uv outside 0..1; SDL says so itself then.
     const Within within = near && (!texture || uvWithin) ? Within::Yes : Within::No;
     if (!texture) {

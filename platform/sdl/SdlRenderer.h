@@ -133,6 +133,9 @@ class SdlRenderer : public eng::IRenderer,
     bool opaqueSurface(SDL_Surface* surface) const;
     // Blending on for the texture's next draw, or off when what it draws is opaque anyway.
     static void setBlending(SDL_Texture* texture, bool blend);
+    // Nearest-texel sampling for the texture's next draw where it is drawn texel for pixel (the same pixels
+    // as filtering gives there, for less work on a renderer that samples in software), else filtering.
+    void setSampling(SDL_Texture* texture, const SDL_Vertex* vertices, int vertexCount, int indexCount);
     TTF_Font* font(const std::string& file, int pixelSize);
     // SDL_ttf, started at the first text not found kept; nullptr without it (said once).
     const TextLibrary* text();
