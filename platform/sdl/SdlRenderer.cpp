@@ -137,8 +137,8 @@ eng::Vec2 SdlRenderer::outputSize() const {
     return {float(w), float(h)};
 }
 
-SDL_Surface* SdlRenderer::loadSurface(const std::string& file, int width, int height,
-                                      eng::Vec2* logicalSize) const {
+SDL_Surface* SdlRenderer::loadSurface(const std::string& file, int width, int height, eng::Vec2* logicalSize,
+                                      KeptPixels* inPlace) const {
     if (!isSvg(file)) {
         const ImageLibrary* images = pngReady();
         SDL_RWops* in = images ? eng::OpenAsset(file) : nullptr;
@@ -150,7 +150,7 @@ SDL_Surface* SdlRenderer::loadSurface(const std::string& file, int width, int he
     }
     auto data = eng::ReadAsset(file);
     if (!data) return nullptr;
-    return RasteriseSvg(*data, width, height, svgScale_, logicalSize, spriteCache_.get());
+    return RasteriseSvg(*data, width, height, svgScale_, logicalSize, spriteCache_.get(), inPlace);
 }
 
 void SdlRenderer::UseSpriteCache(std::unique_ptr<SpriteCache> cache) {
@@ -283,7 +283,8 @@ eng::TextureId SdlRenderer::add(SDL_Surface* surface, eng::Vec2 logicalSize, std
 
 eng::TextureId SdlRenderer::LoadTexture(const std::string& file, int width, int height) {
     eng::Vec2 logical;
-    SDL_Surface* s = loadSurface(file, width, height, &logical);
+    KeptPixels kept;  // a kept picture's pixels, until its texture has them
+    SDL_Surface* s = loadSurface(file, width, height, &logical, &kept);
     if (!s) {
         eng::log::warnf("cannot load image {}: {}", file, IMG_GetError());
         return 0;
@@ -316,7 +317,8 @@ eng::TextureId SdlRenderer::CreateTextTexture(const std::string& fontFile, int p
                                               const std::string& utf8, eng::Vec2* sizeOut) {
     if (sizeOut) *sizeOut = {};
     if (utf8.empty() || pixelSize <= 0) return 0;
-    SDL_Surface* s = spriteCache_ ? spriteCache_->FindText(fontFile, pixelSize, utf8) : nullptr;
+    KeptPixels kept;  // a kept text's pixels, until its texture has them
+    SDL_Surface* s = spriteCache_ ? spriteCache_->FindText(fontFile, pixelSize, utf8, &kept) : nullptr;
     if (!s) {
         if (!font(fontFile, pixelSize)) return 0;
         s = textSurface(fontFile, pixelSize, utf8);

@@ -25,6 +25,7 @@ namespace plat {
 struct TextLibrary;
 
 class SpriteCache;
+class KeptPixels;
 
 class SdlRenderer : public eng::IRenderer,
                     public eng::ISeparateTriangles,
@@ -115,7 +116,8 @@ class SdlRenderer : public eng::IRenderer,
         bool opaque = false;
     };
 
-    SDL_Surface* loadSurface(const std::string& file, int width, int height, eng::Vec2* logicalSize) const;
+    SDL_Surface* loadSurface(const std::string& file, int width, int height, eng::Vec2* logicalSize,
+                             KeptPixels* inPlace = nullptr) const;
     SDL_Surface* greySurface(const std::string& file, int width, int height) const;
     SDL_Surface* textSurface(const std::string& fontFile, int pixelSize, const std::string& utf8);
     SDL_Surface* outlinedTextSurface(const std::string& fontFile, int pixelSize, const std::string& utf8,

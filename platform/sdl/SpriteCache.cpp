@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,9 +173,10 @@ std::optional<SpriteCache::Key> SpriteCache::textKey(const std::string& fontFile
     return Key{HashBytes(utf8.data(), utf8.size(), *it->second), pixelSize, -1, 1.0f, textVersion()};
 }
 
-SDL_Surface* SpriteCache::FindText(const std::string& fontFile, int pixelSize, const std::string& utf8) {
+SDL_Surface* SpriteCache::FindText(const std::string& fontFile, int pixelSize, const std::string& utf8,
+                                   KeptPixels* inPlace) {
     auto key = textKey(fontFile, pixelSize, utf8);
-    return key ? Find(*key, nullptr) : nullptr;
+    return key ? Find(*key, nullptr, inPlace) : nullptr;
 }
 
 void SpriteCache::StoreText(const std::string& fontFile, int pixelSize, const std::string& utf8,
@@ -324,7 +326,13 @@ std::string SpriteCache::EntryPath(const Key& key) const {
     return fmt::format("{}/{:016x}{}", folder_, h, kEntrySuffix);
 }
 
-SDL_Surface* SpriteCache::Find(const Key& key, eng::Vec2* logicalSize) const {
+void KeptPixels::reset() {
+    if (base_) ::munmap(base_, length_);
+    base_ = nullptr;
+    length_ = 0;
+}
+
+SDL_Surface* SpriteCache::Find(const Key& key, eng::Vec2* logicalSize, KeptPixels* inPlace) const {
     if (!usable_) return nullptr;
     const std::string path = EntryPath(key);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -333,14 +341,30 @@ SDL_Surface* SpriteCache::Find(const Key& key, eng::Vec2* logicalSize) const {
     bool sound = false;
     Header h{};
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && readAll(fd, &h, sizeof h) && std::memcmp(h.magic, kMagic, 8) == 0 &&
+    const bool headerSound =
+        ::fstat(fd, &st) == 0 && readAll(fd, &h, sizeof h) && std::memcmp(h.magic, kMagic, 8) == 0 &&
         h.layout == kLayoutVersion && h.source == key.source && h.rasteriser == key.rasteriser &&
         h.askedWidth == key.width && h.askedHeight == key.height &&
         scaleBits(h.scale) == scaleBits(key.scale) && h.width > 0 && h.height > 0 &&
         h.width <= kLargestSide && h.height <= kLargestSide &&
         h.pixelBytes == uint64_t(h.width) * uint64_t(h.height) * 4 &&
         uint64_t(st.st_size) == sizeof h + h.pixelBytes && SDL_BYTESPERPIXEL(h.format) == 4 &&
-        std::isfinite(h.logicalWidth) && std::isfinite(h.logicalHeight)) {
+        std::isfinite(h.logicalWidth) && std::isfinite(h.logicalHeight);
+    if (headerSound && inPlace) {
+        // The entry's own pages from the file cache. An entry is only ever replaced whole (renamed over),
+        // never cut short where it lies, so the mapping keeps the pixels checked here.
+        inPlace->reset();
+        const size_t length = size_t(st.st_size);
+        void* base = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (base != MAP_FAILED) {
+            inPlace->base_ = base;
+            inPlace->length_ = length;
+            void* pixels = static_cast<char*>(base) + sizeof h;
+            if (HashBytes(pixels, size_t(h.pixelBytes)) == h.pixelSum)
+                s = SDL_CreateRGBSurfaceWithFormatFrom(pixels, h.width, h.height, 32, h.width * 4, h.format);
+            sound = s != nullptr;
+        }
+    } else if (headerSound) {
         s = SDL_CreateRGBSurfaceWithFormat(0, h.width, h.height, 32, h.format);
         // A 32-bit surface's rows are never padded: the pixels go straight in, as stored.
         sound = s && size_t(s->pitch) == size_t(h.width) * 4 &&
@@ -350,6 +374,7 @@ SDL_Surface* SpriteCache::Find(const Key& key, eng::Vec2* logicalSize) const {
     ::close(fd);
     if (!sound) {
         if (s) SDL_FreeSurface(s);
+        if (inPlace) inPlace->reset();
         ++damaged_;
         eng::log::infof("picture cache: {} is damaged; drawing the picture again", path);
         return nullptr;

@@ -35,6 +35,21 @@ struct SDL_Surface;
 
 namespace plat {
 
+// A cache entry's file mapped into memory, read-only, until this goes (or is reset).
+class KeptPixels {
+  public:
+    KeptPixels() = default;
+    KeptPixels(const KeptPixels&) = delete;
+    KeptPixels& operator=(const KeptPixels&) = delete;
+    ~KeptPixels() { reset(); }
+    void reset();
+
+  private:
+    friend class SpriteCache;
+    void* base_ = nullptr;
+    size_t length_ = 0;
+};
+
 // A 64-bit hash of bytes (not for secrets: for telling contents apart and catching damage).
 uint64_t HashBytes(const void* data, size_t size, uint64_t seed = 0);
 
@@ -82,15 +97,18 @@ class SpriteCache {
     SpriteCache& operator=(const SpriteCache&) = delete;
 
     // The pixels kept for key (a new surface, the caller's) and the picture's logical size; nullptr when
-    // there is no entry or the entry is not sound.
-    SDL_Surface* Find(const Key& key, eng::Vec2* logicalSize) const;
+    // there is no entry or the entry is not sound. Given `inPlace`, the surface does not own its pixels:
+    // they are read where they lie, the entry's file mapped and held by *inPlace, which must outlive the
+    // surface (a texture made from it copies them once, with no read into a zeroed buffer first).
+    SDL_Surface* Find(const Key& key, eng::Vec2* logicalSize, KeptPixels* inPlace = nullptr) const;
     // Hands a copy of the surface's pixels to the writer and returns at once. Only 32-bit surfaces keep.
     void Store(const Key& key, const SDL_Surface* surface, eng::Vec2 logicalSize);
     // Text images too, while texts are kept (the start-up's: a start finds the same labels again, while
     // the texts of play come and go). Keyed by the font file's contents, the pixel size and the text.
     void setTextsKept(bool on) { textsKept_ = on; }
     bool textsKept() const { return textsKept_; }
-    SDL_Surface* FindText(const std::string& fontFile, int pixelSize, const std::string& utf8);
+    SDL_Surface* FindText(const std::string& fontFile, int pixelSize, const std::string& utf8,
+                          KeptPixels* inPlace = nullptr);
     void StoreText(const std::string& fontFile, int pixelSize, const std::string& utf8, const SDL_Surface* s);
     // The text rasteriser's version: SDL_ttf's, FreeType's and HarfBuzz's, and this cache's layout.
     static uint64_t TextRasteriserVersion();

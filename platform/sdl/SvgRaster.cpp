@@ -24,13 +24,13 @@ SDL_Surface* raster(std::string_view svg, int width, int height) {
 }  // namespace
 
 SDL_Surface* RasteriseSvg(std::string_view svg, int width, int height, float scale, eng::Vec2* logicalSize,
-                          SpriteCache* cache) {
+                          SpriteCache* cache, KeptPixels* inPlace) {
     const bool scaled = width <= 0 && height <= 0 && scale > 1.0f;
     SpriteCache::Key key;
     if (cache) {
         key = cache->KeyOf(svg, width, height, scaled ? scale : 1.0f);
         eng::Vec2 kept;
-        if (SDL_Surface* s = cache->Find(key, &kept)) {
+        if (SDL_Surface* s = cache->Find(key, &kept, inPlace)) {
             if (logicalSize) *logicalSize = kept;
             return s;
         }

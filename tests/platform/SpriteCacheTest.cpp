@@ -37,13 +37,17 @@ struct Surface {
     }
 };
 
-// Rasterises through a cache made afresh on the folder, as a new start would, and waits for its writes.
+// Rasterises through a cache made afresh on the folder, as a new start would, and waits for its writes;
+// `inPlace`: a kept picture is read where it lies, as the renderer reads one for a texture.
 struct Start {
+    plat::KeptPixels kept;  // outlives the picture
     Surface picture;
     int hits = 0, damaged = 0;
-    Start(const std::string& folder, const std::string& text, int w = 0, int h = 0, float scale = 1.0f) {
+    Start(const std::string& folder, const std::string& text, int w = 0, int h = 0, float scale = 1.0f,
+          bool inPlace = false) {
         plat::SpriteCache cache(folder);
-        picture.s = plat::RasteriseSvg(text, w, h, scale, &picture.logical, &cache);
+        picture.s =
+            plat::RasteriseSvg(text, w, h, scale, &picture.logical, &cache, inPlace ? &kept : nullptr);
         cache.WaitIdle();
         hits = cache.hits();
         damaged = cache.damaged();
@@ -83,6 +87,12 @@ TEST(SpriteCache, ALaterStartReadsThePictureBackExactly) {
     EXPECT_EQ(second.picture.logical.y, 20.0f);
     EXPECT_EQ(second.picture.s->format->format, first.picture.s->format->format);
     EXPECT_EQ(second.picture.pixels(), first.picture.pixels());
+    Start mapped(d.folder, text, 0, 0, 2.0f, true);
+    ASSERT_NE(mapped.picture.s, nullptr);
+    EXPECT_EQ(mapped.hits, 1);
+    EXPECT_EQ(mapped.picture.logical.x, 40.0f);
+    EXPECT_EQ(mapped.picture.s->format->format, first.picture.s->format->format);
+    EXPECT_EQ(mapped.picture.pixels(), first.picture.pixels());
 
     // Without a cache the same picture comes out: the cache changes nothing on screen.
     Surface plain;
@@ -157,16 +167,18 @@ TEST(SpriteCache, ADamagedEntryIsIgnoredAndWrittenAnew) {
         {"width in the header", [](std::string b) { return flip(b, 44); }},
         {"not an entry", [](std::string b) { return flip(b, 0); }},
     };
-    for (const auto& c : cases) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.damage(kept);
-        Start again(d.folder, text);
-        ASSERT_NE(again.picture.s, nullptr) << c.what;
-        EXPECT_EQ(again.hits, 0) << c.what;
-        EXPECT_EQ(again.damaged, 1) << c.what;
-        EXPECT_EQ(again.picture.pixels(), good.picture.pixels()) << c.what;
-        Start after(d.folder, text);  // the entry was written anew
-        EXPECT_EQ(after.hits, 1) << c.what;
-    }
+    for (const bool inPlace : {false, true})
+        for (const auto& c : cases) {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << c.damage(kept);
+            Start again(d.folder, text, 0, 0, 1.0f, inPlace);
+            ASSERT_NE(again.picture.s, nullptr) << c.what;
+            EXPECT_EQ(again.hits, 0) << c.what;
+            EXPECT_EQ(again.damaged, 1) << c.what;
+            EXPECT_EQ(again.picture.pixels(), good.picture.pixels()) << c.what;
+            Start after(d.folder, text, 0, 0, 1.0f, inPlace);  // the entry was written anew
+            EXPECT_EQ(after.hits, 1) << c.what;
+            EXPECT_EQ(after.picture.pixels(), good.picture.pixels()) << c.what;
+        }
 }
 
 TEST(SpriteCache, AFolderThatCannotBeUsedMeansNoCache) {
@@ -267,6 +279,13 @@ TEST(SpriteCache, TextsAreKeptByFontContentsSizeAndText) {
     ASSERT_NE(hit.s, nullptr);
     EXPECT_EQ(hit.s->format->format, label.s->format->format);
     EXPECT_EQ(hit.pixels(), label.pixels());
+    {
+        plat::KeptPixels kept;
+        Surface inPlace;
+        inPlace.s = cache.FindText(font, 28, "Level 1", &kept);
+        ASSERT_NE(inPlace.s, nullptr);
+        EXPECT_EQ(inPlace.pixels(), label.pixels());
+    }
     EXPECT_EQ(cache.FindText(font, 30, "Level 1"), nullptr);
     EXPECT_EQ(cache.FindText(font, 28, "Level 2"), nullptr);
     EXPECT_EQ(cache.FindText(other, 28, "Level 1"), nullptr);
