@@ -50,7 +50,7 @@ class HighPraiseAlert : public SlidingWindow {
     static constexpr const char* kChooseHint = "Tap a star to rate the game";
     static constexpr const char* kStoreHint = "Submit takes you to the store page";
     // Said once the rating is in, so the player's stars and typed words do not vanish without a word.
-    static constexpr const char* kThanksNotice = "Thank you for your rating!";
+    static constexpr const char* kThanksNotice = "Thanks for rating us!";
 
     float speed = 0;        // units per second of the background's edges in the current animation
     float alertHeight = 0;  // the window's own height less 440, taken when it is first shown
