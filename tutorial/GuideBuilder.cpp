@@ -96,7 +96,7 @@ void buildInformationPanel(GameObject& root, GuildUI& guide) {
     guide.nextButtonLabel = &caption;
     eng::Ref<GuildUI> g(&guide);
     button->AddListener([g] {
-        if (GuildUI* gu = g.get()) gu->NextButtonEvent();
+        if (GuildUI* gu = g.get()) gu->NextButtonTapped();
     });
 }
 
@@ -136,7 +136,7 @@ GameObject* BuildGuide(eng::Scene& scene) {
     guide->mBtn = button;
     eng::Ref<GuildUI> g(guide);
     button->AddListener([g] {
-        if (GuildUI* gu = g.get()) gu->RectButtonEvent();
+        if (GuildUI* gu = g.get()) gu->RectButtonTapped();
     });
 
     buildNotice(*root, *guide);
