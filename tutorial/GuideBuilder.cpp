@@ -96,7 +96,7 @@ void buildInformationPanel(GameObject& root, GuildUI& guide) {
     guide.nextButtonLabel = &caption;
     eng::Ref<GuildUI> g(&guide);
     button->AddListener([g] {
-        if (GuildUI* gu = g.get()) gu->NextButtonTapped();
+        if (GuildUI* gu = g.get()) gu->NextButtonEvent();
     });
 }
 
@@ -136,7 +136,7 @@ GameObject* BuildGuide(eng::Scene& scene) {
     guide->mBtn = button;
     eng::Ref<GuildUI> g(guide);
     button->AddListener([g] {
-        if (GuildUI* gu = g.get()) gu->RectButtonTapped();
+        if (GuildUI* gu = g.get()) gu->RectButtonEvent();
     });
 
     buildNotice(*root, *guide);

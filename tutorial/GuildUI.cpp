@@ -172,7 +172,6 @@ void GuildUI::setCaption(GuildStep step) {
 }
 
 void GuildUI::changeState() {
-    stepShownAt_ = engine().time().time;
     GameManager* game = GameManager::_instance;
     const int32_t index = int32_t(_currentStep);
     if (game) game->guildIndex = index;
@@ -280,14 +279,6 @@ void GuildUI::NextButtonEvent() {
     if (int32_t(_currentStep) >= kFinished) return;
     if (_currentStep == Step::Get50Coins && game) game->currentMoney += BigInt(kGift);
     setCurrentStep(GuildStep(int32_t(_currentStep) + 1));
-}
-
-void GuildUI::NextButtonTapped() {
-    if (engine().time().time - stepShownAt_ >= kTapGuardSeconds) NextButtonEvent();
-}
-
-void GuildUI::RectButtonTapped() {
-    if (engine().time().time - stepShownAt_ >= kTapGuardSeconds) RectButtonEvent();
 }
 
 void GuildUI::RectButtonEvent() {

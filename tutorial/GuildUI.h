@@ -94,13 +94,6 @@ class GuildUI : public UIBase {
     void NextButtonEvent();
     // The highlighted control's action for the current step (mBtn).
     void RectButtonEvent();
-    // A tap on the guide's buttons this soon after a step appeared is the tail of a quick double tap on the
-    // step before (the full-screen button of step 2 comes up under the pointer), not an answer to the new
-    // step, whose caption would otherwise never be seen.
-    static constexpr double kTapGuardSeconds = 0.3;
-    // The two buttons' clicks: NextButtonEvent and RectButtonEvent, unless the step has only just appeared.
-    void NextButtonTapped();
-    void RectButtonTapped();
     // Shows the mask, mBtn and the notice panel, and marks the guide as running.
     void StarGuild();
     // Hides everything the guide shows and marks it as not running.
@@ -144,7 +137,6 @@ class GuildUI : public UIBase {
 
     GuildStep _currentStep = GuildStep::Get50Coins;
     bool buffRunning_ = false;
-    double stepShownAt_ = -1e9;  // game time of the latest changeState
     eng::Vec2 noticeRest_;
     eng::Vec2 fingerRest_;
 };

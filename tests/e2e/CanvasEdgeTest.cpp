@@ -66,10 +66,9 @@ TEST(CanvasEdge, OnAWideWindowTheBarsEndsShowAndAWindowsShadeDimsTheWholeWindow)
 TEST(CanvasEdge, OnAWideWindowTheGuideDimsTheWholeWindowAndATapBesideTheCanvasCountsAsAnywhere) {
     TempDir d;
     // At 2400 x 1080 the canvas spans x 896 to 1504; canvas point -940 lies at x 103, left of it.
-    writeFile(d / "s.txt", "wait 1s\nscreenshot " + d / "gift.png" +
-                               "\ntap NextButton\nwait 0.4s\ntap mBtn\n" + "wait 30f\nscreenshot " +
-                               d / "tap.png" + "\ntap-at -940 640\nwait 2f\n" + "snapshot " +
-                               d / "after.json" + "\nquit\n");
+    writeFile(d / "s.txt", "wait 1s\nscreenshot " + d / "gift.png" + "\ntap NextButton\nwait 2f\ntap mBtn\n" +
+                               "wait 30f\nscreenshot " + d / "tap.png" + "\ntap-at -940 640\nwait 2f\n" +
+                               "snapshot " + d / "after.json" + "\nquit\n");
     RunResult r =
         run("--headless --seed 1 --window 2400x1080 --data-dir " + d / "data" + " --script " + d / "s.txt");
     ASSERT_EQ(r.exitCode, 0) << r.output;

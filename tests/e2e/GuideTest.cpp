@@ -69,13 +69,13 @@ TEST(Guide, ANewGameIsWalkedFromTheGiftToTheEndByTaps) {
     s.add("wait 1s");
     s.look("step0");
     s.add("tap NextButton");
-    s.add("wait 0.4s");  // past the guide's guard against double taps
+    s.add("wait 2f");
     s.look("step1");
     s.add("tap mBtn");
-    s.add("wait 0.4s");  // past the guide's guard against double taps
+    s.add("wait 2f");
     s.look("step2");
     s.add("tap mBtn");
-    s.add("wait 0.4s");  // past the guide's guard against double taps
+    s.add("wait 2f");
     s.look("waiting");
     constexpr int kWaits = 40;
     for (int i = 0; i < kWaits; ++i) {
@@ -83,22 +83,21 @@ TEST(Guide, ANewGameIsWalkedFromTheGiftToTheEndByTaps) {
         s.add("snapshot " + d / ("wait" + std::to_string(i) + ".json"));
     }
     s.look("step3");
-    s.add("wait 0.4s");
     s.add("tap mBtn");
-    s.add("wait 0.4s");  // past the guide's guard against double taps
+    s.add("wait 2f");
     s.look("step4");
     s.add("tap mBtn");
-    s.add("wait 0.4s");  // past the guide's guard against double taps
+    s.add("wait 2f");
     s.look("buff");
     s.add("wait 29s");
     s.add("snapshot " + d / "buff29.json");
     s.add("wait 2s");
     s.look("step5");
     s.add("tap mBtn");
-    s.add("wait 0.4s");  // past the guide's guard against double taps
+    s.add("wait 2f");
     s.look("step6");
     s.add("tap NextButton");
-    s.add("wait 0.4s");  // past the guide's guard against double taps
+    s.add("wait 2f");
     s.look("step7");
     s.add("tap NextButton");
     s.add("wait 1s");

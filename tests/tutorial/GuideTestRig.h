@@ -62,9 +62,7 @@ struct Rig : uitest::Scene {
         return o && o->activeInHierarchy();
     }
     // A full press and release on an object, through the interface's own tap path.
-    // As a player taps: not within the guide's guard after a step appeared.
     void tap(const std::string& name) {
-        seconds(GuildUI::kTapGuardSeconds);
         ASSERT_TRUE(engine.ui().TapObject(object(name))) << name;
         frame();
         frame();

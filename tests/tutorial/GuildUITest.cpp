@@ -189,24 +189,6 @@ TEST(GuildUI, TheNoticeNeverCutsASideButtonInTwo) {
     }
 }
 
-// A quick double tap on the equipment card: the second tap lands on step 2's full-screen button as it comes
-// up, and must not take step 2 away before its caption is seen.
-TEST(GuildUI, ATapJustAfterAStepAppearsIsTheTailOfTheLastOneNotAnAnswer) {
-    Rig r;
-    r.ready();
-    r.tap("NextButton");
-    r.tap("mBtn");
-    ASSERT_EQ(r.step(), 2);
-    ASSERT_TRUE(r.engine.ui().TapObject(r.object("mBtn")));
-    r.frame();
-    r.frame();
-    EXPECT_EQ(r.step(), 2) << "the second tap of the double tap";
-    EXPECT_TRUE(r.game->isGuilding);
-    r.tap("mBtn");  // a moment later: the step's own answer
-    EXPECT_EQ(r.step(), 3);
-    EXPECT_FALSE(r.game->isGuilding);
-}
-
 TEST(GuildUI, TheSavedStepIsResumedOnceExceptStepThree) {
     struct Case {
         int saved;
