@@ -21,6 +21,57 @@ std::string domainError(F f) {
     return "";
 }
 
+// Decimals have no remainder; an integer remainder on a decimal's text must not compile either.
+template <class A, class B>
+concept HasRemainder = requires(const A& a, const B& b) {
+    a % b;
+};
+static_assert(!HasRemainder<CSF, CSF>);
+static_assert(!HasRemainder<CSF, int>);
+static_assert(HasRemainder<CSI, CSI>);
+static_assert(HasRemainder<CSI, int>);
+
+// a op b, for the operators the example tables name: + - * / and, where the type has one, %.
+template <class N>
+N apply(const N& a, char op, const N& b) {
+    switch (op) {
+        case '+':
+            return a + b;
+        case '-':
+            return a - b;
+        case '*':
+            return a * b;
+        case '/':
+            return a / b;
+        default:
+            break;
+    }
+    if constexpr (HasRemainder<N, N>) {
+        if (op == '%') return a % b;
+    }
+    ADD_FAILURE() << "no operator " << op;
+    return N{};
+}
+
+// Every comparison operator on every pair of `sorted`, texts that ascend by rank(index) (equal ranks
+// compare equal).
+template <class N, std::size_t K, class Rank>
+void expectOrdered(const char* const (&sorted)[K], Rank rank) {
+    for (std::size_t i = 0; i < K; ++i) {
+        for (std::size_t j = 0; j < K; ++j) {
+            const N a(sorted[i]), b(sorted[j]);
+            const std::size_t x = rank(i), y = rank(j);
+            SCOPED_TRACE(std::string(sorted[i]) + " vs " + sorted[j]);
+            EXPECT_EQ(a > b, x > y);
+            EXPECT_EQ(a < b, x < y);
+            EXPECT_EQ(a >= b, x >= y);
+            EXPECT_EQ(a <= b, x <= y);
+            EXPECT_EQ(a == b, x == y);
+            EXPECT_EQ(a != b, x != y);
+        }
+    }
+}
+
 TEST(ComputeStringInt, NormalisesText) {
     struct Case {
         const char* in;
@@ -135,28 +186,8 @@ TEST(ComputeStringInt, ArithmeticExamples) {
          "123456789123456789123456789"},
         {"121932631356500531469135800347203169112635270", '%', "987654321987654321", "1"},
     };
-    for (const auto& c : cases) {
-        const CSI a(c.a), b(c.b);
-        CSI r;
-        switch (c.op) {
-            case '+':
-                r = a + b;
-                break;
-            case '-':
-                r = a - b;
-                break;
-            case '*':
-                r = a * b;
-                break;
-            case '/':
-                r = a / b;
-                break;
-            default:
-                r = a % b;
-                break;
-        }
-        EXPECT_EQ(r.Body, c.result) << c.a << ' ' << c.op << ' ' << c.b;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(apply(CSI(c.a), c.op, CSI(c.b)).Body, c.result) << c.a << ' ' << c.op << ' ' << c.b;
 }
 
 TEST(ComputeStringInt, DivisionByZero) {
@@ -169,20 +200,7 @@ TEST(ComputeStringInt, Comparisons) {
     // Ascending; equal neighbours are written differently on purpose.
     const char* sorted[] = {"-1000", "-999", "-998", "-10", "-9",  "-0",  "0",
                             "+0",    "9",    "10",   "998", "999", "1000"};
-    auto rank = [](std::size_t i) { return i == 6 || i == 7 ? 5 : i; };
-    for (std::size_t i = 0; i < std::size(sorted); ++i) {
-        for (std::size_t j = 0; j < std::size(sorted); ++j) {
-            const CSI a(sorted[i]), b(sorted[j]);
-            const std::size_t x = rank(i), y = rank(j);
-            SCOPED_TRACE(std::string(sorted[i]) + " vs " + sorted[j]);
-            EXPECT_EQ(a > b, x > y);
-            EXPECT_EQ(a < b, x < y);
-            EXPECT_EQ(a >= b, x >= y);
-            EXPECT_EQ(a <= b, x <= y);
-            EXPECT_EQ(a == b, x == y);
-            EXPECT_EQ(a != b, x != y);
-        }
-    }
+    expectOrdered<CSI>(sorted, [](std::size_t i) { return i == 6 || i == 7 ? std::size_t{5} : i; });
 }
 
 TEST(ComputeStringInt, OtherOperandsGoThroughTheirText) {
@@ -293,25 +311,8 @@ TEST(ComputeStringFloat, ArithmeticExamples) {
         {"1", '/', "1" + std::string(50, '0'), "0." + std::string(49, '0') + "1"},
         {"-1", '/', "1" + std::string(51, '0'), "0"},
     };
-    for (const auto& c : cases) {
-        const CSF a(c.a), b(c.b);
-        CSF r;
-        switch (c.op) {
-            case '+':
-                r = a + b;
-                break;
-            case '-':
-                r = a - b;
-                break;
-            case '*':
-                r = a * b;
-                break;
-            default:
-                r = a / b;
-                break;
-        }
-        EXPECT_EQ(r.Body, c.result) << c.a << ' ' << c.op << ' ' << c.b;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(apply(CSF(c.a), c.op, CSF(c.b)).Body, c.result) << c.a << ' ' << c.op << ' ' << c.b;
     EXPECT_EQ(domainError([] { (void)(CSF("5") / CSF("0.0")); }), "除零错误！");
 }
 
@@ -335,30 +336,9 @@ TEST(ComputeStringFloat, Comparisons) {
     EXPECT_FALSE(CSF("2") <= CSF("1"));
     const char* sorted[] = {"-10",  "-1.5", "-1.25", "-1", "-0.5", "-0.25", "-0.05", "0",
                             "0.05", "0.25", "0.5",   "1",  "1.05", "1.5",   "10"};
-    for (std::size_t i = 0; i < std::size(sorted); ++i) {
-        for (std::size_t j = 0; j < std::size(sorted); ++j) {
-            const CSF a(sorted[i]), b(sorted[j]);
-            SCOPED_TRACE(std::string(sorted[i]) + " vs " + sorted[j]);
-            EXPECT_EQ(a > b, i > j);
-            EXPECT_EQ(a < b, i < j);
-            EXPECT_EQ(a >= b, i >= j);
-            EXPECT_EQ(a <= b, i <= j);
-            EXPECT_EQ(a == b, i == j);
-            EXPECT_EQ(a != b, i != j);
-        }
-    }
+    expectOrdered<CSF>(sorted, [](std::size_t i) { return i; });
     EXPECT_TRUE(CSF("1.10") == CSF("1.1"));
 }
-
-// Decimals have no remainder; an integer remainder on a decimal's text must not compile either.
-template <class A, class B>
-concept HasRemainder = requires(const A& a, const B& b) {
-    a % b;
-};
-static_assert(!HasRemainder<CSF, CSF>);
-static_assert(!HasRemainder<CSF, int>);
-static_assert(HasRemainder<CSI, CSI>);
-static_assert(HasRemainder<CSI, int>);
 
 TEST(ComputeStringFloat, OtherOperandsGoThroughTheirText) {
     const CSF half("0.5");
