@@ -11,6 +11,7 @@
 
 #include "numbers/BigInt.h"
 #include "numbers/ComputeString.h"
+#include "tests/support/DecimalOracle.h"
 
 namespace {
 
@@ -21,31 +22,12 @@ void check(bool ok, const char* what) {
     }
 }
 
-BigInt big(const std::string& text) {
-    const std::optional<BigInt> v = BigInt::parse(text);
-    check(v.has_value(), "a normal integer text does not parse as BigInt");
-    return *v;
-}
-
-BigInt pow10(std::size_t n) {
-    return big("1" + std::string(n, '0'));
-}
-
-// A normal decimal text as coefficient and fraction digits.
-struct Scaled {
-    BigInt coefficient;
-    std::size_t scale = 0;
-};
-
-Scaled scaled(const std::string& text) {
-    const std::size_t point = text.find('.');
-    if (point == std::string::npos) return {big(text), 0};
-    return {big(text.substr(0, point) + text.substr(point + 1)), text.size() - point - 1};
-}
-
-BigInt at(const Scaled& v, std::size_t scale) {
-    return v.coefficient * pow10(scale - v.scale);
-}
+// These throw on a text that is no normal integer or decimal: the fuzzer reports that as a crash.
+using oracle::at;
+using oracle::big;
+using oracle::pow10;
+using oracle::Scaled;
+using oracle::scaled;
 
 std::optional<ComputeStringInt> asInt(std::string_view text) {
     try {

@@ -1,6 +1,7 @@
 // ComputeStringInt / ComputeStringFloat against BigInt on many seeded random operands.
 #include "numbers/BigInt.h"
 #include "numbers/ComputeString.h"
+#include "tests/support/DecimalOracle.h"
 
 #include <random>
 #include <stdexcept>
@@ -77,31 +78,11 @@ class RandomNumbers {
     std::mt19937 rng_;
 };
 
-BigInt big(const std::string& text) {
-    auto v = BigInt::parse(text);
-    if (!v) throw std::runtime_error("test helper: not an integer " + text);
-    return *v;
-}
-
-BigInt pow10(std::size_t n) {
-    return big("1" + std::string(n, '0'));
-}
-
-// A decimal text as coefficient * 10^-scale, read without the code under test.
-struct Scaled {
-    BigInt coefficient;
-    std::size_t scale = 0;
-};
-
-Scaled scaled(const std::string& text) {
-    const std::size_t point = text.find('.');
-    if (point == std::string::npos) return {big(text), 0};
-    return {big(text.substr(0, point) + text.substr(point + 1)), text.size() - point - 1};
-}
-
-BigInt at(const Scaled& v, std::size_t scale) {
-    return v.coefficient * pow10(scale - v.scale);
-}
+using oracle::at;
+using oracle::big;
+using oracle::pow10;
+using oracle::Scaled;
+using oracle::scaled;
 
 bool normalInteger(const std::string& s) {
     if (s == "0") return true;

@@ -3,6 +3,7 @@
 // overshoots, and text checked eight characters at a time. BigInt is the reference.
 #include "numbers/BigInt.h"
 #include "numbers/ComputeString.h"
+#include "tests/support/DecimalOracle.h"
 
 #include <random>
 #include <stdexcept>
@@ -17,16 +18,16 @@ namespace {
 using CSI = ComputeStringInt;
 using CSF = ComputeStringFloat;
 
-BigInt big(const std::string& text) {
-    auto v = BigInt::parse(text);
-    if (!v) throw std::runtime_error("test helper: not an integer " + text);
-    return *v;
-}
+using oracle::at;
+using oracle::big;
+using oracle::Scaled;
+using oracle::scaled;
 
 std::string nines(std::size_t n) {
     return std::string(n, '9');
 }
 
+// 10^n as text.
 std::string pow10(std::size_t n) {
     return "1" + std::string(n, '0');
 }
@@ -158,22 +159,6 @@ TEST(ComputeStringLimbs, AStrayCharacterIsFoundWhereverItStands) {
         }
         EXPECT_EQ(CSI(std::string(len, '7')).Body, std::string(len, '7'));
     }
-}
-
-// A decimal text as coefficient * 10^-scale, read without the code under test.
-struct Scaled {
-    BigInt coefficient;
-    std::size_t scale = 0;
-};
-
-Scaled scaled(const std::string& text) {
-    const std::size_t point = text.find('.');
-    if (point == std::string::npos) return {big(text), 0};
-    return {big(text.substr(0, point) + text.substr(point + 1)), text.size() - point - 1};
-}
-
-BigInt at(const Scaled& v, std::size_t scale) {
-    return v.coefficient * big(pow10(scale - v.scale));
 }
 
 TEST(ComputeStringLimbs, DecimalTextComesOutInNormalForm) {
