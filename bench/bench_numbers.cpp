@@ -87,26 +87,30 @@ class Kept {
 
 // One operation of each side as a callable, with its operands prepared once, so that the harness's runs
 // and the paired rounds below time the same work.
+
+// The decimal-string side, integers or decimal fractions: ComputeStringInt and ComputeStringFloat take
+// the same calls, but for the remainder, which only integers have.
+template <class Number, Operands (*makeOperands)(Op, std::size_t)>
 class OursOp : public Kept {
   public:
-    OursOp(Op op, std::size_t digits) : op_(op), o_(operands(op, digits)) {}
+    OursOp(Op op, std::size_t digits) : op_(op), o_(makeOperands(op, digits)) {}
 
     void operator()() const {
         if (op_ == Op::Text) {
-            const ComputeStringInt a(o_.a);
+            const Number a(o_.a);
             std::string text = a.ToString();
             benchmark::DoNotOptimize(text.data());
             keep(text);
             return;
         }
-        const ComputeStringInt a(o_.a), b(o_.b);
+        const Number a(o_.a), b(o_.b);
         if (op_ == Op::Cmp) {
             bool r = a < b;
             benchmark::DoNotOptimize(r);
             keep(r ? "true" : "false");
             return;
         }
-        ComputeStringInt r;
+        Number r;
         switch (op_) {
             case Op::Add:
                 r = a + b;
@@ -121,7 +125,7 @@ class OursOp : public Kept {
                 r = a / b;
                 break;
             case Op::Mod:
-                r = a % b;
+                if constexpr (requires { a % b; }) r = a % b;
                 break;
             default:
                 break;
@@ -134,6 +138,8 @@ class OursOp : public Kept {
     Op op_;
     Operands o_;
 };
+
+using OursIntOp = OursOp<ComputeStringInt, operands>;
 
 class GmpOp : public Kept {
   public:
@@ -244,93 +250,32 @@ class BigIntOp : public Kept {
 // fraction digits, scales lined up by powers of ten, the result written back with its point and without
 // trailing zeros; the division keeps 50 fraction digits, as the game's decimals do.
 
-enum class DecOp { Add, Sub, Mul, Div, Cmp, Text };
-constexpr DecOp kDecOps[] = {DecOp::Add, DecOp::Sub, DecOp::Mul, DecOp::Div, DecOp::Cmp, DecOp::Text};
+// Every operation but the remainder, which decimals do not have.
+constexpr Op kDecOps[] = {Op::Add, Op::Sub, Op::Mul, Op::Div, Op::Cmp, Op::Text};
 constexpr long kDecimalDigits = 50;
-
-const char* decOpName(DecOp op) {
-    switch (op) {
-        case DecOp::Add:
-            return "add";
-        case DecOp::Sub:
-            return "subtract";
-        case DecOp::Mul:
-            return "multiply";
-        case DecOp::Div:
-            return "divide";
-        case DecOp::Cmp:
-            return "compare";
-        case DecOp::Text:
-            return "text in+out";
-    }
-    return "?";
-}
 
 // `digits` digits in all: a with two fifths of them after the point, b with three tenths (half the
 // digits for a divisor; for a comparison a copy of a but for its last digit).
-Operands decOperands(DecOp op, std::size_t digits) {
+Operands decOperands(Op op, std::size_t digits) {
     auto withPoint = [](std::string s, std::size_t fraction) {
         if (fraction > 0 && fraction < s.size()) s.insert(s.size() - fraction, ".");
         return s;
     };
-    const std::size_t bDigits = op == DecOp::Div ? digits / 2 : digits;
+    const std::size_t bDigits = op == Op::Div ? digits / 2 : digits;
     Operands o{withPoint(randomDigits(digits, 3), digits * 2 / 5),
                withPoint(randomDigits(bDigits, 4), bDigits * 3 / 10)};
-    if (op == DecOp::Cmp) {
+    if (op == Op::Cmp) {
         o.b = o.a;
         o.b.back() = o.a.back() == '9' ? '8' : '9';
     }
     return o;
 }
 
-class OursDecOp : public Kept {
-  public:
-    OursDecOp(DecOp op, std::size_t digits) : op_(op), o_(decOperands(op, digits)) {}
-
-    void operator()() const {
-        if (op_ == DecOp::Text) {
-            const ComputeStringFloat a(o_.a);
-            std::string text = a.ToString();
-            benchmark::DoNotOptimize(text.data());
-            keep(text);
-            return;
-        }
-        const ComputeStringFloat a(o_.a), b(o_.b);
-        if (op_ == DecOp::Cmp) {
-            bool r = a < b;
-            benchmark::DoNotOptimize(r);
-            keep(r ? "true" : "false");
-            return;
-        }
-        ComputeStringFloat r;
-        switch (op_) {
-            case DecOp::Add:
-                r = a + b;
-                break;
-            case DecOp::Sub:
-                r = a - b;
-                break;
-            case DecOp::Mul:
-                r = a * b;
-                break;
-            case DecOp::Div:
-                r = a / b;
-                break;
-            default:
-                break;
-        }
-        benchmark::DoNotOptimize(r.Body.data());
-        keep(r.Body);
-    }
-
-  private:
-    DecOp op_;
-    Operands o_;
-};
+using OursDecOp = OursOp<ComputeStringFloat, decOperands>;
 
 class GmpDecOp : public Kept {
   public:
-    GmpDecOp(DecOp op, std::size_t digits) : op_(op), o_(decOperands(op, digits)) {
+    GmpDecOp(Op op, std::size_t digits) : op_(op), o_(decOperands(op, digits)) {
         mpz_inits(a_, b_, r_, pow_, nullptr);
     }
     ~GmpDecOp() { mpz_clears(a_, b_, r_, pow_, nullptr); }
@@ -339,32 +284,32 @@ class GmpDecOp : public Kept {
 
     void operator()() {
         const long sa = read(a_, o_.a);
-        if (op_ == DecOp::Text) {
+        if (op_ == Op::Text) {
             write(a_, sa);
             return;
         }
         const long sb = read(b_, o_.b);
         const long f = std::max(sa, sb);
         switch (op_) {
-            case DecOp::Add:
-            case DecOp::Sub:
-            case DecOp::Cmp:
+            case Op::Add:
+            case Op::Sub:
+            case Op::Cmp:
                 scaleUp(a_, f - sa);
                 scaleUp(b_, f - sb);
-                if (op_ == DecOp::Cmp) {
+                if (op_ == Op::Cmp) {
                     bool less = mpz_cmp(a_, b_) < 0;
                     benchmark::DoNotOptimize(less);
                     keep(less ? "true" : "false");
                     return;
                 }
-                (op_ == DecOp::Add ? mpz_add : mpz_sub)(r_, a_, b_);
+                (op_ == Op::Add ? mpz_add : mpz_sub)(r_, a_, b_);
                 write(r_, f);
                 return;
-            case DecOp::Mul:
+            case Op::Mul:
                 mpz_mul(r_, a_, b_);
                 write(r_, sa + sb);
                 return;
-            case DecOp::Div:
+            case Op::Div:
                 scaleUp(a_, f - sa + kDecimalDigits);
                 scaleUp(b_, f - sb);
                 mpz_tdiv_q(r_, a_, b_);
@@ -415,45 +360,41 @@ class GmpDecOp : public Kept {
         keep(out_.c_str());
     }
 
-    DecOp op_;
+    Op op_;
     Operands o_;
     mpz_t a_, b_, r_, pow_;
     std::string buf_, out_;
 };
 
-template <class Side, class OpT>
-void harnessRun(benchmark::State& state, OpT op, std::size_t digits) {
+template <class Side>
+void harnessRun(benchmark::State& state, Op op, std::size_t digits) {
     Side side(op, digits);
     for (auto _ : state) side();
 }
 
 constexpr const char* kSides[] = {"ComputeString", "GMP", "BigInt"};
 
-std::string benchName(Op op, std::size_t digits, const char* side) {
-    return std::string(opName(op)) + "/" + std::to_string(digits) + "/" + side;
-}
-
-std::string benchName(DecOp op, std::size_t digits, const char* side) {
-    return std::string("decimal ") + decOpName(op) + "/" + std::to_string(digits) + "/" + side;
+std::string benchName(const char* prefix, Op op, std::size_t digits, const char* side) {
+    return prefix + std::string(opName(op)) + "/" + std::to_string(digits) + "/" + side;
 }
 
 void registerAll() {
     for (Op op : kOps) {
         for (std::size_t digits : kSizes) {
-            benchmark::RegisterBenchmark(benchName(op, digits, kSides[0]).c_str(), harnessRun<OursOp, Op>, op,
+            benchmark::RegisterBenchmark(benchName("", op, digits, kSides[0]).c_str(), harnessRun<OursIntOp>,
+                                         op, digits);
+            benchmark::RegisterBenchmark(benchName("", op, digits, kSides[1]).c_str(), harnessRun<GmpOp>, op,
                                          digits);
-            benchmark::RegisterBenchmark(benchName(op, digits, kSides[1]).c_str(), harnessRun<GmpOp, Op>, op,
-                                         digits);
-            benchmark::RegisterBenchmark(benchName(op, digits, kSides[2]).c_str(), harnessRun<BigIntOp, Op>,
+            benchmark::RegisterBenchmark(benchName("", op, digits, kSides[2]).c_str(), harnessRun<BigIntOp>,
                                          op, digits);
         }
     }
-    for (DecOp op : kDecOps) {
+    for (Op op : kDecOps) {
         for (std::size_t digits : kSizes) {
-            benchmark::RegisterBenchmark(benchName(op, digits, kSides[0]).c_str(),
-                                         harnessRun<OursDecOp, DecOp>, op, digits);
-            benchmark::RegisterBenchmark(benchName(op, digits, kSides[1]).c_str(),
-                                         harnessRun<GmpDecOp, DecOp>, op, digits);
+            benchmark::RegisterBenchmark(benchName("decimal ", op, digits, kSides[0]).c_str(),
+                                         harnessRun<OursDecOp>, op, digits);
+            benchmark::RegisterBenchmark(benchName("decimal ", op, digits, kSides[1]).c_str(),
+                                         harnessRun<GmpDecOp>, op, digits);
         }
     }
 }
@@ -496,8 +437,8 @@ struct PairedFigure {
     double nsPerOp;  // this side's median time per operation
 };
 
-template <class Side, class Gmp, class OpT>
-PairedFigure paired(OpT op, std::size_t digits, int rounds, double batchSeconds) {
+template <class Side, class Gmp>
+PairedFigure paired(Op op, std::size_t digits, int rounds, double batchSeconds) {
     Side side(op, digits);
     Gmp gmp(op, digits);
     std::string oursText, theirsText;
@@ -543,7 +484,7 @@ void printRatioTable(int rounds, double batchSeconds) {
             std::printf("  %-11s", opName(op));
             for (std::size_t digits : kSizes) {
                 const PairedFigure f = sideIndex == 0
-                                           ? paired<OursOp, GmpOp>(op, digits, rounds, batchSeconds)
+                                           ? paired<OursIntOp, GmpOp>(op, digits, rounds, batchSeconds)
                                            : paired<BigIntOp, GmpOp>(op, digits, rounds, batchSeconds);
                 std::printf(" %8.2fx %10.0f", f.ratio, f.nsPerOp);
             }
@@ -552,8 +493,8 @@ void printRatioTable(int rounds, double batchSeconds) {
         }
     }
     std::printf("ComputeStringFloat / GMP (decimal fractions)\n");
-    for (DecOp op : kDecOps) {
-        std::printf("  %-11s", decOpName(op));
+    for (Op op : kDecOps) {
+        std::printf("  %-11s", opName(op));
         for (std::size_t digits : kSizes) {
             const PairedFigure f = paired<OursDecOp, GmpDecOp>(op, digits, rounds, batchSeconds);
             std::printf(" %8.2fx %10.0f", f.ratio, f.nsPerOp);
