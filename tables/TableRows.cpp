@@ -188,18 +188,23 @@ std::optional<std::size_t> MainRowIndexForLevel(int32_t level, std::size_t rowCo
     return static_cast<std::size_t>(level) - 1;
 }
 
-std::optional<std::size_t> SecondaryRowIndexForLevel(int32_t level, std::size_t rowCount) {
-    return MainRowIndexForLevel(level, rowCount);
+namespace {
+
+// The row the level selects, or a blank one.
+template <class Row>
+Row rowForLevel(const std::vector<Row>& rows, int32_t level) {
+    const auto i = MainRowIndexForLevel(level, rows.size());
+    return i ? rows[*i] : Row{};
 }
 
+}  // namespace
+
 LevelInfoModel MainRowForLevel(const std::vector<LevelInfoModel>& rows, int32_t level) {
-    const auto i = MainRowIndexForLevel(level, rows.size());
-    return i ? rows[*i] : LevelInfoModel{};
+    return rowForLevel(rows, level);
 }
 
 ExpModel ExpRowForLevel(const std::vector<ExpModel>& rows, int32_t level) {
-    const auto i = MainRowIndexForLevel(level, rows.size());
-    return i ? rows[*i] : ExpModel{};
+    return rowForLevel(rows, level);
 }
 
 AddtionLevelInfoModel SecondaryRowForLevel(const std::vector<AddtionLevelInfoModel>& rows, int32_t level) {
@@ -208,8 +213,7 @@ AddtionLevelInfoModel SecondaryRowForLevel(const std::vector<AddtionLevelInfoMod
         blank.manager_price_diamond = kLevelZeroManagerPriceDiamond;
         return blank;
     }
-    const auto i = SecondaryRowIndexForLevel(level, rows.size());
-    return i ? rows[*i] : AddtionLevelInfoModel{};
+    return rowForLevel(rows, level);
 }
 
 std::optional<int> StageSlotOfEquipRow(const LevelInfoModel& row) {

@@ -74,17 +74,17 @@ TableParseResult<ExpModel> ParseExpTable(std::string_view jsonText);
 // One line per error, e.g. "row 3, column \"per_price\": not a decimal integer"; for logs and tests.
 std::string DescribeTableErrors(const std::vector<TableCellError>& errors);
 
-// Row selection. Level L uses row L - 1 only while L is below the row count, so the last row of a table is
-// never selected and every level from the row count on (or below 1) gets a blank row.
+// Row selection, the same for every table. Level L uses row L - 1 only while L is below the row count, so
+// the last row of a table is never selected and every level from the row count on (or below 1) gets a
+// blank row.
 std::optional<std::size_t> MainRowIndexForLevel(int32_t level, std::size_t rowCount);
-// The same rule for the secondary table, except that level 0 (no manager) is a row of its own:
-// SecondaryRowForLevel gives it a blank row whose manager_price_diamond is the hiring price.
-std::optional<std::size_t> SecondaryRowIndexForLevel(int32_t level, std::size_t rowCount);
 
 inline constexpr int32_t kLevelZeroManagerPriceDiamond = 100;
 
 LevelInfoModel MainRowForLevel(const std::vector<LevelInfoModel>& rows, int32_t level);
 ExpModel ExpRowForLevel(const std::vector<ExpModel>& rows, int32_t level);
+// In the secondary table level 0 (no manager) is a row of its own: a blank row whose manager_price_diamond
+// is the hiring price.
 AddtionLevelInfoModel SecondaryRowForLevel(const std::vector<AddtionLevelInfoModel>& rows, int32_t level);
 
 // Machine stage slot (0..23: machine slot / 3, stage slot % 3) that an equipment row raises, or nothing
