@@ -83,6 +83,9 @@ class Transform {
     // nor one above it has changed (or moved in the tree) since a stamp was taken.
     static uint64_t stampNow() { return stamp_; }
     bool unchangedSince(uint64_t stamp) const;
+    // The stamp of this transform's own last change (position, angles, scale, or a move in the tree): while
+    // it stays, so do the local values, bit for bit.
+    uint64_t changedAt() const { return changedAt_; }
 
     Mat4 localMatrix() const;
     Mat4 worldMatrix() const;

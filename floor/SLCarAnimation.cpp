@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "core/GameManager.h"
 #include "engine/Engine.h"
@@ -251,13 +250,13 @@ void SLCarAnimation::placeAt(eng::Vec3 at) {
 float SLCarAnimation::progress() const {
     const SLPathCompoent* route = path.get();
     if (!route || MoveToLocation < 0) return 0;
-    const eng::Vec3 at = transform().localPosition();
     uint64_t stamp = 0;
     const std::vector<float>& arcs = route->ArcLengths(stamp);
-    // Bit for bit: a position that only compares equal (-0 for 0) is worked out again, to the same value.
-    if (std::memcmp(&at, &progressAt_, sizeof at) == 0 && MoveToLocation == progressPoint_ &&
-        stamp == progressRoute_)
+    // The car's own transform has not changed since: its position is the one of then, bit for bit.
+    const eng::Transform& t = transform();
+    if (t.changedAt() == progressMoved_ && MoveToLocation == progressPoint_ && stamp == progressRoute_)
         return progress_;
+    const eng::Vec3 at = t.localPosition();
     float p = 0;
     if (arcs.empty())
         p = 0;
@@ -267,7 +266,7 @@ float SLCarAnimation::progress() const {
         p = arcs[static_cast<size_t>(MoveToLocation)] -
             dist3(at, route->PathInfo[static_cast<size_t>(MoveToLocation)].location);
     progress_ = p;
-    progressAt_ = at;
+    progressMoved_ = t.changedAt();
     progressPoint_ = MoveToLocation;
     progressRoute_ = stamp;
     return p;

@@ -179,7 +179,7 @@ class SLCarAnimation : public eng::Component {
     bool queueKept_ = false;  // the controller gives this car each new queue slot as the queue changes
     // progress() as last worked out, and from what.
     mutable float progress_ = 0;
-    mutable eng::Vec3 progressAt_{};
+    mutable uint64_t progressMoved_ = 0;  // the transform's stamp then
     mutable int32_t progressPoint_ = -1;
     mutable uint64_t progressRoute_ = 0;
 

@@ -29,11 +29,15 @@ void SLShowCoineView::Show(eng::Vec3 worldPoint) {
         colour_ = text->color;
         outline_ = text->outline;
     }
-    followTarget();
+    // Lifting the label moves nothing its root rectangle follows from: that is laid out once.
+    eng::RectTransform* root = rootUI.get();
+    const bool places = root && MainCamera;
+    const eng::UIFrame frame = places ? root->frame() : eng::UIFrame{};
+    if (places) placeIn(frame);
     const float step = extent().y * 0.5f;
     for (int i = 0; i < kMostLifts && overlapsAnother(); ++i) {
         lift_ += step;
-        followTarget();
+        if (places) placeIn(frame);
     }
 }
 
@@ -74,13 +78,17 @@ eng::Vec3 SLShowCoineView::project(const eng::Camera& cam, eng::Vec3 world) {
 }
 
 void SLShowCoineView::followTarget() {
+    eng::RectTransform* root = rootUI.get();
+    if ((!shown_ && !mTarget) || !MainCamera || !root) return;
+    placeIn(root->frame());
+}
+
+void SLShowCoineView::placeIn(const eng::UIFrame& frame) {
     eng::GameObject* target = mTarget.get();
     eng::Camera* cam = MainCamera.get();
-    eng::RectTransform* root = rootUI.get();
-    if ((!shown_ && !target) || !cam || !root) return;
+    if ((!shown_ && !target) || !cam) return;
     const eng::Vec3 world = shown_ ? stop_ : target->transform().position() + eng::Vec3{0, kRaise, 0};
     const eng::Vec3 screen = project(*cam, world);
-    const eng::UIFrame frame = root->frame();
     eng::Vec2 local;
     if (!frame.toLocal({screen.x, screen.y}, local)) return;
     // The anchored position is measured from the label's anchor point inside the root rectangle.

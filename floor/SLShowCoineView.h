@@ -44,6 +44,8 @@ class SLShowCoineView : public eng::Component {
     void Update() override { followTarget(); }
 
   private:
+    // followTarget in a root rectangle laid out by the caller.
+    void placeIn(const eng::UIFrame& rootFrame);
     bool overlapsAnother() const;
     // cam.WorldToScreenPoint(world), kept while nothing it follows from moved.
     eng::Vec3 project(const eng::Camera& cam, eng::Vec3 world);
