@@ -16,8 +16,9 @@ cache the warm-up run left, as a player's second start finds it; --cold starts e
 renderer that draws in software (llvmpipe under Xvfb) the first textured frame is a large part of any
 program's start, and this tells it apart from the game's own.
 
---compare DIR runs the game of another build folder (main's, say) in the same turns, with a picture cache
-of its own, and prints the pairwise ratios of this build's game to that one.
+--compare DIR runs the game of another build folder (main's, say) in the same turns, each game going first
+every other turn, with a picture cache of its own, and prints the pairwise ratios of this build's game to
+that one.
 
 Wall time is from just before the program is started to its line, CPU time is what the process itself
 says (so the X server's share is in neither). Without a DISPLAY the script runs itself under xvfb-run, one
@@ -143,15 +144,25 @@ def main():
         game_once(other, save, args.software, env, keep=other_cache)
     run_once(bare_cmd, ["first-frame"], env)
     splashes, games, bares, others, other_splashes = [], [], [], [], []
-    for _ in range(args.runs):
+    def this_game():
         splash, floor = game_once(game, save, args.software, env, cache=cache)
         splashes.append(splash)
         games.append(floor)
+
+    def other_game():
+        splash, floor = game_once(other, save, args.software, env, cache=other_cache)
+        other_splashes.append(splash)
+        others.append(floor)
+
+    for turn in range(args.runs):
+        # With --compare the two games take turns at going first (this, bare, other; then other, bare,
+        # this): a run's place in the turn shifts its figures by a few percent, which would otherwise all
+        # fall on one side of the ratio.
+        first, last = (other_game, this_game) if other and turn % 2 else (this_game, other_game)
+        first()
         bares.append(run_once(bare_cmd, ["first-frame"], env)[0])
         if other:
-            splash, floor = game_once(other, save, args.software, env, cache=other_cache)
-            other_splashes.append(splash)
-            others.append(floor)
+            last()
 
     shutil.rmtree(scratch, ignore_errors=True)
     print(f"start-up to the first floor frame, {args.runs} pairs, "
