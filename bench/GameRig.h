@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include <spdlog/spdlog.h>
 
 #include "app/Game.h"
@@ -41,7 +43,9 @@ struct Game {
 
     explicit Game(bool fullFloor) {
         spdlog::set_level(spdlog::level::err);  // the game's own log lines would swamp the figures
-        dir = fs::temp_directory_path() / ("ww-bench-gamehour-" + std::to_string(fullFloor));
+        // One directory per process: two benchmark runs at once (one under a profiler) keep apart.
+        dir = fs::temp_directory_path() /
+              ("ww-bench-gamehour-" + std::to_string(fullFloor) + "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         if (fullFloor) std::ofstream(dir / "info") << kFullFloorSave << "\n";
