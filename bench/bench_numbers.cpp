@@ -80,10 +80,36 @@ class Kept {
     void keep(std::string_view text) const {
         if (kept_) kept_->assign(text);
     }
+    void keepComparison(bool less) const {
+        benchmark::DoNotOptimize(less);
+        keep(less ? "true" : "false");
+    }
 
   private:
     std::string* kept_ = nullptr;
 };
+
+// a op b for the four operations and the remainder (a zero for the rest, and for a remainder on a type
+// without one).
+template <class Number>
+Number arithmetic(Op op, const Number& a, const Number& b) {
+    switch (op) {
+        case Op::Add:
+            return a + b;
+        case Op::Sub:
+            return a - b;
+        case Op::Mul:
+            return a * b;
+        case Op::Div:
+            return a / b;
+        case Op::Mod:
+            if constexpr (requires { a % b; }) return a % b;
+            break;
+        default:
+            break;
+    }
+    return Number{};
+}
 
 // One operation of each side as a callable, with its operands prepared once, so that the harness's runs
 // and the paired rounds below time the same work.
@@ -105,31 +131,10 @@ class OursOp : public Kept {
         }
         const Number a(o_.a), b(o_.b);
         if (op_ == Op::Cmp) {
-            bool r = a < b;
-            benchmark::DoNotOptimize(r);
-            keep(r ? "true" : "false");
+            keepComparison(a < b);
             return;
         }
-        Number r;
-        switch (op_) {
-            case Op::Add:
-                r = a + b;
-                break;
-            case Op::Sub:
-                r = a - b;
-                break;
-            case Op::Mul:
-                r = a * b;
-                break;
-            case Op::Div:
-                r = a / b;
-                break;
-            case Op::Mod:
-                if constexpr (requires { a % b; }) r = a % b;
-                break;
-            default:
-                break;
-        }
+        const Number r = arithmetic(op_, a, b);
         benchmark::DoNotOptimize(r.Body.data());
         keep(r.Body);
     }
@@ -159,9 +164,7 @@ class GmpOp : public Kept {
         }
         mpz_set_str(b_, o_.b.c_str(), 10);
         if (op_ == Op::Cmp) {
-            bool less = mpz_cmp(a_, b_) < 0;
-            benchmark::DoNotOptimize(less);
-            keep(less ? "true" : "false");
+            keepComparison(mpz_cmp(a_, b_) < 0);
             return;
         }
         switch (op_) {
@@ -210,31 +213,10 @@ class BigIntOp : public Kept {
         }
         const BigInt b = *BigInt::parse(o_.b);
         if (op_ == Op::Cmp) {
-            bool r = a < b;
-            benchmark::DoNotOptimize(r);
-            keep(r ? "true" : "false");
+            keepComparison(a < b);
             return;
         }
-        BigInt r;
-        switch (op_) {
-            case Op::Add:
-                r = a + b;
-                break;
-            case Op::Sub:
-                r = a - b;
-                break;
-            case Op::Mul:
-                r = a * b;
-                break;
-            case Op::Div:
-                r = a / b;
-                break;
-            case Op::Mod:
-                r = a % b;
-                break;
-            default:
-                break;
-        }
+        const BigInt r = arithmetic(op_, a, b);
         std::string text = r.toString();
         benchmark::DoNotOptimize(text.data());
         keep(text);
@@ -297,9 +279,7 @@ class GmpDecOp : public Kept {
                 scaleUp(a_, f - sa);
                 scaleUp(b_, f - sb);
                 if (op_ == Op::Cmp) {
-                    bool less = mpz_cmp(a_, b_) < 0;
-                    benchmark::DoNotOptimize(less);
-                    keep(less ? "true" : "false");
+                    keepComparison(mpz_cmp(a_, b_) < 0);
                     return;
                 }
                 (op_ == Op::Add ? mpz_add : mpz_sub)(r_, a_, b_);
