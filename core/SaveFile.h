@@ -64,7 +64,8 @@ inline constexpr int32_t kMaxLevel = 1000000;  // far past every table; keeps a 
 // anything reachable, and still reads and writes in milliseconds.
 inline constexpr std::size_t kMaxBigIntChars = 100000;
 inline constexpr std::size_t kMaxTextBytes = 256;
-// A save is well under a kilobyte even with long amounts; anything larger is not one of ours.
+// A played save is well under a kilobyte; the bound leaves ample room for the two amounts at their longest,
+// and anything larger is not one of ours.
 inline constexpr std::size_t kMaxSaveFileBytes = 4 * kMaxBigIntChars + 64 * 1024;
 
 // Everything the save file holds, named by its keys.
