@@ -1,6 +1,7 @@
 #pragma once
 // The whole game as the program builds it, headless, for benchmarks: a new game or a fully built station
-// (every stage at level 3, the top car frequency) from a save, no input, nothing drawn, 1/60 s a frame.
+// (every stage at level 3, the top car frequency) from a save, with the first-run guide still ahead or
+// already behind the player; no input, nothing drawn, 1/60 s a frame.
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -35,20 +36,29 @@ inline constexpr const char* kFullFloorSave =
     R"("isFirstLoad":1,"TodayIsRolling":"","isPraised":false,"MachineLevels":[3,3,3,3,3,3,3,3,3,3,3,3,3,3,)"
     R"(3,3,3,3,3,3,3,3,3,3],"lastQuitTime":1797933600,"LastFetchFreeDiamondTime":0,"guildIndex":0})";
 
+// The full station's save, with the guide at its first step or finished.
+inline std::string fullFloorSave(bool guideDone) {
+    std::string save = kFullFloorSave;
+    const std::string guide = "\"guildIndex\":0";
+    if (const auto at = save.find(guide); guideDone && at != std::string::npos)
+        save.replace(at, guide.size(), "\"guildIndex\":8");
+    return save;
+}
+
 struct Game {
     fs::path dir;
     plat::HeadlessPlatform platform{540, 960};
     std::unique_ptr<eng::Engine> engine;
     int64_t clockSeconds = 1797933600;  // a fixed local time, advanced with the game
 
-    explicit Game(bool fullFloor) {
+    explicit Game(bool fullFloor, bool guideDone = false) {
         spdlog::set_level(spdlog::level::err);  // the game's own log lines would swamp the figures
         // One directory per process: two benchmark runs at once (one under a profiler) keep apart.
         dir = fs::temp_directory_path() /
               ("ww-bench-gamehour-" + std::to_string(fullFloor) + "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        if (fullFloor) std::ofstream(dir / "info") << kFullFloorSave << "\n";
+        if (fullFloor) std::ofstream(dir / "info") << fullFloorSave(guideDone) << "\n";
         app::Options o;
         o.headless = true;
         o.seed = 3;

@@ -9,77 +9,24 @@
 
 #include <algorithm>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <string>
 
-#include <spdlog/spdlog.h>
-
-#include "app/Game.h"
-#include "app/Options.h"
-#include "app/Scenes.h"
 #include "bench/GameRig.h"
-#include "core/GameManager.h"
-#include "engine/AssetFile.h"
 #include "engine/Engine.h"
 #include "engine/Graphics.h"
 #include "engine/Input.h"
 #include "engine/Scene.h"
 #include "engine/ui/UISystem.h"
-#include "platform/headless/HeadlessPlatform.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr double kBudgetMs = 1000.0 / 60.0;
 
 // The full station of the game-hour benchmark, with the first-run guide already behind the player, drawn.
-struct Station {
-    fs::path dir;
-    plat::HeadlessPlatform platform{540, 960};
-    std::unique_ptr<eng::Engine> engine;
-    int64_t clockSeconds = 1797933600;
-
-    Station() {
-        spdlog::set_level(spdlog::level::err);
-        dir = fs::temp_directory_path() / "ww-bench-render";
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        std::string save = benchrig::kFullFloorSave;
-        const std::string guide = "\"guildIndex\":0";
-        if (auto at = save.find(guide); at != std::string::npos)
-            save.replace(at, guide.size(), "\"guildIndex\":8");
-        std::ofstream(dir / "info") << save << "\n";
-        app::Options o;
-        o.headless = true;
-        o.seed = 3;
-        o.seedGiven = true;
-        o.dataDir = dir.string();
-        eng::EngineConfig config;
-        config.seed = 3;
-        config.dataDir = dir.string();
-        if (auto root = app::FindAssetRoot(WW_BENCH_ASSETS_DIR)) {
-            config.assetRoots = {*root};
-            config.fontFile = eng::AssetPath(*root, app::kFontFile);
-        }
-        engine = std::make_unique<eng::Engine>(platform, config);
-        GameManager::SetLocalClock([this] { return clockSeconds; });
-        app::RegisterScenes(*engine, o);
-        engine->LoadSceneNow(app::kFirstScene);
-        engine->shouldDraw = [] { return false; };
-        for (int i = 0; i < benchrig::kStartFrames; ++i) engine->Frame();
+struct Station : benchrig::Game {
+    Station() : Game(/*fullFloor=*/true, /*guideDone=*/true) {
         // Drawn once for a second first: sprites are rasterised and labels made on their first draw.
         engine->shouldDraw = nullptr;
-        for (int i = 0; i < 60; ++i) engine->Frame();
-    }
-    ~Station() {
-        engine->Shutdown();
-        engine.reset();
-        GameManager::SetLocalClock(nullptr);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        frames(60);
     }
 };
 
