@@ -534,7 +534,7 @@ size_t Scene::parkedCount(std::string_view shelfName) const {
 size_t Scene::routineCount() const {
     size_t n = 0;
     for (auto& s : routines_)
-        if (!s->stopped) ++n;
+        if (s && !s->stopped) ++n;
     return n;
 }
 
@@ -625,7 +625,7 @@ void Scene::ResumeRoutines() {
     size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
         RoutineSlot* s = routines_[i].get();
-        if (s->stopped || s->running || frame <= s->suspendedFrame) continue;
+        if (!s || s->stopped || s->running || frame <= s->suspendedFrame) continue;
         if (s->waitSeconds && now < s->resumeAt) continue;
         if (!step(*s)) killSlot(*s);
     }
@@ -651,7 +651,7 @@ void Scene::stopRoutines(Component& owner, std::string_view name, bool all) {
 // What stopping the name and starting a fresh copy would do, for a copy that carries on from where the
 // running one stands: the other copies stop (in their order, as the stop would find them), and this one
 // takes the new copy's place, at the back of the running order with the next id. Its old place is left
-// as a finished slot, as the stopped copy's would be.
+// empty, read as a finished slot, as the stopped copy's would be.
 bool Scene::restartRunning(Component& owner, std::string_view name) {
     RoutineSlot* self = stepping_;
     if (!self || self->owner != &owner || self->stopped || self->name != name) return false;
@@ -667,19 +667,9 @@ bool Scene::restartRunning(Component& owner, std::string_view name) {
         killSlot(*other);
         if (self->stopped) return false;  // a destructor stopped it meanwhile: nothing to carry on
     }
-    // The place it leaves only has to read as finished: a spare slot is one already, as it was swept, and
-    // nothing reads more of a finished slot than that.
-    std::unique_ptr<RoutineSlot> left;
-    if (spareSlots_.empty()) {
-        left = std::make_unique<RoutineSlot>();
-        left->stopped = true;
-    } else {
-        left = std::move(spareSlots_.back());
-        spareSlots_.pop_back();
-    }
-    left->index = self->index;
+    // The place it leaves stays empty (the pass and the sweep read an empty place as a finished slot).
     ++finishedSlots_;
-    std::unique_ptr<RoutineSlot> moved = std::exchange(routines_[self->index], std::move(left));
+    std::unique_ptr<RoutineSlot> moved = std::move(routines_[self->index]);
     self->index = routines_.size();
     routines_.push_back(std::move(moved));
     self->id = ++nextRoutineId_;
@@ -710,12 +700,12 @@ void Scene::sweepRoutines() {
     if (routinePassDepth_ > 0 || finishedSlots_ * 4 <= routines_.size()) return;
     finishedSlots_ = 0;
     auto finished = [](const std::unique_ptr<RoutineSlot>& s) {
-        return s->stopped && !s->running && !s->handle;
+        return !s || (s->stopped && !s->running && !s->handle);
     };
     auto keep = std::find_if(routines_.begin(), routines_.end(), finished);
     for (auto it = keep; it != routines_.end(); ++it) {
         if (finished(*it)) {
-            spareSlots_.push_back(std::move(*it));
+            if (*it) spareSlots_.push_back(std::move(*it));
         } else {
             (*it)->index = size_t(keep - routines_.begin());
             *keep++ = std::move(*it);

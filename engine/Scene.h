@@ -242,6 +242,7 @@ class Scene {
     std::vector<Component*> pendingStart_;
     std::vector<std::weak_ptr<GameObject>> destroyObjects_;
     std::vector<std::weak_ptr<Component>> destroyComponents_;
+    // In running order; an empty place reads as a finished slot.
     std::vector<std::unique_ptr<RoutineSlot>> routines_;
     std::vector<std::unique_ptr<RoutineSlot>> spareSlots_;  // finished slots, reused with their name's room
     size_t finishedSlots_ = 0;  // finished slots still in routines_, swept out once they are a quarter
