@@ -357,6 +357,7 @@ void Graphics::BeginFrame(Color clear, bool keepScreen) {
     outputHeight_ = screenSize().y;
     clear_ = clear;
     clips_.clear();
+    worldDeferred_ = false;
     auto* kept = keepScreen ? dynamic_cast<IKeptScreen*>(&renderer_) : nullptr;
     recording_ = kept && kept->screenKept();
     if (recording_) {
@@ -372,7 +373,7 @@ void Graphics::BeginFrame(Color clear, bool keepScreen) {
 }
 
 IRenderer& Graphics::out() {
-    return recording_ ? static_cast<IRenderer&>(*recorder_) : renderer_;
+    return recording_ || worldDeferred_ ? static_cast<IRenderer&>(*recorder_) : renderer_;
 }
 
 void Graphics::recordClip(std::optional<Rect> pixels) {
@@ -484,6 +485,7 @@ void Graphics::sumUpTiles() {
 }
 
 void Graphics::FinishFrame() {
+    if (worldDeferred_) return drawDeferredWorld();
     if (!recording_) return;
     recording_ = false;
     auto* kept = dynamic_cast<IKeptScreen*>(&renderer_);
@@ -726,8 +728,163 @@ void Graphics::RenderWorld(Scene& scene) {
     world_->Begin(*camera, screenSize());
     for (auto& root : scene.roots()) collect(*root, Mat4{});
     world_->Prepare();
+    // (Only where the renderer tells opaque rows at all: a flat colour is opaque wherever it does.)
+    if (auto* rows = dynamic_cast<IOpaqueRows*>(&renderer_); !recording_ && rows && rows->OpaqueRows(0)) {
+        // The interface is written down from here on, to be drawn after the world in FinishFrame.
+        worldDeferred_ = true;
+        commands_.clear();
+        commandVertices_.clear();
+        commandIndices_.clear();
+        clipNow_.reset();
+        return;
+    }
     drawGround();
     world_->DrawStanding(out());
+}
+
+void HiddenRows::Add(TextureId tex, const Vertex* v, int vertexCount, const int* idx, int indexCount,
+                     const std::optional<Rect>& clip) {
+    const std::optional<IOpaqueRows::Rows> rows = opaque_.OpaqueRows(tex);
+    if (!rows || rows->first >= rows->end || rows->height <= 0 || indexCount % 6 != 0) return;
+    // A textured call with a corner's uv outside the texture is refused whole.
+    for (int k = 0; k < vertexCount && tex; ++k)
+        if (!(v[k].uv.x >= 0.0f && v[k].uv.x <= 1.0f && v[k].uv.y >= 0.0f && v[k].uv.y <= 1.0f)) return;
+    // The clip as the renderer takes it: whole pixels, so it never cuts a pixel's centre.
+    float cx0 = 0, cx1 = float(w_);
+    int cy0 = 0, cy1 = h_;
+    if (clip) {
+        if (!(std::isfinite(clip->x) && std::isfinite(clip->y) && std::isfinite(clip->w) &&
+              std::isfinite(clip->h)))
+            return;
+        cx0 = std::max(cx0, std::floor(clip->x));
+        cx1 = std::min(cx1, std::ceil(clip->x + clip->w));
+        cy0 = std::max(cy0, int(std::floor(std::max(clip->y, -1.0f))));
+        cy1 = std::min(cy1, int(std::ceil(std::min(clip->y + clip->h, float(h_) + 1))));
+    }
+    if (cx0 >= cx1 || cy0 >= cy1) return;
+    // Slack for the rasteriser's and the sampler's arithmetic: a 64th of a pixel, a 16th of a texel.
+    constexpr float kPixelSlack = 1.0f / 64, kTexelSlack = 1.0f / 16;
+    const float texRows = float(rows->height);
+    for (int i = 0; i < indexCount; i += 6) {
+        // Two triangles making one upright rectangle: four corners, the two they share opposite each other.
+        int corners[4], n = 0;
+        bool ok = true;
+        for (int k = 0; k < 6 && ok; ++k) {
+            const int c = idx[i + k];
+            ok = c >= 0 && c < vertexCount;
+            if (ok && std::find(corners, corners + n, c) == corners + n) {
+                ok = n < 4;
+                if (ok) corners[n++] = c;
+            }
+        }
+        if (!ok || n != 4) continue;
+        float x0 = v[corners[0]].pos.x, x1 = x0, y0 = v[corners[0]].pos.y, y1 = y0;
+        for (int c : corners) {
+            const Vertex& p = v[c];
+            ok = ok && std::isfinite(p.pos.x) && std::isfinite(p.pos.y) && p.color.a >= 1.0f &&
+                 p.uv.x >= 0.0f && p.uv.x <= 1.0f && p.uv.y >= 0.0f && p.uv.y <= 1.0f;
+            x0 = std::min(x0, p.pos.x), x1 = std::max(x1, p.pos.x);
+            y0 = std::min(y0, p.pos.y), y1 = std::max(y1, p.pos.y);
+        }
+        if (!ok || !(x0 < x1) || !(y0 < y1)) continue;
+        // Each corner on its own corner of the box, the top ones sharing a v and the bottom ones another.
+        int seen = 0;
+        float vTop = 0, vBottom = 0;
+        for (int c : corners) {
+            const Vertex& p = v[c];
+            const bool right = p.pos.x == x1, bottom = p.pos.y == y1;
+            ok = ok && (right || p.pos.x == x0) && (bottom || p.pos.y == y0);
+            seen |= 1 << (int(right) + 2 * int(bottom));
+            (bottom ? vBottom : vTop) = p.uv.y;
+        }
+        for (int c : corners) ok = ok && v[c].uv.y == (v[c].pos.y == y1 ? vBottom : vTop);
+        if (!ok || seen != 15) continue;
+        auto opposite = [&](int a, int b) { return v[a].pos.x != v[b].pos.x && v[a].pos.y != v[b].pos.y; };
+        int shared[3], s = 0;
+        for (int k = 0; k < 3; ++k)
+            if (std::find(idx + i + 3, idx + i + 6, idx[i + k]) != idx + i + 6) shared[s++] = idx[i + k];
+        if (s != 2 || !opposite(shared[0], shared[1])) continue;
+        const float left = std::max(x0, cx0), right = std::min(x1, cx1);
+        if (!(left < right)) continue;
+        // The rows whose centres lie inside and whose texel rows (both a filter reads) are all opaque.
+        const int j0 = std::max(cy0, int(std::floor(y0))), j1 = std::min(cy1, int(std::ceil(y1)));
+        int run = -1;
+        for (int j = j0; j <= j1; ++j) {
+            bool good = false;
+            if (j < j1) {
+                const float c = float(j) + 0.5f;
+                if (c >= y0 + kPixelSlack && c <= y1 - kPixelSlack) {
+                    const float t = std::clamp(
+                        (vTop + (c - y0) / (y1 - y0) * (vBottom - vTop)) * texRows - 0.5f, 0.0f, texRows - 1);
+                    // Past the first and the last row the sampler reads those rows again.
+                    good = (rows->first == 0 || t - kTexelSlack >= float(rows->first)) &&
+                           (rows->end == rows->height || t + kTexelSlack <= float(rows->end - 1));
+                }
+            }
+            if (good && run < 0) run = j;
+            if (!good && run >= 0) {
+                strips_.push_back({run, j, left, right});
+                run = -1;
+            }
+        }
+    }
+}
+
+bool HiddenRows::hidden(int row) const {
+    std::vector<std::pair<float, float>> spans;
+    for (const Strip& s : strips_)
+        if (s.y0 <= row && row < s.y1) spans.emplace_back(s.x0, s.x1);
+    std::sort(spans.begin(), spans.end());
+    // Whether a pixel centre lies in [a, b], or within a 64th of a pixel of it.
+    constexpr float kSlack = 1.0f / 64;
+    auto centreIn = [](float a, float b) { return std::ceil(a - kSlack - 0.5f) + 0.5f <= b + kSlack; };
+    // Edges that meet exactly leave no pixel out: a pixel centre on the shared edge is one side's. Apart
+    // from those, a centre counts as covered only when it lies inside a quad (not on or near its edge).
+    float reach = 0;
+    for (const auto& [x0, x1] : spans) {
+        if (x0 > reach && centreIn(reach, x0)) return false;
+        reach = std::max(reach, x1);
+    }
+    return !centreIn(reach, float(w_) - 0.5f);
+}
+
+std::pair<int, int> HiddenRows::Open() const {
+    if (w_ <= 0 || h_ <= 0) return {0, 0};
+    int top = 0, bottom = h_;
+    while (top < h_ && hidden(top)) ++top;
+    while (bottom > top && hidden(bottom - 1)) --bottom;
+    return {top, bottom};
+}
+
+void Graphics::drawDeferredWorld() {
+    worldDeferred_ = false;
+    const Vec2 size = screenSize();
+    const int w = std::max(0, int(size.x)), h = std::max(0, int(size.y));
+    auto toRect = [](const PixelBox& b) {
+        return Rect{float(b.x0), float(b.y0), float(b.x1 - b.x0), float(b.y1 - b.y0)};
+    };
+    // The world is drawn only in the rows the interface drawn over it leaves to be seen (at least one, so
+    // that the clip never comes to nothing).
+    HiddenRows hiddenRows(*dynamic_cast<IOpaqueRows*>(&renderer_), w, h);
+    for (const Command& c : commands_)
+        if (c.sane && !c.picture)
+            hiddenRows.Add(c.texture, &commandVertices_[c.firstVertex], int(c.vertexCount),
+                           &commandIndices_[c.firstIndex], int(c.indexCount),
+                           c.clip ? std::optional<Rect>(toRect(*c.clip)) : std::nullopt);
+    auto [top, bottom] = hiddenRows.Open();
+    if (top >= bottom) top = std::max(0, h - 1), bottom = h;
+    if (top > 0 || bottom < h) worldClip_ = PixelBox{0, top, w, bottom};
+    renderer_.SetClip(worldClip_ ? std::optional<Rect>(toRect(*worldClip_)) : std::nullopt);
+    drawGround();
+    world_->DrawStanding(renderer_);
+    worldClip_.reset();
+    // Then the interface as it was drawn.
+    for (const Command& c : commands_) {
+        renderer_.SetClip(c.clip ? std::optional<Rect>(toRect(*c.clip)) : std::nullopt);
+        renderer_.DrawTriangles(c.texture, &commandVertices_[c.firstVertex], int(c.vertexCount),
+                                &commandIndices_[c.firstIndex], int(c.indexCount));
+    }
+    renderer_.SetClip(clipNow_ ? std::optional<Rect>(toRect(*clipNow_)) : std::nullopt);
 }
 
 void Graphics::setGroundPicture(bool on) {
@@ -757,10 +914,22 @@ void Graphics::drawGround() {
         if (!world_->groundStill()) return world_->DrawGround(out());
         if (groundPicture_ && renderer_.TextureSize(groundPicture_) != size) dropGroundPicture();
         if (!groundPicture_) groundPicture_ = targets->CreateTarget(size);
-        if (!groundPicture_ || !targets->SetTarget(groundPicture_)) return world_->DrawGround(out());
+        // The picture holds the whole ground, whatever the screen shows of it now.
+        if (worldClip_) renderer_.SetClip(std::nullopt);
+        if (!groundPicture_ || !targets->SetTarget(groundPicture_)) {
+            if (worldClip_)
+                renderer_.SetClip(Rect{float(worldClip_->x0), float(worldClip_->y0),
+                                       float(worldClip_->x1 - worldClip_->x0),
+                                       float(worldClip_->y1 - worldClip_->y0)});
+            return world_->DrawGround(out());
+        }
         renderer_.Clear(clear_);
         world_->DrawGround(renderer_);
         targets->SetTarget(0);
+        if (worldClip_)
+            renderer_.SetClip(Rect{float(worldClip_->x0), float(worldClip_->y0),
+                                   float(worldClip_->x1 - worldClip_->x0),
+                                   float(worldClip_->y1 - worldClip_->y0)});
         world_->notePictured();
         groundPictureValid_ = true;
         groundSize_ = size;

@@ -97,6 +97,43 @@ class IKeptScreen {
     static constexpr float kSliverRange = 4096.0f;
 };
 
+// A renderer on which the world's pixels under the opaque interface are worth leaving out (one that shades
+// every pixel) implements this as well, to say which rows of its textures are wholly opaque.
+class IOpaqueRows {
+  public:
+    virtual ~IOpaqueRows() = default;
+    struct Rows {
+        int first = 0, end = 0;  // the longest run of texture rows, from the top, whose every pixel is opaque
+        int height = 0;          // the texture's rows
+    };
+    // Texture 0 (a flat colour) is opaque throughout. Nothing when none is known.
+    virtual std::optional<Rows> OpaqueRows(TextureId tex) const = 0;
+};
+
+// Which rows of the screen (width × height pixels, rows from the top) the draw calls given to it hide for
+// certain: a row is hidden where upright quads of opaque texture rows, drawn with an opaque tint, cover it
+// from its left edge to its right without a gap. Only pixels whose every sample is known opaque count.
+class HiddenRows {
+  public:
+    HiddenRows(const IOpaqueRows& opaque, int width, int height) : opaque_(opaque), w_(width), h_(height) {}
+    // A call as the renderer gets it (positions in its pixels, uv from the texture's top-left), drawn within
+    // clip (its pixels) when given.
+    void Add(TextureId tex, const Vertex* vertices, int vertexCount, const int* indices, int indexCount,
+             const std::optional<Rect>& clip);
+    // From the first row not hidden to past the last: [first, second); empty when every row is hidden.
+    std::pair<int, int> Open() const;
+
+  private:
+    bool hidden(int row) const;
+    struct Strip {
+        int y0, y1;    // rows
+        float x0, x1;  // from edge to edge
+    };
+    const IOpaqueRows& opaque_;
+    int w_, h_;
+    std::vector<Strip> strips_;
+};
+
 class Graphics {
   public:
     Graphics(IRenderer& renderer, Resources& resources);
@@ -203,6 +240,7 @@ class Graphics {
     void sumUpTiles();
     void replay(const PixelBox& box, bool whole);
     void replayBoxes();
+    void drawDeferredWorld();
 
     struct CachedText {
         TextImage image;
@@ -249,6 +287,10 @@ class Graphics {
     TextureId groundPicture_ = 0;
     bool groundPictureValid_ = false;
     bool groundFromPicture_ = false;
+    // On a renderer with IOpaqueRows the world is drawn in FinishFrame, after the interface was written
+    // down, clipped to the rows the interface does not hide for certain (worldClip_ while it is drawn).
+    bool worldDeferred_ = false;
+    std::optional<PixelBox> worldClip_;
     Vec2 groundSize_;
     Color groundClear_;
     uint64_t groundLost_ = 0;

@@ -216,24 +216,48 @@ bool SdlRenderer::opaqueSurface(SDL_Surface* surface) const {
     // rasteriser and its screenshots stay as they are.
     constexpr int kWorthLooking = 128 * 128;
     if (software_ || !surface || surface->w * surface->h < kWorthLooking) return false;
+    const auto [first, end] = opaqueRowRun(surface);
+    return first == 0 && end == surface->h;
+}
+
+std::pair<int, int> SdlRenderer::opaqueRowRun(SDL_Surface* surface) const {
+    if (software_ || !surface || surface->w <= 0 || surface->h <= 0) return {0, 0};
     const SDL_PixelFormat* f = surface->format;
-    if (f->palette || SDL_HasColorKey(surface)) return false;
-    if (!f->Amask) return true;
-    if (f->BytesPerPixel != 4) return false;
+    if (f->palette || SDL_HasColorKey(surface)) return {0, 0};
+    if (!f->Amask) return {0, surface->h};
+    if (f->BytesPerPixel != 4) return {0, 0};
     const bool lock = SDL_MUSTLOCK(surface);
-    if (lock && SDL_LockSurface(surface) != 0) return false;
+    if (lock && SDL_LockSurface(surface) != 0) return {0, 0};
     const Uint32 mask = f->Amask;
-    bool opaque = true;
-    // Row by row from the top: a picture with a transparent edge or corner says so in its first rows.
-    for (int y = 0; y < surface->h && opaque; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
-                                                          ptrdiff_t(y) * surface->pitch);
-        Uint32 all = mask;
-        for (int x = 0; x < surface->w; ++x) all &= row[x];
-        opaque = all == mask;
+    std::pair<int, int> best{0, 0};
+    int runStart = 0;
+    for (int y = 0; y <= surface->h; ++y) {
+        bool opaque = false;
+        if (y < surface->h) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                              ptrdiff_t(y) * surface->pitch);
+            int x = 0;
+            while (x < surface->w && (row[x] & mask) == mask) ++x;
+            opaque = x == surface->w;
+        }
+        if (!opaque) {
+            if (y - runStart > best.second - best.first) best = {runStart, y};
+            runStart = y + 1;
+        }
     }
     if (lock) SDL_UnlockSurface(surface);
-    return opaque;
+    return best;
+}
+
+std::optional<eng::IOpaqueRows::Rows> SdlRenderer::OpaqueRows(eng::TextureId tex) const {
+    if (software_) return std::nullopt;
+    if (!tex) return Rows{0, 1, 1};
+    auto it = textures_.find(tex);
+    if (it == textures_.end() || !it->second.texture || it->second.opaqueEnd <= it->second.opaqueFirst)
+        return std::nullopt;
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(it->second.texture, nullptr, nullptr, &tw, &th) != 0 || th <= 0) return std::nullopt;
+    return Rows{it->second.opaqueFirst, it->second.opaqueEnd, th};
 }
 
 void SdlRenderer::setBlending(SDL_Texture* texture, bool blend) {
@@ -274,10 +298,23 @@ void SdlRenderer::setSampling(SDL_Texture* texture, const SDL_Vertex* v, int ver
 eng::TextureId SdlRenderer::add(SDL_Surface* surface, eng::Vec2 logicalSize, std::string file, int width,
                                 int height, std::function<SDL_Surface*()> remake) {
     const bool opaque = opaqueSurface(surface);
+    const auto [opaqueFirst, opaqueEnd] = opaqueRowRun(surface);
+    const int surfaceRows = surface ? surface->h : 0;
     SDL_Texture* tex = makeTexture(surface);
     if (!tex) return 0;
+    int th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, nullptr, &th);
+    const bool rowsHold = th == surfaceRows;  // the texture holds the surface's rows as they are
     eng::TextureId id = nextId_++;
-    textures_[id] = {tex, logicalSize, std::move(file), width, height, std::move(remake), opaque};
+    textures_[id] = {tex,
+                     logicalSize,
+                     std::move(file),
+                     width,
+                     height,
+                     std::move(remake),
+                     opaque,
+                     rowsHold ? opaqueFirst : 0,
+                     rowsHold ? opaqueEnd : 0};
     return id;
 }
 

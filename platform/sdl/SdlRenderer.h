@@ -32,7 +32,8 @@ class SdlRenderer : public eng::IRenderer,
                     public eng::IGreyscaleTextures,
                     public eng::IRenderTargets,
                     public eng::IKeptScreen,
-                    public eng::IOutlinedText {
+                    public eng::IOutlinedText,
+                    public eng::IOpaqueRows {
   public:
     // Takes ownership of the renderer. Fonts and image loaders are set up here and released with it.
     // screen: the surface a software renderer made on a surface draws into (a window's renderer draws
@@ -74,6 +75,9 @@ class SdlRenderer : public eng::IRenderer,
     eng::TextureId CreateOutlinedText(const std::string& fontFile, int pixelSize, const std::string& utf8,
                                       const Look& look, eng::Vec2* sizeOut) override;
 
+    // On the GPU renderers only (the software renderer draws the world whole, as it always has).
+    std::optional<Rows> OpaqueRows(eng::TextureId tex) const override;
+
     eng::TextureId CreateTarget(eng::Vec2 size) override;
     bool SetTarget(eng::TextureId target) override;
     void CopyToOutput(eng::TextureId target, const eng::Rect* part = nullptr) override;
@@ -114,6 +118,8 @@ class SdlRenderer : public eng::IRenderer,
         // Every pixel is opaque (looked at on the GPU renderers only, for pictures of some size): drawn
         // with an opaque tint it needs no blending.
         bool opaque = false;
+        // The longest run of rows whose every pixel is opaque (GPU renderers only; none for targets).
+        int opaqueFirst = 0, opaqueEnd = 0;
     };
 
     SDL_Surface* loadSurface(const std::string& file, int width, int height, eng::Vec2* logicalSize,
@@ -133,6 +139,9 @@ class SdlRenderer : public eng::IRenderer,
     SDL_Texture* liveTexture(eng::TextureId tex, bool* opaque = nullptr) const;
     // Whether the surface's every pixel is opaque, for a GPU renderer to draw it without blending.
     bool opaqueSurface(SDL_Surface* surface) const;
+    // The longest run of the surface's rows whose every pixel is opaque, [first, second); {0, 0} when
+    // none is, or it cannot be told.
+    std::pair<int, int> opaqueRowRun(SDL_Surface* surface) const;
     // Blending on for the texture's next draw, or off when what it draws is opaque anyway.
     static void setBlending(SDL_Texture* texture, bool blend);
     // Nearest-texel sampling for the texture's next draw where it is drawn texel for pixel (the same pixels

@@ -1128,3 +1128,153 @@ TEST(WorldRender, NonFiniteGeometryIsSkippedAndHugeTrianglesStillDraw) {
 }
 
 }  // namespace
+
+// Which rows the interface hides for certain, from the very calls Graphics makes for its panels.
+TEST(Canvas, HiddenRowsAreThoseOpaquePanelsCoverEdgeToEdge) {
+    struct Calls : test::NullRenderer {
+        struct Call {
+            eng::TextureId tex;
+            std::vector<eng::Vertex> v;
+            std::vector<int> idx;
+            std::optional<Rect> clip;
+        };
+        std::vector<Call> calls;
+        std::optional<Rect> clip;
+        void DrawTriangles(eng::TextureId t, const eng::Vertex* v, int n, const int* idx, int ni) override {
+            calls.push_back({t, {v, v + n}, {idx, idx + ni}, clip});
+        }
+        void SetClip(std::optional<Rect> r) override { clip = r; }
+    };
+    struct Opaque : eng::IOpaqueRows {
+        std::map<eng::TextureId, Rows> rows;
+        std::optional<Rows> OpaqueRows(eng::TextureId t) const override {
+            if (!t) return Rows{0, 1, 1};
+            auto it = rows.find(t);
+            return it == rows.end() ? std::nullopt : std::optional<Rows>(it->second);
+        }
+    };
+    Calls out;
+    out.output = {100, 200};
+    fs::path dir = tempDir();
+    eng::Resources resources{{dir.string()}, true};
+    eng::Graphics g{out, resources};
+    Opaque opaque;
+    const eng::TextureId solid = out.LoadTexture("solid", 32, 32), rounded = out.LoadTexture("round", 32, 32),
+                         halfSolid = out.LoadTexture("half", 32, 32), unknown = out.LoadTexture("u", 32, 32);
+    opaque.rows[solid] = {0, 32, 32};
+    opaque.rows[rounded] = {4, 28, 32};    // corners of radius 4 top and bottom
+    opaque.rows[halfSolid] = {0, 16, 32};  // a see-through row below the top half
+    const float border[4] = {8, 8, 8, 8};
+    const Color white{}, seeThrough{1, 1, 1, 0.99f};
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+        std::pair<int, int> open;
+    };
+    const std::vector<Case> cases = {
+        {"top bar",
+         [&] {
+             g.DrawSliced(solid, {0, 150, 100, 50}, white, border);
+         },
+         {50, 200}},
+        {"bottom bar and top bar",
+         [&] {
+             g.DrawRect({0, 0, 100, 40}, white);
+             g.DrawQuad(solid, {-5, 170, 110, 30}, white);
+         },
+         {30, 160}},
+        // Past the top of the screen: its upper corners are off it, the lower ones are not hidden (at row
+        // 45's centre the filter reads texture rows 27 and 28).
+        {"rounded corners",
+         [&] {
+             g.DrawSliced(rounded, {0, 150, 100, 60}, white, border);
+         },
+         {45, 200}},
+        {"rounded corners on the screen's edge",
+         [&] {
+             g.DrawSliced(rounded, {0, 150, 100, 50}, white, border);
+         },
+         {0, 200}},
+        // Two pixels a texel: row 31's centre falls between texture rows 15 and 16.
+        {"see-through row",
+         [&] {
+             g.DrawQuad(halfSolid, {0, 136, 100, 64}, white);
+         },
+         {31, 200}},
+        // The last pixel's centre on the edge is not known to be inside; a little further it is.
+        {"short of the right edge",
+         [&] {
+             g.DrawSliced(solid, {0, 150, 99.5f, 50}, white, border);
+         },
+         {0, 200}},
+        {"nearly to the right edge",
+         [&] {
+             g.DrawSliced(solid, {0.4f, 150, 99.5f, 50}, white, border);
+         },
+         {50, 200}},
+        {"two halves meeting",
+         [&] {
+             g.DrawRect({0, 150, 50.25f, 50}, white);
+             g.DrawRect({50.25f, 150, 49.75f, 50}, white);
+         },
+         {50, 200}},
+        {"two halves with a gap between pixel centres",
+         [&] {
+             g.DrawRect({0, 150, 50.1f, 50}, white);
+             g.DrawRect({50.3f, 150, 49.7f, 50}, white);
+         },
+         {50, 200}},
+        {"two halves with a gap",
+         [&] {
+             g.DrawRect({0, 150, 50, 50}, white);
+             g.DrawRect({50.5f, 150, 49.5f, 50}, white);
+         },
+         {0, 200}},
+        {"see-through tint",
+         [&] {
+             g.DrawRect({0, 150, 100, 50}, seeThrough);
+         },
+         {0, 200}},
+        {"rows unknown",
+         [&] {
+             g.DrawQuad(unknown, {0, 150, 100, 50}, white);
+         },
+         {0, 200}},
+        {"turned",
+         [&] {
+             g.DrawQuadRotated(solid, {0, 150, 100, 50}, white, 0.5f, {0.5f, 0.5f});
+         },
+         {0, 200}},
+        {"clipped to half the width",
+         [&] {
+             g.PushClip({0, 0, 50, 200});
+             g.DrawRect({0, 150, 100, 50}, white);
+             g.PopClip();
+         },
+         {0, 200}},
+        {"clipped to fewer rows",
+         [&] {
+             g.PushClip({0, 180, 100, 20});
+             g.DrawRect({0, 150, 100, 50}, white);
+             g.PopClip();
+         },
+         {20, 200}},
+        {"everything",
+         [&] {
+             g.DrawRect({0, 0, 100, 200}, white);
+         },
+         {200, 200}},
+    };
+    for (const Case& c : cases) {
+        out.calls.clear();
+        g.BeginFrame(Color{});
+        c.draw();
+        eng::HiddenRows hidden(opaque, 100, 200);
+        for (const auto& call : out.calls)
+            hidden.Add(call.tex, call.v.data(), int(call.v.size()), call.idx.data(), int(call.idx.size()),
+                       call.clip);
+        EXPECT_EQ(hidden.Open(), c.open) << c.what;
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
